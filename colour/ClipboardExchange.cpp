@@ -1,0 +1,25 @@
+#include "colour/ClipboardExchange.h"
+
+namespace colour {
+
+InsertResult CClipboardExchange::OnClipboardNotice() {
+    if (!m_bFirstNoticeSeen) {
+        m_bFirstNoticeSeen = true;
+        return {};
+    }
+    const std::string text = m_clipboard.ReadText();
+    // A colour followed by a line break or a space is longer and deliberately not offered.
+    if (text.size() != 6 && text.size() != 7) return {};
+    return m_table.InsertValue(text);
+}
+
+InsertResult CClipboardExchange::OnPickedColor(PackedColor packed) {
+    const std::string text = ColorTextFromPacked(packed);
+    const InsertResult result = m_table.InsertValue(text);
+    m_clipboard.PutText(text);
+    return result;
+}
+
+bool CClipboardExchange::CopyCurrentSlot() { return m_clipboard.PutText(m_table.Current().text); }
+
+}  // namespace colour

@@ -1,0 +1,103 @@
+#include "colour/ColorText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace colour {
+namespace {
+
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// strtol(pair, nullptr, 16) restricted to the pair's two bytes.
+int ParseHexPair(std::string_view text, std::size_t pos) {
+    int value = 0;
+    for (std::size_t i = pos; i < pos + 2 && i < text.size(); ++i) {
+        const int digit = HexDigitValue(text[i]);
+        if (digit < 0) break;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+// atoi: leading decimal digits after optional white space and sign.
+long LeadingDecimal(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long value = 0;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        value = std::min<long>(value * 10 + (text[i] - '0'), 1'000'000);
+    }
+    return negative ? -value : value;
+}
+
+}  // namespace
+
+bool IsColorTextChar(char c) {
+    return c != '\0' && kColorTextChars.find(c) != std::string_view::npos;
+}
+
+std::optional<std::string> NormalizeColorText(std::string_view text) {
+    if (text.size() == 7) {
+        if (text[0] != '#') return std::nullopt;
+        return std::string(text);
+    }
+    if (text.size() == 6) {
+        if (text.find('#') != std::string_view::npos) return std::nullopt;
+        return "#" + std::string(text);
+    }
+    return std::nullopt;
+}
+
+bool HasOnlyColorTextChars(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), IsColorTextChar);
+}
+
+Components ParseComponents(std::string_view text) {
+    return {ParseHexPair(text, 1), ParseHexPair(text, 3), ParseHexPair(text, 5)};
+}
+
+PackedColor PackColor(int r, int g, int b) {
+    return (static_cast<PackedColor>(b) * 256 + static_cast<PackedColor>(g)) * 256 +
+           static_cast<PackedColor>(r);
+}
+
+Components UnpackColor(PackedColor packed) {
+    const auto b = static_cast<int>(packed >> 16);
+    const auto g = static_cast<int>((packed - static_cast<PackedColor>(b) * 65536) >> 8);
+    const auto r = static_cast<int>(packed - static_cast<PackedColor>(b) * 65536 -
+                                    static_cast<PackedColor>(g) * 256);
+    return {r, g, b};
+}
+
+int ComponentFieldValue(std::string_view fieldText) {
+    return static_cast<int>(std::clamp<long>(LeadingDecimal(fieldText), 0, 255));
+}
+
+std::string ComponentFieldToHex(std::string_view fieldText) {
+    char out[3];
+    std::snprintf(out, sizeof out, "%02X", ComponentFieldValue(fieldText));
+    return out;
+}
+
+std::string ComposeColorText(std::string_view rText, std::string_view gText, std::string_view bText) {
+    return "#" + ComponentFieldToHex(rText) + ComponentFieldToHex(gText) + ComponentFieldToHex(bText);
+}
+
+std::string ColorTextFromPacked(PackedColor packed) {
+    char out[8];
+    std::snprintf(out, sizeof out, "#%02X%02X%02X", packed & 0xFFu, (packed >> 8) & 0xFFu,
+                  (packed >> 16) & 0xFFu);
+    return out;
+}
+
+}  // namespace colour

@@ -1,0 +1,3 @@
+#include "mainwnd/TintpostApp.h"
+
+int main(int argc, char** argv) { return CTintpostApp::Run(argc, argv); }

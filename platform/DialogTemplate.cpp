@@ -1,0 +1,60 @@
+#include "platform/DialogTemplate.h"
+
+#include <QFontMetrics>
+#include <QString>
+#include <QWidget>
+
+namespace {
+const char* const kIdProperty = "dlgCtrlId";
+
+int MulDivRound(int value, int num, int den) {
+    const long long p = static_cast<long long>(value) * num;
+    return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
+}
+}  // namespace
+
+QFont DialogFont(const DialogTemplate& tmpl) {
+    QFont font;
+    QStringList families{QString::fromUtf8(tmpl.fontFace)};
+    // The layouts were drawn for a CJK system font; these are the ones a Linux desktop has.
+    families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Micro Hei")
+             << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Droid Sans Fallback");
+    font.setFamilies(families);
+    font.setPointSize(tmpl.pointSize);
+    return font;
+}
+
+DialogBaseUnits BaseUnitsForFont(const QFont& font) {
+    const QFontMetrics fm(font);
+    const int width52 = fm.horizontalAdvance(
+        QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return {(width52 / 26 + 1) / 2, fm.height()};
+}
+
+QRect DialogUnitsToPixels(QRect units, DialogBaseUnits base) {
+    return {MulDivRound(units.x(), base.cx, 4), MulDivRound(units.y(), base.cy, 8),
+            MulDivRound(units.width(), base.cx, 4), MulDivRound(units.height(), base.cy, 8)};
+}
+
+QSize DialogUnitsToPixels(QSize units, DialogBaseUnits base) {
+    return {MulDivRound(units.width(), base.cx, 4), MulDivRound(units.height(), base.cy, 8)};
+}
+
+void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base) {
+    control->setGeometry(DialogUnitsToPixels(QRect(tmpl.x, tmpl.y, tmpl.cx, tmpl.cy), base));
+    if (tmpl.id != IDC_STATIC) {
+        control->setObjectName(QStringLiteral("ctl%1").arg(tmpl.id));
+        control->setProperty(kIdProperty, tmpl.id);
+    }
+}
+
+int GetDlgCtrlID(const QWidget* control) {
+    if (!control) return 0;
+    const QVariant v = control->property(kIdProperty);
+    return v.isValid() ? v.toInt() : 0;
+}
+
+QWidget* GetDlgItem(const QWidget* dialog, int id) {
+    if (!dialog) return nullptr;
+    return dialog->findChild<QWidget*>(QStringLiteral("ctl%1").arg(id));
+}

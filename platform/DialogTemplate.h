@@ -1,0 +1,56 @@
+// Dialog layouts are kept as data in dialog units, as the program's layouts were designed; one
+// routine turns them into pixels from the dialog font, so every window scales with its font.
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <span>
+
+class QWidget;
+
+enum class ControlKind {
+    PushButton,
+    PushLikeCheckBox,
+    OwnerDrawButton,
+    Static,
+    GroupBox,
+    Edit,
+    NumberEdit,
+    UpDown,
+};
+
+inline constexpr int IDC_STATIC = -1;
+
+struct ControlTemplate {
+    int id;
+    ControlKind kind;
+    const char* text;  // UTF-8
+    int x, y, cx, cy;  // dialog units
+    bool tabStop;
+};
+
+struct DialogTemplate {
+    int id;
+    const char* caption;   // UTF-8
+    const char* fontFace;  // the face the layout was designed for
+    int pointSize;
+    int cx, cy;  // dialog units
+    std::span<const ControlTemplate> controls;
+};
+
+struct DialogBaseUnits {
+    int cx = 0;  // average character width in pixels
+    int cy = 0;  // character height in pixels
+};
+
+// The font a template asks for, with close relatives of this system standing in for it.
+QFont DialogFont(const DialogTemplate& tmpl);
+DialogBaseUnits BaseUnitsForFont(const QFont& font);
+// x and widths scale by cx/4, y and heights by cy/8, rounded to the nearest pixel.
+QRect DialogUnitsToPixels(QRect units, DialogBaseUnits base);
+QSize DialogUnitsToPixels(QSize units, DialogBaseUnits base);
+
+// Gives a control created from a template its place, its name ("ctl<id>") and its id.
+void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base);
+int GetDlgCtrlID(const QWidget* control);
+QWidget* GetDlgItem(const QWidget* dialog, int id);

@@ -1,0 +1,73 @@
+// The windows talk through numbered messages carrying two integers. Sending runs the receiver's
+// handler before it returns and gives the handler's answer; posting queues the message on the
+// event loop. A null receiver takes nothing and answers 0.
+#pragma once
+
+#include <QEvent>
+#include <cstdint>
+
+class QObject;
+class QWidget;
+
+using WPARAM = std::uintptr_t;
+using LPARAM = std::intptr_t;
+using LRESULT = std::intptr_t;
+
+inline constexpr unsigned WM_USER = 1024;
+inline constexpr unsigned WM_TRAY_NOTIFY = WM_USER + 1000;      // 2024
+inline constexpr unsigned WM_PICKED_COLOR = WM_USER + 1002;     // 2026
+inline constexpr unsigned WM_EDIT_SLOT_COLOR = WM_USER + 1003;  // 2027
+inline constexpr unsigned WM_TOGGLE_CLICKED = WM_USER + 1004;   // 2028
+inline constexpr unsigned WM_PICK_SWITCH = WM_USER + 1006;      // 2030
+inline constexpr unsigned WM_PICK_END = WM_USER + 1007;         // 2031
+inline constexpr unsigned WM_TOGGLE_MAIN = WM_USER + 1008;      // 2032
+inline constexpr unsigned WM_SHOW_COPY_MENU = WM_USER + 1009;   // 2033
+
+// Standard messages that are posted or sent between our own windows.
+inline constexpr unsigned WM_SIZE = 0x0005;
+inline constexpr WPARAM SIZE_MINIMIZED = 1;
+
+class CMessageEvent : public QEvent {
+public:
+    CMessageEvent(unsigned msg, WPARAM wParam, LPARAM lParam)
+        : QEvent(EventType()), message(msg), wParam(wParam), lParam(lParam) {}
+
+    static QEvent::Type EventType();
+    static CMessageEvent* Cast(QEvent* e) {
+        return e->type() == EventType() ? static_cast<CMessageEvent*>(e) : nullptr;
+    }
+
+    unsigned message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+};
+
+LRESULT SendMessage(QObject* receiver, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+void PostMessage(QObject* receiver, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
+
+// The window that the application names as its main window; messages "to the application's main
+// window" go there. Null until the application sets it.
+QWidget* AfxGetMainWnd();
+void AfxSetMainWnd(QWidget* window);
+
+// Mixed into a window class: turns message events into calls of OnMessage.
+template <class Base>
+class CMessageWindow : public Base {
+public:
+    using Base::Base;
+
+protected:
+    virtual LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+        (void)msg, (void)wParam, (void)lParam;
+        return 0;
+    }
+
+    bool event(QEvent* e) override {
+        if (CMessageEvent* m = CMessageEvent::Cast(e)) {
+            m->result = OnMessage(m->message, m->wParam, m->lParam);
+            return true;
+        }
+        return Base::event(e);
+    }
+};

@@ -1,0 +1,90 @@
+#include "colour/ClipboardExchange.h"
+
+#include <gtest/gtest.h>
+
+using namespace colour;
+
+namespace {
+
+// A clipboard that, like the real one, tells its watcher about our own writes from inside the
+// write.
+class FakeClipboard : public IClipboard {
+public:
+    std::string content;
+    CClipboardExchange* watcher = nullptr;
+    int writes = 0;
+
+    std::string ReadText() override { return content.substr(0, content.find('\0')); }
+    bool PutText(std::string_view text) override {
+        content = text;
+        ++writes;
+        if (watcher) watcher->OnClipboardNotice();
+        return true;
+    }
+    void CopyFromOtherProgram(std::string text) {
+        content = std::move(text);
+        if (watcher) watcher->OnClipboardNotice();
+    }
+};
+
+struct Exchange : ::testing::Test {
+    CSlotTable table;
+    FakeClipboard clipboard;
+    CClipboardExchange exchange{table, clipboard};
+    void SetUp() override {
+        table.LoadDefaultSlots();
+        clipboard.content = "#ABCDEF";  // present at start-up
+        clipboard.watcher = &exchange;
+        exchange.OnClipboardNotice();  // the joining notice
+    }
+};
+
+}  // namespace
+
+TEST_F(Exchange, ContentAtStartupIsNotTakenInButTheNextCopyIs) {
+    EXPECT_EQ(table.At(1).text, "#FF0000");
+    clipboard.CopyFromOtherProgram("123abc");
+    EXPECT_EQ(table.At(1).text, "#123abc");
+}
+
+TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
+    for (std::string text : {std::string("#123ABC\n"), std::string("#123ABC "), std::string(""),
+                             std::string(10'000'000, 'A'), std::string("\xff\xfe\x00\x01", 4),
+                             std::string("12\0""3456", 7)}) {
+        clipboard.CopyFromOtherProgram(text);
+        EXPECT_EQ(table.At(1).text, "#FF0000");
+    }
+    clipboard.CopyFromOtherProgram(std::string("#123ABC\0junk", 12));
+    EXPECT_EQ(table.At(1).text, "#123ABC");
+}
+
+TEST_F(Exchange, CopyingASlotComesBackAsADuplicateAndChangesNothing) {
+    table.SetCurrentSlot(4);
+    EXPECT_TRUE(exchange.CopyCurrentSlot());
+    EXPECT_EQ(clipboard.content, "#808000");
+    EXPECT_EQ(table.At(1).text, "#FF0000");
+    EXPECT_EQ(table.At(4).text, "#808000");
+}
+
+TEST_F(Exchange, APartialHexTextCopiedComesBackAsANewValue) {
+    table.Current().text = "ff8000";
+    exchange.CopyCurrentSlot();
+    EXPECT_EQ(table.At(1).text, "#ff8000");
+    EXPECT_EQ(table.At(2).text, "ff8000");
+}
+
+TEST_F(Exchange, PickedColourGoesToTheSlotsAndAlwaysToTheClipboard) {
+    exchange.OnPickedColor(PackColor(18, 52, 86));
+    EXPECT_EQ(table.At(1).text, "#123456");
+    EXPECT_EQ(clipboard.content, "#123456");
+    EXPECT_EQ(table.At(2).text, "#FF0000");
+
+    // A duplicate, and then all slots locked: clipboard only.
+    exchange.OnPickedColor(PackColor(18, 52, 86));
+    EXPECT_EQ(table.At(2).text, "#FF0000");
+    for (int n = 1; n <= 8; ++n) table.At(n).locked = true;
+    const InsertResult r = exchange.OnPickedColor(PackColor(1, 2, 3));
+    EXPECT_FALSE(r.inserted);
+    EXPECT_EQ(clipboard.content, "#010203");
+    EXPECT_EQ(table.At(1).text, "#123456");
+}

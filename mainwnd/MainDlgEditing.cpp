@@ -1,0 +1,138 @@
+// Showing the slots and editing the current one. The editor's change handlers nest: writing a
+// field from the program runs that field's handler before the write returns. The chain always
+// ends, because the hex handler stops at a text it has already accepted.
+#include <QLabel>
+
+#include "controls/DblClkFlatButton.h"
+#include "controls/HexEdit.h"
+#include "controls/SpinButtonCtrl.h"
+#include "controls/StateBitmapButton.h"
+#include "mainwnd/MainDlg.h"
+
+namespace {
+
+QString ToQString(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string FieldText(const CHexEdit* e) { return e->text().toStdString(); }
+
+}  // namespace
+
+void CMainDlg::SetUpSelectButtons() {
+    for (CStateBitmapButton* b : m_btnSelect) b->LoadStateBitmaps(129, 137, 130, 132);
+    for (std::size_t i = 0; i < m_btnSelect.size(); ++i) {
+        m_btnSelect[i]->SetDrawState(i == 0 ? CStateBitmapButton::STATE_SELECTED
+                                            : CStateBitmapButton::STATE_NORMAL);
+    }
+}
+
+void CMainDlg::SetSpinRanges() {
+    for (CSpinButtonCtrl* s : {m_spinRed, m_spinGreen, m_spinBlue}) s->SetRange(0, 255);
+}
+
+void CMainDlg::SetEditLimits() {
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue}) e->SetLimitText(3);
+    m_editHex->SetLimitText(7);
+    ShowCurrentSlot();
+}
+
+void CMainDlg::RefreshSlotLabel(int n) {
+    m_lblSlot[static_cast<std::size_t>(n - 1)]->setText(ToQString(m_slots.At(n).text));
+}
+
+void CMainDlg::ShowCurrentSlot() {
+    const colour::Slot& s = m_slots.Current();
+    const int r = s.r, g = s.g, b = s.b;
+    m_editRed->SetText(QString::number(r));
+    m_editGreen->SetText(QString::number(g));
+    m_editBlue->SetText(QString::number(b));
+    // Read after the three writes: their handlers have rewritten the slot's text by now.
+    m_editHex->SetText(ToQString(m_slots.Current().text));
+}
+
+void CMainDlg::RepaintColorButtons(bool all) {
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (!all && n != m_slots.CurrentSlot()) continue;
+        CDblClkFlatButton* b = m_btnColor[static_cast<std::size_t>(n - 1)];
+        b->SetNormalBackColor(m_slots.At(n).packed, 1);
+        b->SetHotBackColor(m_slots.At(n).packed, 1);
+    }
+}
+
+void CMainDlg::MarkSelectedSlot(int n) {
+    for (CStateBitmapButton* b : m_btnSelect) b->SetDrawState(CStateBitmapButton::STATE_NORMAL);
+    m_btnSelect[static_cast<std::size_t>(n - 1)]->SetDrawState(CStateBitmapButton::STATE_SELECTED);
+    m_editHex->SetText(ToQString(m_slots.At(n).text));
+}
+
+void CMainDlg::OnSelectSlot(int n) {
+    m_slots.SetCurrentSlot(n);
+    MarkSelectedSlot(n);
+    ShowCurrentSlot();
+}
+
+void CMainDlg::OnCopySlot(int n) {
+    m_slots.SetCurrentSlot(n);
+    m_exchange.CopyCurrentSlot();
+    SetStatusText(colour::CopyStatusText(m_slots.At(n).text));
+    MarkSelectedSlot(n);
+}
+
+void CMainDlg::OnComponentChanged() {
+    const std::string r = FieldText(m_editRed);
+    const std::string g = FieldText(m_editGreen);
+    const std::string b = FieldText(m_editBlue);
+    const std::string composed = colour::ComposeColorText(r, g, b);
+    m_editHex->SetText(ToQString(composed));
+
+    colour::Slot& s = m_slots.Current();
+    s.r = colour::ComponentFieldValue(r);
+    s.g = colour::ComponentFieldValue(g);
+    s.b = colour::ComponentFieldValue(b);
+    s.packed = colour::PackColor(s.r, s.g, s.b);
+    s.text = composed;
+    RefreshSlotLabel(m_slots.CurrentSlot());
+}
+
+void CMainDlg::OnHexChanged() {
+    const std::array<qsizetype, 3> caret{m_editRed->text().size(), m_editGreen->text().size(),
+                                         m_editBlue->text().size()};
+    const std::string text = m_editHex->text().toStdString();
+    m_slots.Current().text = text;
+    if (text.size() != 7 || text == m_strLastHex) return;
+    m_strLastHex = text;
+    RefreshSlotLabel(m_slots.CurrentSlot());
+
+    colour::Slot& s = m_slots.Current();
+    const colour::Components c = colour::ParseComponents(text);
+    s.r = c.r;
+    s.g = c.g;
+    s.b = c.b;
+    s.packed = colour::PackColor(c.r, c.g, c.b);
+    RepaintColorButtons(false);
+
+    m_editRed->SetText(QString::number(c.r));
+    m_editGreen->SetText(QString::number(c.g));
+    m_editBlue->SetText(QString::number(c.b));
+    // Someone typing in a component field keeps the caret at the end of what they typed.
+    const std::array<CHexEdit*, 3> fields{m_editRed, m_editGreen, m_editBlue};
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        fields[i]->setCursorPosition(static_cast<int>(caret[i]));
+    }
+}
+
+void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
+    if (!r.inserted) return;
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);
+    }
+    RepaintColorButtons(true);
+    ShowCurrentSlot();
+}
+
+void CMainDlg::OnDrawClipboard() { ShowInsertion(m_exchange.OnClipboardNotice()); }
+
+void CMainDlg::OnPickedColor(colour::PackedColor packed) {
+    ShowInsertion(m_exchange.OnPickedColor(packed));
+}

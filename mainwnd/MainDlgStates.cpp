@@ -1,0 +1,95 @@
+// Window states, the copy menu, the colour dialog and the messages of the other windows.
+#include <QColorDialog>
+#include <QCursor>
+
+#include "controls/DblClkFlatButton.h"
+#include "controls/FlatToggleButton.h"
+#include "controls/HexEdit.h"
+#include "mainwnd/MainDlg.h"
+#include "picker/PickerDlg.h"
+
+namespace {
+
+QColor ToQColor(colour::PackedColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+}  // namespace
+
+void CMainDlg::OnOK() {
+    // Hiding to the notification area comes with the tray icon; until then Enter and the Hide
+    // button leave the window where it is, so it can never get lost.
+}
+
+void CMainDlg::OnExit() { accept(); }
+
+void CMainDlg::OnShowMain() {
+    m_bShown = true;
+    show();
+    raise();
+    activateWindow();
+}
+
+void CMainDlg::OnToggleMain() {
+    if (m_bShown) {
+        hide();
+    } else {
+        show();
+        raise();
+        activateWindow();
+    }
+    m_bShown = !m_bShown;
+}
+
+void CMainDlg::OnEditSlotColor() {
+    QColorDialog dlg(ToQColor(m_slots.Current().packed));
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    dlg.setWindowModality(Qt::ApplicationModal);
+    if (dlg.exec() != QDialog::Accepted) return;
+
+    const QColor chosen = dlg.selectedColor();
+    const colour::PackedColor c = colour::PackColor(chosen.red(), chosen.green(), chosen.blue());
+    colour::Slot& s = m_slots.Current();
+    s.packed = c;
+    const colour::Components parts = colour::UnpackColor(c);
+    s.r = parts.r;
+    s.g = parts.g;
+    s.b = parts.b;
+    RepaintColorButtons(false);
+
+    m_editRed->SetText(QString::number(parts.r));
+    m_editGreen->SetText(QString::number(parts.g));
+    m_editBlue->SetText(QString::number(parts.b));
+    const std::string composed = colour::ComposeColorText(m_editRed->text().toStdString(),
+                                                          m_editGreen->text().toStdString(),
+                                                          m_editBlue->text().toStdString());
+    m_editHex->SetText(QString::fromStdString(composed));
+}
+
+void CMainDlg::OnToggleClicked(int id) {
+    if (id >= IDC_LOCK_FIRST && id < IDC_LOCK_FIRST + colour::kSlotCount) {
+        SetStatusText(m_slots.ToggleLock(id - IDC_LOCK_FIRST + 1));
+    } else if (id == IDC_PICK) {
+        SendMessage(m_pFloatWnd.get(), WM_PICK_SWITCH, 0, 0);
+    } else if (id == IDC_PICKER_TOGGLE) {
+        SyncFloatingWindow();
+    }
+}
+
+void CMainDlg::OnShowCopyMenu() {
+    const int cur = m_slots.CurrentSlot();
+    const int prev = m_nMenuChecked;
+    const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
+    if (cur != prev) {
+        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, IDC_COLOR_FIRST - 1 + prev, slotText(prev));
+        m_nMenuChecked = cur;
+    }
+    m_menuCopy.ModifyMenu(cur - 1, CMenu::MF_CHECKED, IDC_COLOR_FIRST - 1 + cur, slotText(cur));
+    const QPoint at = QCursor::pos();
+    m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, QStringLiteral("显示主屏(&M)"));
+    m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, QStringLiteral("调色板...(&P)"));
+    m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
+    m_menuCopy.TrackPopupMenu(at, this);
+    for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);
+}

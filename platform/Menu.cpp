@@ -1,0 +1,113 @@
+#include "platform/Menu.h"
+
+#include <QAction>
+#include <QWidget>
+
+#include "platform/Messages.h"
+
+namespace {
+const char* const kIdProperty = "menuCommandId";
+const char* const kSubMenuProperty = "cmenu";
+}  // namespace
+
+CMenu::~CMenu() { DestroyMenu(); }
+
+bool CMenu::CreatePopupMenu() {
+    DestroyMenu();
+    m_menu = new QMenu;
+    return true;
+}
+
+void CMenu::DestroyMenu() {
+    delete m_menu.data();
+    m_menu.clear();
+}
+
+QAction* CMenu::ActionAt(int pos) const {
+    if (!m_menu || pos < 0) return nullptr;
+    const QList<QAction*> actions = m_menu->actions();
+    return pos < actions.size() ? actions[pos] : nullptr;
+}
+
+int CMenu::GetMenuItemCount() const { return m_menu ? static_cast<int>(m_menu->actions().size()) : -1; }
+
+int CMenu::GetMenuItemID(int pos) const {
+    const QAction* a = ActionAt(pos);
+    if (!a) return 0;
+    if (a->isSeparator() || a->menu()) return -1;
+    return a->property(kIdProperty).toInt();
+}
+
+QString CMenu::GetMenuString(int pos) const {
+    const QAction* a = ActionAt(pos);
+    return a ? a->text() : QString();
+}
+
+bool CMenu::IsChecked(int pos) const {
+    const QAction* a = ActionAt(pos);
+    return a && a->isChecked();
+}
+
+CMenu* CMenu::GetSubMenu(int pos) const {
+    const QAction* a = ActionAt(pos);
+    if (!a || !a->menu()) return nullptr;
+    return static_cast<CMenu*>(a->property(kSubMenuProperty).value<void*>());
+}
+
+QAction* CMenu::MakeAction(unsigned flags, int id, const QString& text, CMenu* popup) {
+    auto* a = new QAction(text, m_menu);
+    if (flags & MF_SEPARATOR) {
+        a->setSeparator(true);
+        return a;
+    }
+    if ((flags & MF_POPUP) && popup && popup->Handle()) {
+        a->setMenu(popup->Handle());
+        a->setProperty(kSubMenuProperty, QVariant::fromValue(static_cast<void*>(popup)));
+        return a;
+    }
+    a->setProperty(kIdProperty, id);
+    a->setCheckable(flags & MF_CHECKED);
+    a->setChecked(flags & MF_CHECKED);
+    return a;
+}
+
+bool CMenu::AppendMenu(unsigned flags, int id, const QString& text) {
+    return InsertMenu(GetMenuItemCount(), flags, id, text);
+}
+
+bool CMenu::InsertMenu(int pos, unsigned flags, int id, const QString& text, CMenu* popup) {
+    if (!m_menu) return false;
+    m_menu->insertAction(ActionAt(pos), MakeAction(flags, id, text, popup));
+    return true;
+}
+
+bool CMenu::ModifyMenu(int pos, unsigned flags, int id, const QString& text) {
+    QAction* old = ActionAt(pos);
+    if (!old) return false;
+    m_menu->insertAction(old, MakeAction(flags, id, text, nullptr));
+    m_menu->removeAction(old);
+    delete old;
+    return true;
+}
+
+bool CMenu::DeleteMenu(int pos) {
+    QAction* a = ActionAt(pos);
+    if (!a) return false;
+    m_menu->removeAction(a);
+    delete a;
+    return true;
+}
+
+void CMenu::SetDefaultItem(int pos) {
+    if (m_menu) m_menu->setDefaultAction(ActionAt(pos));
+}
+
+int CMenu::TrackPopupMenu(QPoint pos, QWidget* owner) {
+    if (!m_menu) return 0;
+    QAction* chosen = m_menu->exec(pos);
+    // The menu may have been edited or destroyed by what ran while it was open.
+    if (!chosen || !m_menu || chosen->isSeparator()) return 0;
+    const int id = chosen->property(kIdProperty).toInt();
+    if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    return id;
+}

@@ -1,0 +1,55 @@
+// A popup menu addressed by position and command id, over QMenu. Items are edited in place by
+// their position, a chosen item reaches its owner as a posted WM_COMMAND with the item's id, and
+// the same menu can be a submenu of another one, so that edits show in both.
+#pragma once
+
+#include <QMenu>
+#include <QPointer>
+#include <QString>
+
+class QWidget;
+
+inline constexpr unsigned WM_COMMAND = 0x0111;
+
+class CMenu {
+public:
+    enum Flags : unsigned {
+        MF_STRING = 0x0,
+        MF_CHECKED = 0x8,
+        MF_POPUP = 0x10,
+        MF_SEPARATOR = 0x800,
+    };
+
+    CMenu() = default;
+    ~CMenu();
+    CMenu(const CMenu&) = delete;
+    CMenu& operator=(const CMenu&) = delete;
+
+    bool CreatePopupMenu();
+    void DestroyMenu();
+    QMenu* Handle() const { return m_menu.data(); }
+
+    int GetMenuItemCount() const;
+    int GetMenuItemID(int pos) const;  // -1 for a separator or submenu, 0 when out of range
+    QString GetMenuString(int pos) const;
+    bool IsChecked(int pos) const;
+    CMenu* GetSubMenu(int pos) const;
+
+    bool AppendMenu(unsigned flags, int id = 0, const QString& text = {});
+    // Inserts before the item at pos (at the end when pos is past the last item).
+    bool InsertMenu(int pos, unsigned flags, int id = 0, const QString& text = {},
+                    CMenu* popup = nullptr);
+    bool ModifyMenu(int pos, unsigned flags, int id = 0, const QString& text = {});
+    bool DeleteMenu(int pos);
+    void SetDefaultItem(int pos);
+
+    // Shows the menu at a screen point and waits for it to close; the chosen command is posted to
+    // the owner as WM_COMMAND. Returns the chosen id, or 0.
+    int TrackPopupMenu(QPoint pos, QWidget* owner);
+
+private:
+    QAction* ActionAt(int pos) const;
+    QAction* MakeAction(unsigned flags, int id, const QString& text, CMenu* popup);
+
+    QPointer<QMenu> m_menu;
+};

@@ -1,0 +1,199 @@
+// The main window under the offscreen platform: start-up state, clipboard intake, copying,
+// locking and the editor's nested change handlers.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLabel>
+#include <QTest>
+
+#include "controls/DblClkFlatButton.h"
+#include "controls/FlatToggleButton.h"
+#include "controls/HexEdit.h"
+#include "controls/SpinButtonCtrl.h"
+#include "controls/StateBitmapButton.h"
+#include "mainwnd/MainDlg.h"
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
+        dlg = std::make_unique<CMainDlg>();
+        AfxSetMainWnd(dlg.get());
+        dlg->show();
+    }
+    void TearDown() override {
+        AfxSetMainWnd(nullptr);
+        dlg.reset();
+    }
+
+    template <class T>
+    T* Item(int id) {
+        T* w = dlg->findChild<T*>(QStringLiteral("ctl%1").arg(id));
+        EXPECT_NE(w, nullptr) << id;
+        return w;
+    }
+    QString Text(int id) {
+        QWidget* w = Item<QWidget>(id);
+        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
+        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+        return {};
+    }
+    std::string Slot(int n) const { return dlg->Slots().At(n).text; }
+    QString Editor() {
+        return Text(IDC_RED) + "," + Text(IDC_GREEN) + "," + Text(IDC_BLUE) + " " + Text(IDC_HEX);
+    }
+    void Copy(const char* text) { QGuiApplication::clipboard()->setText(QString::fromUtf8(text)); }
+    void Type(int id, const QString& keys) {
+        CHexEdit* e = Item<CHexEdit>(id);
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClick(e, Qt::Key_Backspace);
+        QTest::keyClicks(e, keys);
+    }
+
+    std::unique_ptr<CMainDlg> dlg;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
+    EXPECT_EQ(Editor(), "255,0,0 #FF0000");
+    EXPECT_EQ(Text(1000), "#FF0000");
+    EXPECT_EQ(Text(1007), "#000000");
+    EXPECT_EQ(Text(IDC_STATUS), QString::fromUtf8("初始化完成。\n等待接收新的颜色值。\n所有色值均未锁定。"));
+    EXPECT_EQ(Item<CStateBitmapButton>(1030)->DrawState(), CStateBitmapButton::STATE_SELECTED);
+    EXPECT_EQ(Item<CStateBitmapButton>(1031)->DrawState(), CStateBitmapButton::STATE_NORMAL);
+    EXPECT_EQ(Item<CDblClkFlatButton>(1023)->NormalBackColor(), 16711680u);
+
+    CMenu& menu = dlg->CopyMenu();
+    ASSERT_EQ(menu.GetMenuItemCount(), 8);
+    const char* texts[] = {"#FF0000", "#00FF00", "#0000FF", "#808000",
+                           "#800080", "#008080", "#FFFFFF", "#000000"};
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(menu.GetMenuString(i), texts[i]);
+        EXPECT_EQ(menu.GetMenuItemID(i), 1021 + i);
+    }
+    EXPECT_EQ(Slot(1), "#FF0000");  // what was on the clipboard at start is not taken in
+}
+
+TEST_F(MainWindow, ClipboardColoursLandInTheSlotsAndTheEditorShowsTheCurrentOne) {
+    Copy("123abc");
+    EXPECT_EQ(Slot(1), "#123ABC");  // slot 1 is current: the editor canonicalises it
+    EXPECT_EQ(Slot(2), "#FF0000");
+    EXPECT_EQ(Editor(), "18,58,188 #123ABC");
+    EXPECT_EQ(Text(1001), "#FF0000");
+
+    Item<CStateBitmapButton>(1032)->click();  // slot 3 current
+    Copy("abcdef");
+    EXPECT_EQ(Slot(1), "#abcdef");  // not current: keeps its case
+    EXPECT_EQ(Text(1000), "#abcdef");
+    EXPECT_EQ(Editor(), "255,0,0 #FF0000");  // slot 3 now holds the former slot 2
+
+    for (const char* ignored : {"#123456\n", "", "zzzzzz", "#12345"}) Copy(ignored);
+    EXPECT_EQ(Slot(1), "#abcdef");
+}
+
+TEST_F(MainWindow, CopyingASlotPutsItsTextOnTheClipboardAndMakesItCurrent) {
+    QTest::mouseClick(Item<CDblClkFlatButton>(1022), Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#00FF00");
+    EXPECT_EQ(Text(IDC_STATUS), QString::fromUtf8("新色值#00FF00已经植入剪贴板了。"));
+    EXPECT_EQ(dlg->Slots().CurrentSlot(), 2);
+    EXPECT_EQ(Editor(), "0,255,0 #00FF00");
+    EXPECT_EQ(Item<CStateBitmapButton>(1031)->DrawState(), CStateBitmapButton::STATE_SELECTED);
+    EXPECT_EQ(Item<CStateBitmapButton>(1030)->DrawState(), CStateBitmapButton::STATE_NORMAL);
+    EXPECT_EQ(Slot(1), "#FF0000");  // the copy came back as a duplicate
+
+    // Choosing the copy menu's item does the same as the button.
+    PostMessage(dlg.get(), WM_COMMAND, 1024, 0);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#808000");
+    EXPECT_EQ(dlg->Slots().CurrentSlot(), 4);
+}
+
+TEST_F(MainWindow, LockButtonsLockTheirSlotAndSayIt) {
+    QTest::mouseClick(Item<CFlatToggleButton>(1014), Qt::LeftButton);
+    EXPECT_TRUE(dlg->Slots().At(3).locked);
+    EXPECT_EQ(Text(IDC_STATUS),
+              QString::fromUtf8("第3个色值已经被锁定。\n锁定的颜色值将无法自动更新。"));
+    Copy("#010203");
+    EXPECT_EQ(Slot(3), "#0000FF");
+    EXPECT_EQ(Slot(4), "#00FF00");
+    QTest::mouseClick(Item<CFlatToggleButton>(1014), Qt::LeftButton);
+    EXPECT_FALSE(dlg->Slots().At(3).locked);
+    EXPECT_TRUE(Text(IDC_STATUS).contains(QString::fromUtf8("解锁。")));
+}
+
+TEST_F(MainWindow, HexFieldTakesASevenByteTextOnlyWhenComplete) {
+    Type(IDC_HEX, "#ff80");
+    EXPECT_EQ(Slot(1), "#ff80");
+    EXPECT_EQ(Text(1000), "#FF0000");
+    EXPECT_EQ(Editor(), "255,0,0 #ff80");
+    EXPECT_EQ(Item<CDblClkFlatButton>(1021)->NormalBackColor(), 255u);
+
+    QTest::keyClicks(Item<CHexEdit>(IDC_HEX), "00");
+    EXPECT_EQ(Slot(1), "#FF8000");
+    EXPECT_EQ(Text(1000), "#FF8000");
+    EXPECT_EQ(Editor(), "255,128,0 #FF8000");
+    EXPECT_EQ(Item<CDblClkFlatButton>(1021)->NormalBackColor(), colour::PackColor(255, 128, 0));
+
+    Type(IDC_HEX, "1234567");
+    EXPECT_EQ(Slot(1), "#234567");
+    EXPECT_EQ(Editor(), "35,69,103 #234567");
+}
+
+TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
+    struct Case {
+        int field;
+        const char* typed;
+        const char* editor;
+    };
+    const Case cases[] = {
+        {IDC_RED, "300", "300,0,0 #FF0000"},
+        {IDC_GREEN, "128", "255,128,0 #FF8000"},
+        {IDC_RED, "", ",128,0 #008000"},
+        {IDC_BLUE, "7", ",128,7 #008007"},
+    };
+    for (const Case& c : cases) {
+        Type(c.field, c.typed);
+        EXPECT_EQ(Editor(), c.editor) << c.typed;
+    }
+    EXPECT_EQ(Slot(1), "#008007");
+    EXPECT_EQ(dlg->Slots().At(1).r, 0);
+    EXPECT_EQ(Text(1000), "#008007");
+
+    Type(IDC_RED, "300");
+    EXPECT_EQ(dlg->Slots().At(1).r, 255);
+    // The caret stays at the end of what is being typed, through the nested rewrites.
+    EXPECT_EQ(Item<CHexEdit>(IDC_RED)->cursorPosition(), 3);
+}
+
+TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {
+    CHexEdit* red = Item<CHexEdit>(IDC_RED);
+    red->setFocus();
+    QTest::keyClick(red, Qt::Key_Up);
+    EXPECT_EQ(red->text(), "255");
+    QTest::keyClick(red, Qt::Key_Down);
+    EXPECT_EQ(Editor(), "254,0,0 #FE0000");
+    EXPECT_EQ(Slot(1), "#FE0000");
+}
+
+TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
+    const QStringList junk{"-12", "abc", "#", "99999999", "\x01\x02", "#zz##zz", "", "１２３",
+                           "#ABCDEF0", QString(5000, 'f')};
+    for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX}) {
+        for (const QString& j : junk) {
+            CHexEdit* e = Item<CHexEdit>(id);
+            e->setFocus();
+            e->selectAll();
+            e->insert(j);  // as a paste from the context menu would
+            if (id != IDC_HEX) {
+                const QString hex = Text(IDC_HEX);
+                EXPECT_EQ(hex.size(), 7) << hex.toStdString();
+                EXPECT_TRUE(colour::HasOnlyColorTextChars(hex.toStdString()));
+            }
+        }
+    }
+}

@@ -4,11 +4,30 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/X11ClipboardReader.h"
+
 CQtClipboard::CQtClipboard(QObject* parent) : QObject(parent) {}
+
+namespace {
+
+// One connection of our own for the whole process, opened at the first read from another client.
+CX11ClipboardReader* OtherOwnerReader() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return nullptr;
+    static CX11ClipboardReader reader;
+    return reader.Available() ? &reader : nullptr;
+}
+
+}  // namespace
 
 std::string CQtClipboard::ReadText() {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* data = clipboard ? clipboard->mimeData(QClipboard::Clipboard) : nullptr;
+    if (!clipboard) return {};
+    // While we own the selection Qt gives its local copy. Asking the server then would send the
+    // request to this very thread, which cannot answer it while it waits here.
+    if (!clipboard->ownsClipboard()) {
+        if (CX11ClipboardReader* reader = OtherOwnerReader()) return reader->ReadText();
+    }
+    const QMimeData* data = clipboard->mimeData(QClipboard::Clipboard);
     if (!data || !data->hasText()) return {};
     const QByteArray bytes = data->text().toUtf8();
     const qsizetype end = bytes.indexOf('\0');

@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 using EventPtr = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
 
 // The reply owners give when a text does not fit into one property write: the text then follows
-// in pieces, each waiting for us to delete the previous one.
+// in pieces, each written after we delete the previous one, until an empty piece ends it.
 constexpr char kIncr[] = "INCR";
 
 long long NowMs() {
@@ -42,7 +42,9 @@ EventPtr WaitForEvent(xcb_connection_t* c, long long deadline,
     return EventPtr(nullptr, &std::free);
 }
 
-std::uint8_t EventType(const xcb_generic_event_t& event) { return event.response_type & 0x7f; }
+std::uint8_t EventType(const xcb_generic_event_t& event) {
+    return event.response_type & 0x7f;
+}
 
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
@@ -57,7 +59,9 @@ xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
 CX11ClipboardReader::CX11ClipboardReader(const char* displayName)
     : m_displayName(displayName ? displayName : ""), m_bHasDisplayName(displayName != nullptr) {}
 
-CX11ClipboardReader::~CX11ClipboardReader() { Close(); }
+CX11ClipboardReader::~CX11ClipboardReader() {
+    Close();
+}
 
 bool CX11ClipboardReader::Available() {
     if (!m_bTriedOpen) {
@@ -70,8 +74,7 @@ bool CX11ClipboardReader::Available() {
 
 bool CX11ClipboardReader::Open() {
     int screenNumber = 0;
-    m_connection =
-        xcb_connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr, &screenNumber);
+    m_connection = xcb_connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr, &screenNumber);
     if (xcb_connection_has_error(m_connection)) return false;
 
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
@@ -138,20 +141,20 @@ bool CX11ClipboardReader::Convert(std::uint32_t target, std::uint32_t time, long
     return true;
 }
 
-CX11ClipboardReader::SReading CX11ClipboardReader::FetchProperty(std::uint32_t target) {
+CX11ClipboardReader::SReading CX11ClipboardReader::FetchProperty(std::uint32_t target,
+                                                                 long long deadline) {
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(m_connection, 0, m_window, m_atomProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
                          static_cast<std::uint32_t>(kPrefixBytes / 4));
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
-    // Deleting also tells an owner that started an incremental transfer that we have its first
-    // answer; we take no more pieces, and the owner drops the transfer by its own timeout.
     xcb_delete_property(m_connection, m_window, m_atomProperty);
     xcb_flush(m_connection);
 
     SReading reading;
     if (!reply) return reading;
     if (reply->type == m_atomIncr) {
+        SkipIncrementalPieces(deadline);
         reading.length = SReading::kUnknownLength;
         return reading;
     }
@@ -181,6 +184,31 @@ CX11ClipboardReader::SReading CX11ClipboardReader::FetchProperty(std::uint32_t t
     return reading;
 }
 
+// Our delete above started the transfer. Some owners (xclip among them) serve nobody else until
+// a transfer ends, so leaving it hanging would break pasting elsewhere; we take every piece
+// without fetching its bytes (a zero-length read gives just the size) until the empty piece, or
+// until the deadline when the owner is too slow.
+void CX11ClipboardReader::SkipIncrementalPieces(long long deadline) {
+    for (;;) {
+        EventPtr event = WaitForEvent(m_connection, deadline, [this](const xcb_generic_event_t& e) {
+            if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
+            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
+            return notify.window == m_window && notify.atom == m_atomProperty &&
+                   notify.state == XCB_PROPERTY_NEW_VALUE;
+        });
+        if (!event) return;
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> piece(
+            xcb_get_property_reply(m_connection,
+                                   xcb_get_property(m_connection, 0, m_window, m_atomProperty,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                                   nullptr),
+            &std::free);
+        xcb_delete_property(m_connection, m_window, m_atomProperty);
+        xcb_flush(m_connection);
+        if (!piece || piece->bytes_after == 0) return;
+    }
+}
+
 CX11ClipboardReader::SReading CX11ClipboardReader::Read() {
     if (!Available()) return {};
     DropPendingEvents();
@@ -190,7 +218,7 @@ CX11ClipboardReader::SReading CX11ClipboardReader::Read() {
     for (const std::uint32_t target : {m_atomUtf8, static_cast<std::uint32_t>(XCB_ATOM_STRING)}) {
         bool refused = false;
         if (!Convert(target, time, deadline, refused)) return {};
-        if (!refused) return FetchProperty(target);
+        if (!refused) return FetchProperty(target, deadline);
     }
     return {};
 }

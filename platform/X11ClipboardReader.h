@@ -26,9 +26,9 @@ public:
     // What a read found: the first bytes of the text (from at most kPrefixBytes bytes, cut at the
     // first zero byte) and the text's length. The length is exact up to the first zero byte when
     // the prefix holds the whole text; for a longer text it is the full size, since a zero byte
-    // beyond the prefix is not looked for. For a text sent in increments nothing is fetched and
-    // the length is kUnknownLength: such a text exceeds the server's request size, far longer
-    // than any colour value.
+    // beyond the prefix is not looked for. For a text sent in increments none of its bytes are
+    // fetched and the length is kUnknownLength: such a text exceeds the server's request size, far
+    // longer than any colour value.
     struct SReading {
         static constexpr std::uint64_t kUnknownLength = UINT64_MAX;
         std::string prefix;
@@ -60,7 +60,8 @@ private:
     void Close();
     bool RequestTimestamp(std::uint32_t& time, long long deadline);
     bool Convert(std::uint32_t target, std::uint32_t time, long long deadline, bool& refused);
-    SReading FetchProperty(std::uint32_t target);
+    SReading FetchProperty(std::uint32_t target, long long deadline);
+    void SkipIncrementalPieces(long long deadline);
     void DropPendingEvents();
 
     std::string m_displayName;

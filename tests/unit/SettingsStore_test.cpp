@@ -1,0 +1,148 @@
+// The settings file: defaults for missing and damaged content, who may create it, and writes that
+// keep the other values and never leave a broken file.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <climits>
+#include <cstdlib>
+
+#include "shell/SettingsStore.h"
+
+namespace {
+
+class SettingsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
+    }
+    void TearDown() override {
+        // Give a read-only folder back so the temporary folder can be removed.
+        chmod(Folder().toLocal8Bit().constData(), 0755);
+    }
+
+    QString Folder() const { return home.path() + "/Tintpost"; }
+    QString File() const { return Folder() + "/settings"; }
+    void Put(const QByteArray& content) {
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        QFile f(File());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    QByteArray Content() const {
+        QFile f(File());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+
+    QTemporaryDir home;
+};
+
+struct ReadCase {
+    const char* label;
+    std::optional<QByteArray> file;  // nothing: no file at all
+    bool smallWindow;
+    bool minimizeOption;
+    std::optional<QPoint> position;
+    bool startHidden;
+    QByteArray afterStart;  // the file once the start-up reading has run
+};
+
+TEST_F(SettingsStore, ReadsGiveTheValuesOrTheDefaults) {
+    static constexpr char kGarbage[] =
+        "\x00\xff\xfe junk\nMinimize=abc\nSmallWindow=4294967297\nleft=12x\ntop=\n=5\nMinimize\n";
+    const ReadCase cases[] = {
+        {"missing file", std::nullopt, false, true, std::nullopt, true, "Minimize=1\n"},
+        {"missing values", QByteArray(""), false, true, QPoint(0, 0), true, "Minimize=1\n"},
+        {"garbage", QByteArray(kGarbage, sizeof kGarbage - 1), false, true, QPoint(0, 0), true,
+         "Minimize=1\n"},
+        {"out of int32", QByteArray("SmallWindow=2147483648\ntop=-2147483649\n"), false, true,
+         QPoint(0, 0), true, "Minimize=1\n"},
+        {"two in Minimize", QByteArray("Minimize=2\nSmallWindow=3\nleft=-40\ntop=2147483647\n"),
+         true, true, QPoint(-40, INT_MAX), false,
+         "Minimize=2\nSmallWindow=3\nleft=-40\ntop=2147483647\n"},
+        {"zero", QByteArray("Minimize=0\r\n  SmallWindow = 0 \nleft=+7"), false, false,
+         QPoint(7, 0), false, "Minimize=0\r\n  SmallWindow = 0 \nleft=+7"},
+        {"one, last line wins", QByteArray("Minimize=0\nMinimize=1"), false, true, QPoint(0, 0),
+         true, "Minimize=0\nMinimize=1"},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        QFile::remove(File());
+        if (c.file) Put(*c.file);
+        EXPECT_EQ(ReadSmallWindow(), c.smallWindow);
+        EXPECT_EQ(ReadMinimizeOption(), c.minimizeOption);
+        EXPECT_EQ(ReadPickerPosition(), c.position);
+        EXPECT_EQ(ReadStartHidden(), c.startHidden);
+        EXPECT_EQ(Content(), c.afterStart);
+        EXPECT_EQ(ReadStartHidden(), c.startHidden) << "a second start reads the same";
+    }
+}
+
+TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
+    WriteMinimize(false);
+    WriteSmallWindow(true);
+    WritePickerPosition({10, 20});
+    EXPECT_FALSE(QFileInfo::exists(Folder()));
+
+    EXPECT_TRUE(ReadStartHidden());
+    EXPECT_EQ(Content(), "Minimize=1\n");
+}
+
+TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
+    Put("Minimize=0\nSmallWindow=1\nleft=5\ntop=6\n");
+    struct stat before {};
+    ASSERT_EQ(stat(File().toLocal8Bit().constData(), &before), 0);
+
+    WritePickerPosition({-3, 9});
+    EXPECT_EQ(ReadPickerPosition(), QPoint(-3, 9));
+    WriteSmallWindow(false);
+    WriteMinimize(true);
+    EXPECT_EQ(Content(), "Minimize=1\nSmallWindow=0\nleft=-3\ntop=9\n");
+
+    // A new file renamed over the old one, not the old one rewritten in place.
+    struct stat after {};
+    ASSERT_EQ(stat(File().toLocal8Bit().constData(), &after), 0);
+    EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings"});
+}
+
+TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {
+    QFile blocker(Folder());  // a plain file where the folder should be
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_FALSE(ReadStartHidden());
+    EXPECT_TRUE(ReadMinimizeOption());
+    EXPECT_FALSE(ReadSmallWindow());
+    EXPECT_EQ(ReadPickerPosition(), std::nullopt);
+    WritePickerPosition({1, 2});
+    EXPECT_TRUE(QFileInfo(Folder()).isFile());
+}
+
+TEST_F(SettingsStore, AReadOnlyFolderKeepsItsFileAndAnswersFromIt) {
+    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
+    Put("SmallWindow=1\nleft=4\n");
+    ASSERT_EQ(chmod(Folder().toLocal8Bit().constData(), 0555), 0);
+
+    WriteSmallWindow(false);
+    WritePickerPosition({8, 8});
+    EXPECT_TRUE(ReadStartHidden()) << "Minimize is missing: start hidden even if it can't be kept";
+    EXPECT_EQ(Content(), "SmallWindow=1\nleft=4\n");
+    EXPECT_TRUE(ReadSmallWindow());
+    EXPECT_EQ(ReadPickerPosition(), QPoint(4, 0));
+}
+
+TEST_F(SettingsStore, WithoutXdgConfigHomeTheFileLivesUnderHome) {
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
+    for (const char* value : {"", "relative/path"}) {
+        setenv("XDG_CONFIG_HOME", value, 1);
+        EXPECT_EQ(SettingsFilePath(), home.path() + "/.config/Tintpost/settings") << value;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,43 @@
+// What the colour picker needs of the screen: the pointer, the pixels under it, and a surface
+// that takes every click and key press while picking without changing what the screen shows.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <functional>
+
+class IScreen {
+public:
+    virtual ~IScreen() = default;
+
+    // Screen (root window) pixel coordinates.
+    virtual QPoint CursorPos() = 0;
+    virtual void SetCursorPos(QPoint p) = 0;
+
+    // Copies the screen's pixels of r into `into`, which is made r's size; the parts of r off the
+    // screen stay black. `into` is reused between calls and reallocated only when the size
+    // changes, so a caller that reads every few milliseconds allocates nothing. False when the
+    // pixels cannot be read.
+    virtual bool ReadRect(const QRect& r, QImage& into) = 0;
+};
+
+enum class GrabKey { Other, Left, Up, Right, Down };
+
+struct InputGrabHandlers {
+    std::function<void()> onLeftPress;
+    std::function<void(GrabKey)> onKeyPress;  // every key press, arrows told apart
+};
+
+class IInputGrab {
+public:
+    virtual ~IInputGrab() = default;
+
+    // Covers the screen with an invisible surface that takes the pointer (showing a crosshair)
+    // and the keyboard. False, with nothing left behind, when either can't be had, for example
+    // because another program holds a grab. The handlers run while the grab lasts; they may call
+    // End().
+    virtual bool Begin(InputGrabHandlers handlers) = 0;
+    virtual void End() = 0;
+    virtual bool IsActive() const = 0;
+};

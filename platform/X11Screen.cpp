@@ -1,0 +1,148 @@
+#include "platform/X11Screen.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+template <class T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+template <class T>
+Reply<T> Take(T* reply) {
+    return Reply<T>(reply, &std::free);
+}
+
+const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
+    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0;
+         xcb_screen_next(&it)) {
+        if (it.data->root == root) return it.data;
+    }
+    return nullptr;
+}
+
+const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
+    for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(&screen); d.rem > 0;
+         xcb_depth_next(&d)) {
+        for (xcb_visualtype_iterator_t v = xcb_depth_visuals_iterator(d.data); v.rem > 0;
+             xcb_visualtype_next(&v)) {
+            if (v.data->visual_id == screen.root_visual) return v.data;
+        }
+    }
+    return nullptr;
+}
+
+int BitsPerPixel(xcb_connection_t* c, std::uint8_t depth) {
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0;
+         xcb_format_next(&f)) {
+        if (f.data->depth == depth) return f.data->bits_per_pixel;
+    }
+    return 0;
+}
+
+}  // namespace
+
+xcb_connection_t* QtXcbConnection() {
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
+}
+
+xcb_window_t QtXcbRoot(xcb_connection_t* c) {
+    if (!c) return 0;
+    // Qt connects to the screen that DISPLAY names; the connection does not tell which one.
+    int screenNumber = 0;
+    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screenNumber)) screenNumber = 0;
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
+    return it.rem > 0 ? it.data->root : 0;
+}
+
+X11Screen::X11Screen() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
+    if (!m_root) return;
+    const xcb_screen_t* screen = ScreenOfRoot(m_connection, m_root);
+    const xcb_visualtype_t* visual = screen ? RootVisual(*screen) : nullptr;
+    if (!visual) return;
+    m_rootSize = QSize(screen->width_in_pixels, screen->height_in_pixels);
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    m_bPixelsReadable = BitsPerPixel(m_connection, screen->root_depth) == 32 &&
+                        setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                        visual->blue_mask == 0xFF;
+}
+
+QPoint X11Screen::CursorPos() {
+    if (!m_root) return QCursor::pos();
+    auto reply = Take(
+        xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
+    return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
+}
+
+void X11Screen::SetCursorPos(QPoint p) {
+    if (!m_root) {
+        QCursor::setPos(p);
+        return;
+    }
+    // The server keeps the pointer on the screen, so -1 at the left edge simply stays at 0.
+    xcb_warp_pointer(m_connection, XCB_NONE, m_root, 0, 0, 0, 0, static_cast<std::int16_t>(p.x()),
+                     static_cast<std::int16_t>(p.y()));
+    xcb_flush(m_connection);
+}
+
+bool X11Screen::RefreshRootSize() {
+    auto geometry =
+        Take(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    if (!geometry) return false;
+    const QSize size(geometry->width, geometry->height);
+    const bool changed = size != m_rootSize;
+    m_rootSize = size;
+    return changed;
+}
+
+bool X11Screen::ReadRect(const QRect& r, QImage& into) {
+    if (!m_bPixelsReadable || r.isEmpty()) return false;
+    if (into.size() != r.size() || into.format() != QImage::Format_RGB32)
+        into = QImage(r.size(), QImage::Format_RGB32);
+    if (ReadPart(r, into)) return true;
+    // The screen may have been resized since we last looked at it.
+    return RefreshRootSize() && ReadPart(r, into);
+}
+
+bool X11Screen::ReadPart(const QRect& r, QImage& into) const {
+    // xcb_get_image fails for any region reaching past the root, so only the part on the screen
+    // is asked for.
+    const QRect part = r & QRect(QPoint(0, 0), m_rootSize);
+    if (part != r) into.fill(Qt::black);
+    if (part.isEmpty()) return true;
+    xcb_generic_error_t* error = nullptr;
+    auto reply = Take(xcb_get_image_reply(
+        m_connection,
+        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
+                      static_cast<std::uint16_t>(part.width()),
+                      static_cast<std::uint16_t>(part.height()), ~0u),
+        &error));
+    std::free(error);
+    return reply && CopyRows(*reply, part, r, into);
+}
+
+bool X11Screen::CopyRows(const xcb_get_image_reply_t& reply, const QRect& part, const QRect& r,
+                         QImage& into) const {
+    const auto* data = xcb_get_image_data(&reply);
+    const int length = xcb_get_image_data_length(&reply);
+    const int stride = length / part.height();
+    if (stride < part.width() * 4) return false;
+    const int dx = part.x() - r.x();
+    const int dy = part.y() - r.y();
+    for (int row = 0; row < part.height(); ++row) {
+        auto* out = reinterpret_cast<std::uint32_t*>(into.scanLine(dy + row)) + dx;
+        const std::uint8_t* in = data + static_cast<std::ptrdiff_t>(row) * stride;
+        std::memcpy(out, in, static_cast<std::size_t>(part.width()) * 4);
+        // The X server leaves the pad byte undefined; Qt expects it opaque.
+        for (int x = 0; x < part.width(); ++x) out[x] |= 0xFF000000u;
+    }
+    return true;
+}

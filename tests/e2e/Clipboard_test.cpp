@@ -1,0 +1,175 @@
+// The clipboard exchange of the real program, seen from outside: xclip puts and reads the
+// CLIPBOARD selection, xdotool clicks and presses keys, and the slots are read from screenshots
+// of their colour buttons.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QColor>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "e2e/Harness.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kStatusArea = 1008;
+constexpr int ColourButton(int slot) { return 1020 + slot; }
+constexpr int SelectButton(int slot) { return 1029 + slot; }
+
+using Slots = std::array<QRgb, 8>;
+
+QRgb Rgb(const char* text) { return QColor(QString::fromLatin1(text)).rgb(); }
+
+Slots DefaultSlots() {
+    return {Rgb("#FF0000"), Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000"),
+            Rgb("#800080"), Rgb("#008080"), Rgb("#FFFFFF"), Rgb("#000000")};
+}
+
+// What the slots hold after a new value is taken in while nothing is locked.
+Slots Pushed(Slots held, QRgb value) {
+    for (std::size_t i = held.size() - 1; i > 0; --i) held[i] = held[i - 1];
+    held[0] = value;
+    return held;
+}
+
+std::string Describe(const Slots& held) {
+    std::string s;
+    for (QRgb c : held) s += QColor(c).name().toStdString() + " ";
+    return s;
+}
+
+class ClipboardTest : public ::testing::Test {
+protected:
+    void StartProgram() {
+        program = std::make_unique<Program>(x);
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+        // The test measures the template with its own copy of the font routine; a window of
+        // exactly the computed size shows that both sides see the same font and DPI.
+        ASSERT_EQ(program->Geometry().size(), MainWindowSize());
+        ExpectSlots(DefaultSlots());
+    }
+
+    Slots ShownSlots() const {
+        const QImage shot = program->Screenshot();
+        Slots held{};
+        for (int n = 1; n <= 8; ++n) {
+            held[static_cast<std::size_t>(n - 1)] =
+                ColourAt(shot, program->ControlRect(ColourButton(n))).rgb();
+        }
+        return held;
+    }
+
+    void ExpectSlots(const Slots& expected) const {
+        Slots shown{};
+        EXPECT_TRUE(WaitUntil([&] {
+            shown = ShownSlots();
+            return shown == expected;
+        })) << "shown:    "
+            << Describe(shown) << "\nexpected: " << Describe(expected);
+    }
+
+    QImage Area(int id) const { return program->Screenshot().copy(program->ControlRect(id)); }
+
+    XServer x;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(ClipboardTest, TakesInOnlyColoursCopiedAfterStart) {
+    ASSERT_TRUE(x.SetClipboard("#123456"));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+
+    // The colour that was there before start must not come in late either: the first later
+    // change goes on top of the untouched defaults.
+    ASSERT_TRUE(x.SetClipboard("ABCDEF"));
+    ExpectSlots(Pushed(DefaultSlots(), qRgb(171, 205, 239)));
+}
+
+TEST_F(ClipboardTest, ClickingAColourButtonCopiesItsSlot) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.SetClipboard("ABCDEF"));
+    const Slots held = Pushed(DefaultSlots(), qRgb(171, 205, 239));
+    ExpectSlots(held);
+    const QImage statusBefore = Area(kStatusArea);
+
+    ASSERT_TRUE(program->ClickControl(ColourButton(1)));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#ABCDEF"; }));
+    EXPECT_TRUE(WaitUntil([&] { return Area(kStatusArea) != statusBefore; }))
+        << "the status area still shows what it showed before the copy";
+    // The copy comes back as a clipboard change and is refused as a duplicate.
+    ExpectSlots(held);
+}
+
+TEST_F(ClipboardTest, LowerCaseValueKeepsItsCaseWhenCopiedFromASlotNotCurrent) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const QImage selectBefore = Area(SelectButton(3));
+    ASSERT_TRUE(program->ClickControl(SelectButton(3)));
+    ASSERT_TRUE(WaitUntil([&] { return Area(SelectButton(3)) != selectBefore; }))
+        << "slot 3 was not drawn selected";
+
+    ASSERT_TRUE(x.SetClipboard("abcdef"));
+    ExpectSlots(Pushed(DefaultSlots(), qRgb(171, 205, 239)));
+    ASSERT_TRUE(program->ClickControl(ColourButton(1)));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#abcdef"; }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+}
+
+TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
+    QByteArray png;
+    {
+        QImage image(4, 4, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+    }
+    std::string huge;
+    huge.reserve(10 << 20);
+    while (huge.size() < (10u << 20)) huge += "ABCDEF";
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string mime;
+    };
+    const Case cases[] = {
+        {"a colour and a line break", "#123ABC\n", ""},
+        {"an image only", png.toStdString(), "image/png"},
+        {"10 MB of text", huge, ""},
+    };
+    // Each case is followed by a colour that is taken in; since changes are handled in order,
+    // the slots then show whether the case itself got in.
+    const char* const takenAfter[] = {"#13579B", "#2468AC", "#ABCDEF"};
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        ASSERT_TRUE(x.SetClipboard(cases[i].bytes, cases[i].mime));
+        ASSERT_TRUE(x.SetClipboard(takenAfter[i]));
+        held = Pushed(held, Rgb(takenAfter[i]));
+        ExpectSlots(held);
+    }
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(ClipboardTest, EscapeEndsTheProgramWithStatusZero) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.Key(program->Window(), "Escape"));
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
+}
+
+TEST_F(ClipboardTest, WithoutADisplayItExitsAtOnceWithAMessage) {
+    Env env = x.ClientEnv();
+    env.erase("DISPLAY");
+    env["QT_QPA_PLATFORM"] = "xcb";
+    const RunResult r = RunCommand({TINTPOST_BIN}, env);
+    ASSERT_TRUE(r.status.has_value()) << "still running after the timeout";
+    EXPECT_NE(*r.status, 0);
+    EXPECT_LT(*r.status, 128) << "ended by a signal";
+    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// The e2e harness: the real program under an X server of the test's own, driven from outside by
+// real X clients (xclip, xdotool, import). Everything a test starts through these classes is
+// stopped when the object that started it goes away, in reverse order of starting.
+#pragma once
+
+#include <sys/types.h>
+
+#include <QImage>
+#include <QRect>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Env = std::map<std::string, std::string>;
+using WindowId = unsigned long;
+
+// A child process in a process group of its own, so that stopping it also stops whatever it
+// started. It dies with the test process too (PR_SET_PDEATHSIG), so a crashed test leaves no X
+// server behind.
+class ChildProcess {
+public:
+    struct Io {
+        std::filesystem::path stdoutFile;  // empty: /dev/null
+        std::filesystem::path stderrFile;  // empty: /dev/null
+        bool pipeStdin = false;            // else /dev/null
+        int passFd = -1;                   // an extra descriptor the child keeps open
+    };
+    ChildProcess(const std::vector<std::string>& argv, const Env& env, const Io& io);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    // Writes all of data to the child's stdin (if piped) and closes it; false if the child
+    // stopped reading before the end.
+    bool WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout = 30s);
+    bool Running();
+    // The exit code, or 128 + signal number; empty while it is still running after the timeout.
+    std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // SIGTERM to the group, SIGKILL after a grace period; reaps the child.
+    void Stop();
+
+private:
+    pid_t m_pid = -1;
+    int m_stdin = -1;
+    std::optional<int> m_status;
+};
+
+struct RunResult {
+    std::optional<int> status;  // empty when it ran into the timeout and was killed
+    std::string out;
+    std::string err;
+    bool Ok() const { return status == 0; }
+};
+
+// Runs a short-lived command to its end, feeding it input and collecting its output.
+RunResult RunCommand(const std::vector<std::string>& argv, const Env& env, std::string_view input = {},
+              std::chrono::milliseconds timeout = 10s);
+
+// Polls pred until it holds or the timeout passes; gives pred's last answer.
+bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
+               std::chrono::milliseconds interval = 20ms);
+
+// Fresh HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (and cache and data) folders, removed on
+// destruction.
+class TempHome {
+public:
+    TempHome();
+    ~TempHome();
+    TempHome(const TempHome&) = delete;
+    TempHome& operator=(const TempHome&) = delete;
+
+    const std::filesystem::path& Root() const { return m_root; }
+    std::filesystem::path ConfigHome() const { return m_root / "config"; }
+    std::filesystem::path RuntimeDir() const { return m_root / "runtime"; }
+    // The variables for a process that should see only these folders.
+    Env Vars() const;
+
+private:
+    std::filesystem::path m_root;
+};
+
+// Xvfb on a free display number (the server picks one and tells us through -displayfd), with
+// -noreset so that selections and the root window survive clients coming and going.
+class XServer {
+public:
+    XServer();
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    const std::string& Display() const { return m_display; }
+    const TempHome& Home() const { return m_home; }
+    // The whole environment of a client of this server: PATH, the fresh folders, DISPLAY,
+    // LANG, and a session bus address that leads nowhere so that no client autolaunches a bus
+    // that would outlive the test. Sanitizer options are passed through.
+    Env ClientEnv() const;
+    // A log file in the test's own folder.
+    std::filesystem::path LogPath(const std::string& name) const;
+
+    // A client that keeps running until Stop or the server goes; its stdout and stderr go to
+    // LogPath(name).
+    ChildProcess& StartClient(const std::vector<std::string>& argv, const std::string& name,
+                              bool pipeStdin = false);
+    RunResult RunClient(const std::vector<std::string>& argv, std::string_view input = {},
+                        std::chrono::milliseconds timeout = 10s) const;
+
+    // openbox; waits until it has announced itself on the root window.
+    bool StartWindowManager();
+    // trayer as the XEmbed tray host; waits until its panel is mapped.
+    bool StartTrayHost();
+
+    // Replaces the CLIPBOARD selection by bytes offered as mime type (text when empty) and
+    // waits until the new owner answers. The xclip that serves it is stopped by the next call.
+    bool SetClipboard(std::string_view bytes, const std::string& mime = {});
+    // The clipboard's text, or nothing if no owner answers in time.
+    std::optional<std::string> ReadClipboard(std::chrono::milliseconds timeout = 5s) const;
+    std::vector<std::string> ClipboardTargets() const;
+
+    // Pointer and keys, through XTEST.
+    bool MoveTo(WindowId window, QPoint p) const;
+    bool Click(WindowId window, QPoint p, int button = 1) const;
+    // Sent to the window itself (xdotool key --window), so it needs no focus.
+    bool Key(WindowId window, const std::string& keysym) const;
+    bool Type(WindowId window, const std::string& text) const;
+
+    // A picture of the whole screen (window 0) or of one window's area.
+    QImage Screenshot(WindowId window = 0) const;
+
+private:
+    TempHome m_home;
+    std::unique_ptr<ChildProcess> m_xvfb;
+    std::string m_display;
+    std::vector<std::unique_ptr<ChildProcess>> m_clients;
+    ChildProcess* m_clipboardOwner = nullptr;
+    int m_logCount = 0;
+};
+
+// The program under test, started with the server's client environment.
+class Program {
+public:
+    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {});
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    // Waits until the main window is mapped and remembers its id.
+    bool WaitForMainWindow(std::chrono::milliseconds timeout = 15s);
+    WindowId Window() const { return m_window; }
+    // The main window's place on the screen and its client size.
+    QRect Geometry() const;
+    QImage Screenshot() const { return m_x.Screenshot(m_window); }
+    // Where control id of the main window lies in a screenshot of the window.
+    QRect ControlRect(int id) const;
+    bool ClickControl(int id) const;
+
+    bool Running() { return m_process->Running(); }
+    std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) {
+        return m_process->Wait(timeout);
+    }
+    std::string Stderr() const;
+
+private:
+    XServer& m_x;
+    std::filesystem::path m_log;
+    std::unique_ptr<ChildProcess> m_process;
+    WindowId m_window = 0;
+};
+
+// Where control id of main window template 102 lies in the window's client area, in pixels,
+// from the same template and font routine the program uses. Measured in this process under the
+// offscreen platform, which sees the same fonts and the same 96 dpi as the program on Xvfb.
+QRect ControlRect(int id);
+// The client size the program gives its main window.
+QSize MainWindowSize();
+
+// The colour in the middle of r, or an invalid colour if r is outside the image.
+QColor ColourAt(const QImage& image, const QRect& r);
+
+}  // namespace e2e

@@ -54,8 +54,13 @@ xcb_connection_t* QtXcbConnection() {
 xcb_window_t QtXcbRoot(xcb_connection_t* c) {
     if (!c) return 0;
     // Qt connects to the screen that DISPLAY names; the connection does not tell which one.
+    char* host = nullptr;
+    int display = 0;
     int screenNumber = 0;
-    if (!xcb_parse_display(nullptr, nullptr, nullptr, &screenNumber)) screenNumber = 0;
+    if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
+        std::free(host);
+    else
+        screenNumber = 0;
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
     return it.rem > 0 ? it.data->root : 0;

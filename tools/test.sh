@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Builds Tintpost with warnings as errors (into build-test/) and runs every test tier: unit, gui
+# and e2e (a private Xvfb per test). Exits non-zero when a test fails.
+#   tools/test.sh [--sanitize]   --sanitize: build with address and undefined-behaviour checks
+#                                (into build-test-sanitize/)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build="build-test"
+extra=()
+for arg in "$@"; do
+    case "$arg" in
+        --sanitize)
+            build="build-test-sanitize"
+            extra+=("-DTINTPOST_SANITIZE=address;undefined")
+            ;;
+        *) echo "test.sh: unknown option '$arg'" >&2; exit 2 ;;
+    esac
+done
+
+bash tools/deps.sh test
+jobs=$(nproc)
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTPOST_WERROR=ON \
+    -DTINTPOST_TESTS=ON "${extra[@]}"
+cmake --build "$build" -j "$jobs"
+# ctest prints its summary line ("100% tests passed, ..." or "..% tests passed, N tests failed")
+# and exits non-zero when any test failed.
+ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 300

@@ -1,0 +1,228 @@
+// Clipboard owners that misbehave: stopped, silent, or holding a huge text. Neither the reader
+// nor the window may wait on them for long, nothing they hold may reach a slot, and the next
+// well-behaved owner is read as usual.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <xcb/xcb.h>
+
+#include <array>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "e2e/Harness.h"
+#include "platform/X11ClipboardReader.h"
+
+namespace {
+
+using namespace e2e;
+using namespace std::string_literals;
+
+constexpr int kFirstColourButton = 1021;
+constexpr int kSlotCount = 8;
+
+// The window that owns CLIPBOARD, or 0.
+unsigned ClipboardOwner(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    unsigned owner = 0;
+    if (!xcb_connection_has_error(c)) {
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t* reply =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            if (reply) owner = reply->owner;
+            std::free(reply);
+        }
+        std::free(atom);
+    }
+    xcb_disconnect(c);
+    return owner;
+}
+
+bool IsStopped(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string stat = ss.str();
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
+}
+
+// An owner that takes the selection and never answers; with stopped, it also stops itself before
+// reading a request. Gives once the owner holds the selection (and has stopped).
+ChildProcess& StartSilentOwner(XServer& x, bool stopped) {
+    const unsigned before = ClipboardOwner(x.Display());
+    std::vector<std::string> argv{TINTPOST_SILENT_OWNER};
+    if (stopped) argv.push_back("--stop");
+    ChildProcess& owner = x.StartClient(argv, "silent-owner");
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            const unsigned now = ClipboardOwner(x.Display());
+            return now != 0 && now != before && (!stopped || IsStopped(owner.Pid()));
+        },
+        10s));
+    return owner;
+}
+
+// xclip holding text, then stopped from outside once it answers.
+ChildProcess& StartStoppedXclip(XServer& x, const std::string& text) {
+    ChildProcess& owner =
+        x.StartClient({"xclip", "-quiet", "-selection", "clipboard", "-i"}, "xclip-stopped", true);
+    EXPECT_TRUE(owner.WriteStdinAndClose(text));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard(1s) == text; }, 10s));
+    kill(owner.Pid(), SIGSTOP);
+    EXPECT_TRUE(WaitUntil([&] { return IsStopped(owner.Pid()); }, 10s));
+    return owner;
+}
+
+// A colour text followed by enough spaces that owners send it in increments.
+const std::string kHugeText = "#ABCDEF" + std::string(10'000'000, ' ');
+
+// ---------------------------------------------------------------------------------------------
+// The reader alone, in this process, against owners on the test's own server.
+
+class ClipboardReaderTest : public ::testing::Test {
+protected:
+    XServer m_x;
+    CX11ClipboardReader m_reader{m_x.Display().c_str()};
+};
+
+TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOnlyEightBytesOfALongOne) {
+    EXPECT_EQ(m_reader.ReadText(), "") << "no owner yet";
+
+    struct Case {
+        const char* what;
+        std::string clipboard;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"a colour", "#12ab34", "#12ab34"},
+        {"six bytes", "123abc", "123abc"},
+        {"a colour and a line break", "#12ab34\n", "#12ab34\n"},
+        {"a zero byte early", "ab\0cdefghijklmnopqrstuvwxyz"s, "ab"},
+        {"a zero byte right after a colour", "#ABCDEF\0 and more text after it"s, "#ABCDEF"},
+        {"a colour and 100 000 spaces", "#ABCDEF" + std::string(100'000, ' '), "#ABCDEF "},
+        {"UTF-8", "caf\xc3\xa9!", "caf\xc3\xa9!"},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(m_x.SetClipboard(c.clipboard)) << c.what;
+        EXPECT_EQ(m_reader.ReadText(), c.text) << c.what;
+    }
+    ASSERT_TRUE(m_x.SetClipboard("#ABCDEF" + std::string(100'000, ' ')));
+    EXPECT_EQ(m_reader.Read().length, 100'007u) << "the length counts what was not fetched";
+}
+
+TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheNextOne) {
+    struct Case {
+        const char* what;
+        std::function<ChildProcess&()> start;
+    };
+    const Case cases[] = {
+        {"xclip stopped", [&]() -> ChildProcess& { return StartStoppedXclip(m_x, "#0a0b0c"); }},
+        {"stopped owner", [&]() -> ChildProcess& { return StartSilentOwner(m_x, true); }},
+        {"silent owner", [&]() -> ChildProcess& { return StartSilentOwner(m_x, false); }},
+    };
+    for (const Case& c : cases) {
+        ChildProcess& owner = c.start();
+        EXPECT_EQ(m_reader.ReadText(), "") << c.what;
+        ASSERT_TRUE(m_x.SetClipboard("#445566")) << c.what;
+        EXPECT_EQ(m_reader.ReadText(), "#445566") << c.what;
+        // Let it see that it lost the selection, and end.
+        kill(owner.Pid(), SIGCONT);
+    }
+}
+
+TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
+    ASSERT_TRUE(m_x.SetClipboard(kHugeText));
+    const std::string text = m_reader.ReadText();
+    EXPECT_NE(text.size(), 6u);
+    EXPECT_NE(text.size(), 7u);
+    // An owner left in the middle of an incremental transfer (xclip is one) answers nobody else.
+    const std::optional<std::string> again = m_x.ReadClipboard(20s);
+    ASSERT_TRUE(again.has_value());
+    EXPECT_EQ(again->size(), kHugeText.size());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The program, driven from outside.
+
+class ClipboardOwnersTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_program.WaitForMainWindow());
+        ASSERT_TRUE(WaitUntil([&] { return SlotColours()[0] == qRgb(255, 0, 0); }, 10s))
+            << "slot 1 shows its default colour";
+    }
+
+    std::array<QRgb, kSlotCount> SlotColours() const {
+        const QImage shot = m_program.Screenshot();
+        std::array<QRgb, kSlotCount> colours{};
+        for (int i = 0; i < kSlotCount; ++i) {
+            colours[i] = ColourAt(shot, m_program.ControlRect(kFirstColourButton + i)).rgb();
+        }
+        return colours;
+    }
+
+    // Copies slot 1 by its colour button and gives what the clipboard then holds. Since the
+    // click is handled after every clipboard notice before it, it also tells that those are done.
+    std::optional<std::string> CopySlot1(std::chrono::milliseconds timeout) {
+        if (!m_program.ClickControl(kFirstColourButton)) return std::nullopt;
+        std::optional<std::string> text;
+        WaitUntil(
+            [&] {
+                text = m_x.ReadClipboard(1s);
+                return text && text->size() == 7;
+            },
+            timeout);
+        return text;
+    }
+
+    bool Slot1Becomes(QRgb colour) {
+        return WaitUntil([&] { return SlotColours()[0] == colour; }, 10s);
+    }
+
+    XServer m_x;
+    Program m_program{m_x};
+};
+
+TEST_F(ClipboardOwnersTest, StoppedOrSilentOwnerChangesNoSlotAndFreezesNothing) {
+    struct Case {
+        const char* what;
+        bool stopped;
+        std::string nextColour;
+        QRgb nextRgb;
+    };
+    const Case cases[] = {
+        {"stopped owner", true, "#123456", qRgb(0x12, 0x34, 0x56)},
+        {"silent owner", false, "#654321", qRgb(0x65, 0x43, 0x21)},
+    };
+    std::string slot1 = "#FF0000";
+    for (const Case& c : cases) {
+        const auto before = SlotColours();
+        ChildProcess& owner = StartSilentOwner(m_x, c.stopped);
+
+        // Qt's own reader holds the window 5 s for a stopped owner and 10 s for a silent one;
+        // ours gives up after 0.2 s. 3 s tells the two apart with plenty of room.
+        EXPECT_EQ(CopySlot1(3s), slot1) << c.what << ": the window answers";
+        EXPECT_EQ(SlotColours(), before) << c.what;
+
+        ASSERT_TRUE(m_x.SetClipboard(c.nextColour)) << c.what;
+        EXPECT_TRUE(Slot1Becomes(c.nextRgb)) << c.what << ": the next colour is taken in";
+        slot1 = c.nextColour;
+        kill(owner.Pid(), SIGCONT);
+    }
+}
+
+TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
+    const auto before = SlotColours();
+    ASSERT_TRUE(m_x.SetClipboard(kHugeText));
+    EXPECT_EQ(CopySlot1(20s), "#FF0000");
+    EXPECT_EQ(SlotColours(), before);
+
+    ASSERT_TRUE(m_x.SetClipboard("#13579B"));
+    EXPECT_TRUE(Slot1Becomes(qRgb(0x13, 0x57, 0x9b)));
+}
+
+}  // namespace

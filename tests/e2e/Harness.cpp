@@ -183,6 +183,8 @@ void ChildProcess::Stop() {
     if (m_pid < 0) return;
     if (!m_status) {
         KillGroup(m_pid, SIGTERM);
+        // A stopped process keeps SIGTERM pending until it runs again.
+        KillGroup(m_pid, SIGCONT);
         if (!Wait(3s)) {
             KillGroup(m_pid, SIGKILL);
             Wait(10s);

@@ -1,0 +1,227 @@
+// Start-up to the mapped main window, and resident memory once started, of tintpost and of a
+// peer program, side by side under one private Xvfb. Runs alternate between the two so that
+// both see the same machine load; the first run of each warms the font and file caches and is
+// not counted.
+//
+//   StartupBench [--runs N] [--settle-ms MS] [PROGRAM PEER]
+//
+// "Mapped" is the first MapNotify of a top-level window that is not override-redirect, seen on
+// the root window; the clock starts just before the fork.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Sample {
+    double ms = 0;
+    double rssMb = 0;
+};
+
+pid_t SpawnWith(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                posix_spawn_file_actions_t* actions) {
+    std::vector<char*> a, e;
+    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
+    a.push_back(nullptr);
+    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
+    e.push_back(nullptr);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, a[0], actions, nullptr, a.data(), e.data()) != 0) return -1;
+    return pid;
+}
+
+double RssMb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    }
+    return 0;
+}
+
+void Stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 300; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+// Waits for the first map of a managed top-level window; false on timeout or a dead connection.
+bool WaitForMap(xcb_connection_t* c, std::chrono::milliseconds timeout) {
+    const auto deadline = Clock::now() + timeout;
+    const int fd = xcb_get_file_descriptor(c);
+    for (;;) {
+        while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) {
+            const bool mapped = (ev->response_type & 0x7f) == XCB_MAP_NOTIFY &&
+                                !reinterpret_cast<xcb_map_notify_event_t*>(ev)->override_redirect;
+            std::free(ev);
+            if (mapped) return true;
+        }
+        if (xcb_connection_has_error(c)) return false;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0) return false;
+        pollfd p{fd, POLLIN, 0};
+        poll(&p, 1, static_cast<int>(left.count()));
+    }
+}
+
+void Drain(xcb_connection_t* c) {
+    free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(c)) std::free(ev);
+}
+
+std::optional<Sample> RunOnce(xcb_connection_t* c, const std::string& program,
+                              const std::vector<std::string>& env, int settleMs) {
+    Drain(c);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto t0 = Clock::now();
+    const pid_t pid = SpawnWith({program}, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid < 0) return std::nullopt;
+    const bool mapped = WaitForMap(c, std::chrono::seconds(20));
+    const auto t1 = Clock::now();
+    if (!mapped) {
+        Stop(pid);
+        return std::nullopt;
+    }
+    // Memory once the start-up work that follows the first paint has settled.
+    std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
+    Sample s{std::chrono::duration<double, std::milli>(t1 - t0).count(), RssMb(pid)};
+    Stop(pid);
+    return s;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = 11;
+    int settleMs = 500;
+    std::vector<std::string> programs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--runs" && i + 1 < argc) {
+            runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--settle-ms" && i + 1 < argc) {
+            settleMs = std::max(0, std::atoi(argv[++i]));
+        } else {
+            programs.push_back(a);
+        }
+    }
+    if (programs.empty()) programs = {TINTPOST_BIN, BAREDIALOG_BIN};
+
+    // A private X server; -displayfd tells its number once it accepts connections.
+    int ready[2];
+    if (pipe(ready) != 0) return 1;
+    posix_spawn_file_actions_t xActions;
+    posix_spawn_file_actions_init(&xActions);
+    posix_spawn_file_actions_addopen(&xActions, 2, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&xActions, ready[0]);
+    std::vector<std::string> baseEnv;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        if (s.rfind("DISPLAY=", 0) && s.rfind("WAYLAND_DISPLAY=", 0) && s.rfind("QT_", 0) &&
+            s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("DBUS_SESSION_BUS_ADDRESS=", 0)) {
+            baseEnv.push_back(s);
+        }
+    }
+    const pid_t xvfb = SpawnWith({"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset",
+                                  "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"},
+                                 baseEnv, &xActions);
+    posix_spawn_file_actions_destroy(&xActions);
+    close(ready[1]);
+    char buf[32] = {};
+    const ssize_t n = xvfb > 0 ? read(ready[0], buf, sizeof buf - 1) : -1;
+    close(ready[0]);
+    if (n <= 0) {
+        std::fprintf(stderr, "StartupBench: Xvfb did not start\n");
+        return 1;
+    }
+    const std::string display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    if (xcb_connection_has_error(c)) {
+        std::fprintf(stderr, "StartupBench: cannot connect to %s\n", display.c_str());
+        Stop(xvfb);
+        return 1;
+    }
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(c);
+
+    char configTemplate[] = "/tmp/startupbench-XXXXXX";
+    const char* config = mkdtemp(configTemplate);
+    std::vector<std::string> env = baseEnv;
+    env.push_back("DISPLAY=" + display);
+    env.push_back("QT_QPA_PLATFORM=xcb");
+    // No session bus: nothing gets autolaunched, and the tray falls back to XEmbed.
+    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
+    if (config) env.push_back(std::string("XDG_CONFIG_HOME=") + config);
+
+    std::vector<std::vector<double>> ms(programs.size()), rss(programs.size());
+    int failures = 0;
+    for (int run = 0; run <= runs; ++run) {
+        for (std::size_t p = 0; p < programs.size(); ++p) {
+            const auto s = RunOnce(c, programs[p], env, settleMs);
+            if (!s) {
+                ++failures;
+                std::fprintf(stderr, "StartupBench: %s did not map a window\n", programs[p].c_str());
+                continue;
+            }
+            if (run == 0) continue;  // warm-up
+            ms[p].push_back(s->ms);
+            rss[p].push_back(s->rssMb);
+        }
+    }
+    xcb_disconnect(c);
+    Stop(xvfb);
+    if (config) std::filesystem::remove_all(config);
+
+    std::printf("%-40s %6s %12s %10s\n", "program", "runs", "median ms", "RSS MB");
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+        std::printf("%-40s %6zu %12.1f %10.1f\n",
+                    std::filesystem::path(programs[p]).filename().c_str(), ms[p].size(),
+                    Median(ms[p]), Median(rss[p]));
+    }
+    if (programs.size() >= 2 && Median(ms[1]) > 0) {
+        std::printf("start-up ratio %s / %s: %.2f\n",
+                    std::filesystem::path(programs[0]).filename().c_str(),
+                    std::filesystem::path(programs[1]).filename().c_str(),
+                    Median(ms[0]) / Median(ms[1]));
+    }
+    return failures ? 1 : 0;
+}

@@ -50,13 +50,10 @@ bool IsStopped(pid_t pid) {
     return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] == 'T';
 }
 
-// An owner that takes the selection and never answers; with stopped, it also stops itself before
-// reading a request. Gives once the owner holds the selection (and has stopped).
-ChildProcess& StartSilentOwner(XServer& x, bool stopped) {
+// Starts an owner of ours and gives once it holds the selection (and, with stopped, has stopped).
+ChildProcess& StartOwner(XServer& x, const std::vector<std::string>& argv, bool stopped = false) {
     const unsigned before = ClipboardOwner(x.Display());
-    std::vector<std::string> argv{TINTPOST_SILENT_OWNER};
-    if (stopped) argv.push_back("--stop");
-    ChildProcess& owner = x.StartClient(argv, "silent-owner");
+    ChildProcess& owner = x.StartClient(argv, "owner");
     EXPECT_TRUE(WaitUntil(
         [&] {
             const unsigned now = ClipboardOwner(x.Display());
@@ -64,6 +61,12 @@ ChildProcess& StartSilentOwner(XServer& x, bool stopped) {
         },
         10s));
     return owner;
+}
+
+// An owner that never answers; with stopped, it also stops itself before reading a request.
+ChildProcess& StartSilentOwner(XServer& x, bool stopped) {
+    if (stopped) return StartOwner(x, {TINTPOST_SILENT_OWNER, "--stop"}, true);
+    return StartOwner(x, {TINTPOST_SILENT_OWNER});
 }
 
 // xclip holding text, then stopped from outside once it answers.
@@ -132,6 +135,12 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
         // Let it see that it lost the selection, and end.
         kill(owner.Pid(), SIGCONT);
     }
+}
+
+TEST_F(ClipboardReaderTest, AsksForLatin1WhenUtf8IsRefusedAndGivesItAsUtf8) {
+    // "café!!": six bytes in Latin-1, seven in UTF-8, which is what the colour code counts.
+    StartOwner(m_x, {TINTPOST_LATIN1_OWNER, "caf\xe9!!"});
+    EXPECT_EQ(m_reader.ReadText(), "caf\xc3\xa9!!");
 }
 
 TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {

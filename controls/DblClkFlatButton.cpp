@@ -1,0 +1,20 @@
+#include "controls/DblClkFlatButton.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+
+#include "platform/Messages.h"
+
+void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) {
+        CFlatButton::mouseDoubleClickEvent(e);
+        return;
+    }
+    QPointer<CDblClkFlatButton> self(this);
+    SendMessage(parentWidget(), WM_EDIT_SLOT_COLOR, 0, 0);
+    if (!self) return;
+    // The receiver may have run a modal dialog that swallowed the release; a press now would
+    // leave the button stuck down.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
+    CFlatButton::mouseDoubleClickEvent(e);  // acts as a second press
+}

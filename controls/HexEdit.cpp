@@ -1,0 +1,148 @@
+#include "controls/HexEdit.h"
+
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QValidator>
+#include <algorithm>
+
+#include "colour/ColorText.h"
+
+// Qt's maximum length also cuts texts set by the program, so the limit is kept here instead: a
+// user's insertion is shortened to the room that is left, as the platform's edit control does
+// with a paste, and a write by the program passes untouched.
+class CHexEdit::LimitValidator : public QValidator {
+public:
+    explicit LimitValidator(CHexEdit* edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString& input, int& pos) const override {
+        const int limit = m_edit->m_nLimit;
+        if (limit <= 0 || m_edit->m_nProgramWrites > 0 || input.size() <= limit) {
+            return Acceptable;
+        }
+        const QString& before = m_edit->m_strCommitted;
+        qsizetype head = 0;
+        const qsizetype common = std::min(input.size(), before.size());
+        while (head < common && input[head] == before[head]) ++head;
+        qsizetype tail = 0;
+        while (tail < common - head &&
+               input[input.size() - 1 - tail] == before[before.size() - 1 - tail]) {
+            ++tail;
+        }
+        const qsizetype inserted = input.size() - head - tail;
+        const qsizetype room = std::max<qsizetype>(0, limit - (input.size() - inserted));
+        if (inserted <= room) return Acceptable;  // shrinking a text the program made too long
+        input.remove(head + room, inserted - room);
+        pos = static_cast<int>(head + room);
+        // Nothing of the insertion fits: refuse it, so that no change is reported.
+        return input == before ? Invalid : Acceptable;
+    }
+
+private:
+    CHexEdit* m_edit;
+};
+
+CHexEdit::CHexEdit(QWidget* parent) : QLineEdit(parent) {
+    setValidator(new LimitValidator(this));
+    connect(this, &QLineEdit::textChanged, this, &CHexEdit::OnTextChanged);
+}
+
+CHexEdit::~CHexEdit() = default;
+
+void CHexEdit::SetText(const QString& text) {
+    ++m_nProgramWrites;
+    setText(text);
+    --m_nProgramWrites;
+    // Qt stays silent when the text is unchanged, but the fields' handlers must run after
+    // every write.
+    emit EnChange();
+}
+
+void CHexEdit::OnTextChanged(const QString& text) {
+    m_strCommitted = text;
+    if (m_nProgramWrites == 0) emit EnChange();
+}
+
+bool CHexEdit::AcceptsTyped(QChar c) const {
+    if (m_bNumberOnly) return c >= u'0' && c <= u'9';
+    return c.unicode() < 128 && colour::IsColorTextChar(static_cast<char>(c.unicode()));
+}
+
+QString CHexEdit::FilterTyped(const QString& text) const {
+    QString kept;
+    for (QChar c : text) {
+        if (AcceptsTyped(c)) kept += c;
+    }
+    return kept;
+}
+
+void CHexEdit::keyPressEvent(QKeyEvent* e) {
+    const Qt::KeyboardModifiers mods = e->modifiers();
+    const bool ctrl = mods & Qt::ControlModifier;
+    switch (e->key()) {
+        // Keys that make no character keep their meaning: moving, deleting forwards, the
+        // Insert shortcuts (Shift+Insert pastes unfiltered), and the dialog's own keys, which
+        // the base class passes up.
+        case Qt::Key_Left:
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_Home:
+        case Qt::Key_End:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            QLineEdit::keyPressEvent(e);
+            return;
+        case Qt::Key_Backspace:
+            // Ctrl+Backspace would delete a word; it makes a control character, which is dropped.
+            if (ctrl) {
+                e->accept();
+            } else {
+                QLineEdit::keyPressEvent(e);
+            }
+            return;
+        default:
+            break;
+    }
+    // Ctrl with a letter makes a control character; copy, paste, cut, undo and select-all
+    // therefore do nothing here.
+    if (ctrl && ((e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) ||
+                 (e->key() >= Qt::Key_BracketLeft && e->key() <= Qt::Key_Underscore))) {
+        e->accept();
+        return;
+    }
+    const QString text = e->text();
+    if (text.isEmpty()) {
+        QLineEdit::keyPressEvent(e);  // modifiers alone, function keys
+        return;
+    }
+    const QString kept = FilterTyped(text);
+    if (kept == text) {
+        QLineEdit::keyPressEvent(e);
+        return;
+    }
+    if (!kept.isEmpty()) {
+        QKeyEvent narrowed(e->type(), e->key(), mods, kept, e->isAutoRepeat(),
+                           static_cast<ushort>(kept.size()));
+        QLineEdit::keyPressEvent(&narrowed);
+    }
+    e->accept();
+}
+
+void CHexEdit::inputMethodEvent(QInputMethodEvent* e) {
+    const QString commit = e->commitString();
+    const QString kept = FilterTyped(commit);
+    if (kept == commit) {
+        QLineEdit::inputMethodEvent(e);
+        return;
+    }
+    QInputMethodEvent narrowed(e->preeditString(), e->attributes());
+    narrowed.setCommitString(kept, e->replacementStart(), e->replacementLength());
+    QLineEdit::inputMethodEvent(&narrowed);
+}

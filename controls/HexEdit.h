@@ -1,0 +1,41 @@
+// A single-line edit that lets the user type only the characters of a colour text, with a length
+// limit on what the user enters and a change notice on every write by the program.
+#pragma once
+
+#include <QLineEdit>
+
+class CHexEdit : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit CHexEdit(QWidget* parent = nullptr);
+    ~CHexEdit() override;
+
+    // Typed characters are narrowed to decimal digits (and backspace) as well; pastes are not.
+    void SetNumberOnly(bool on) { m_bNumberOnly = on; }
+    // Binds what the user types or pastes (a paste is cut to fit); texts the program writes with
+    // SetText are kept whole. 0 means no limit of our own.
+    void SetLimitText(int n) { m_nLimit = n; }
+    int LimitText() const { return m_nLimit; }
+    // A write by the program: emits EnChange once before returning, also when the text is the
+    // one already shown.
+    void SetText(const QString& text);
+
+signals:
+    void EnChange();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+
+private:
+    class LimitValidator;
+
+    bool AcceptsTyped(QChar c) const;
+    QString FilterTyped(const QString& text) const;
+    void OnTextChanged(const QString& text);
+
+    bool m_bNumberOnly = false;
+    int m_nLimit = 0;
+    int m_nProgramWrites = 0;  // depth of SetText calls in progress
+    QString m_strCommitted;    // the text as it stood after the last change
+};

@@ -1,0 +1,79 @@
+#include "controls/SpinButtonCtrl.h"
+
+#include <QKeyEvent>
+#include <QToolButton>
+#include <algorithm>
+#include <climits>
+
+#include "controls/HexEdit.h"
+
+CSpinButtonCtrl::CSpinButtonCtrl(QWidget* parent)
+    : QWidget(parent), m_btnUp(new QToolButton(this)), m_btnDown(new QToolButton(this)) {
+    const std::pair<QToolButton*, Qt::ArrowType> arrows[] = {{m_btnUp, Qt::UpArrow},
+                                                             {m_btnDown, Qt::DownArrow}};
+    for (auto [b, arrow] : arrows) {
+        b->setArrowType(arrow);
+        b->setAutoRepeat(true);  // held down, it keeps stepping
+        // The field keeps the keyboard focus while its arrows are clicked.
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    m_btnUp->setObjectName(QStringLiteral("up"));
+    m_btnDown->setObjectName(QStringLiteral("down"));
+    connect(m_btnUp, &QToolButton::clicked, this, [this] { Step(+1); });
+    connect(m_btnDown, &QToolButton::clicked, this, [this] { Step(-1); });
+}
+
+void CSpinButtonCtrl::SetRange(int lower, int upper) {
+    m_nLower = lower;
+    m_nUpper = upper;
+    m_nPos = Clamp(m_nPos);
+}
+
+void CSpinButtonCtrl::SetBuddy(CHexEdit* buddy) {
+    if (m_pBuddy) m_pBuddy->removeEventFilter(this);
+    m_pBuddy = buddy;
+    if (m_pBuddy) m_pBuddy->installEventFilter(this);
+}
+
+QSize CSpinButtonCtrl::sizeHint() const {
+    return {16, 22};
+}
+
+int CSpinButtonCtrl::Clamp(int value) const {
+    return std::clamp(value, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+}
+
+void CSpinButtonCtrl::Step(int delta) {
+    if (m_pBuddy) {
+        // The field's leading digits are the position, if it has any; a field the user has
+        // typed out of range counts as its nearest end.
+        const QString text = m_pBuddy->text();
+        qsizetype n = 0;
+        while (n < text.size() && text[n] >= u'0' && text[n] <= u'9') ++n;
+        if (n > 0) {
+            bool ok = false;
+            const long long v = QStringView(text).left(std::min<qsizetype>(n, 12)).toLongLong(&ok);
+            if (ok) m_nPos = Clamp(static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)));
+        }
+    }
+    m_nPos = Clamp(m_nPos + (m_nUpper >= m_nLower ? delta : -delta));
+    if (m_pBuddy) m_pBuddy->SetText(QString::number(m_nPos));
+}
+
+bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == m_pBuddy && e->type() == QEvent::KeyPress) {
+        const auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
+            Step(k->key() == Qt::Key_Up ? +1 : -1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, e);
+}
+
+void CSpinButtonCtrl::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    const int upper = height() / 2;
+    m_btnUp->setGeometry(0, 0, width(), upper);
+    m_btnDown->setGeometry(0, upper, width(), height() - upper);
+}

@@ -1,0 +1,37 @@
+// Two small arrow buttons beside a field (its buddy) that step the field's number by one within a
+// range; the Up and Down keys in the field step it too.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class CHexEdit;
+class QToolButton;
+
+class CSpinButtonCtrl : public QWidget {
+    Q_OBJECT
+public:
+    explicit CSpinButtonCtrl(QWidget* parent = nullptr);
+
+    // The Up arrow moves towards upper, even when upper is below lower.
+    void SetRange(int lower, int upper);
+    void SetBuddy(CHexEdit* buddy);
+    int Pos() const { return m_nPos; }
+
+    QSize sizeHint() const override;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void Step(int delta);
+    int Clamp(int value) const;
+
+    int m_nLower = 0;
+    int m_nUpper = 100;
+    int m_nPos = 0;
+    QPointer<CHexEdit> m_pBuddy;
+    QToolButton* m_btnUp;
+    QToolButton* m_btnDown;
+};

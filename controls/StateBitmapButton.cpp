@@ -1,0 +1,82 @@
+#include "controls/StateBitmapButton.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include "res/Pictures.h"
+
+CStateBitmapButton::CStateBitmapButton(QWidget* parent) : QAbstractButton(parent) {}
+
+bool CStateBitmapButton::LoadStateBitmaps(int idNormal, int idSelected, int idHover,
+                                          int idDisabled) {
+    m_bmpNormal = m_bmpSelected = m_bmpHover = m_bmpDisabled = QPixmap();
+    m_bmpNormal = res::LoadBitmapPicture(idNormal);
+    if (m_bmpNormal.isNull()) return false;
+    const std::pair<int, QPixmap*> others[] = {
+        {idSelected, &m_bmpSelected}, {idHover, &m_bmpHover}, {idDisabled, &m_bmpDisabled}};
+    for (auto [id, member] : others) {
+        if (id == 0) continue;
+        *member = res::LoadBitmapPicture(id);
+        if (member->isNull()) return false;
+    }
+    return true;
+}
+
+void CStateBitmapButton::SetDrawState(int state) {
+    switch (state) {
+        case STATE_SELECTED:
+        case STATE_HOVER:
+            m_nState = state;
+            setEnabled(true);
+            break;
+        case STATE_DISABLED:
+            m_nState = state;
+            setEnabled(false);
+            break;
+        default:
+            m_nState = STATE_NORMAL;
+            setEnabled(true);
+            break;
+    }
+    update();
+}
+
+void CStateBitmapButton::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    const QPixmap& bmp = m_nState == STATE_SELECTED   ? m_bmpSelected
+                         : m_nState == STATE_HOVER    ? m_bmpHover
+                         : m_nState == STATE_DISABLED ? m_bmpDisabled
+                                                      : m_bmpNormal;
+    if (!bmp.isNull()) p.drawPixmap(0, 0, bmp);
+    const QString caption = text();
+    if (caption.isEmpty()) return;
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
+    QColor colour = palette().color(QPalette::Active, QPalette::WindowText);
+    if (m_nState == STATE_DISABLED) {
+        p.setPen(palette().color(QPalette::Active, QPalette::Light));
+        p.drawText(rect().translated(1, 1), flags, caption);
+        colour = palette().color(QPalette::Active, QPalette::Dark);
+    }
+    p.setPen(colour);
+    p.drawText(rect(), flags, caption);
+}
+
+void CStateBitmapButton::enterEvent(QEnterEvent* e) {
+    QAbstractButton::enterEvent(e);
+    if (m_nState != STATE_NORMAL) return;  // selected and disabled ignore the pointer
+    m_nState = STATE_HOVER;
+    repaint();
+}
+
+void CStateBitmapButton::leaveEvent(QEvent* e) {
+    QAbstractButton::leaveEvent(e);
+    if (m_nState != STATE_HOVER) return;
+    m_nState = STATE_NORMAL;
+    repaint();
+}
+
+void CStateBitmapButton::mouseReleaseEvent(QMouseEvent* e) {
+    // Lit at once, before the click reaches the main window.
+    if (e->button() == Qt::LeftButton) SetDrawState(STATE_SELECTED);
+    QAbstractButton::mouseReleaseEvent(e);
+}

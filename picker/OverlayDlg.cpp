@@ -1,0 +1,45 @@
+#include "picker/OverlayDlg.h"
+
+#include "platform/Messages.h"
+
+COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_pGrab(grab), m_pScreen(screen) {}
+
+COverlayDlg::~COverlayDlg() {
+    Hide();
+}
+
+bool COverlayDlg::Show() {
+    return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); }});
+}
+
+void COverlayDlg::Hide() {
+    m_pGrab->End();
+}
+
+void COverlayDlg::OnLButtonDown() {
+    // The target stops picking inside this call and normally hides us already.
+    SendMessage(m_target.data(), WM_PICK_END, 0, 0);
+    Hide();
+}
+
+void COverlayDlg::OnKeyDown(GrabKey key) {
+    // Every key sets the pointer, the non-arrows to where it already is.
+    QPoint p = m_pScreen->CursorPos();
+    switch (key) {
+        case GrabKey::Left:
+            p.rx() -= 1;
+            break;
+        case GrabKey::Up:
+            p.ry() -= 1;
+            break;
+        case GrabKey::Right:
+            p.rx() += 1;
+            break;
+        case GrabKey::Down:
+            p.ry() += 1;
+            break;
+        case GrabKey::Other:
+            break;
+    }
+    m_pScreen->SetCursorPos(p);
+}

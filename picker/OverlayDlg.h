@@ -1,0 +1,34 @@
+// The full-screen overlay used while picking: it takes every click and key press on the screen.
+// A left press anywhere ends picking; a key press nudges the pointer, one pixel per arrow, so the
+// user can aim at a single pixel.
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/Screen.h"
+
+class COverlayDlg {
+public:
+    // Uses, does not own, the grab and the screen; both must outlive it.
+    COverlayDlg(IInputGrab* grab, IScreen* screen);
+    ~COverlayDlg();
+    COverlayDlg(const COverlayDlg&) = delete;
+    COverlayDlg& operator=(const COverlayDlg&) = delete;
+
+    // The window told of the end of picking with WM_PICK_END.
+    void SetTargetWindow(QObject* target) { m_target = target; }
+
+    // False when the screen's input can't be had; nothing is then shown.
+    bool Show();
+    void Hide();
+    bool IsShown() const { return m_pGrab->IsActive(); }
+
+private:
+    void OnLButtonDown();
+    void OnKeyDown(GrabKey key);
+
+    IInputGrab* m_pGrab;
+    IScreen* m_pScreen;
+    QPointer<QObject> m_target;
+};

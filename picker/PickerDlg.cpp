@@ -1,0 +1,196 @@
+#include "picker/PickerDlg.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWindow>
+
+#include "controls/FlatToggleButton.h"
+#include "picker/OverlayDlg.h"
+#include "picker/PickerSwatch.h"
+#include "platform/DialogTemplate.h"
+#include "platform/X11InputGrab.h"
+#include "platform/X11Screen.h"
+#include "res/DialogTemplates.h"
+#include "shell/SettingsStore.h"
+
+namespace {
+
+constexpr int kMagnifierPeriodMs = 10;
+
+// The screen pixels a swatch of `swatch` shows around `pointer`: a quarter of its size each way,
+// so each pixel is drawn four times as large, with the pointer's pixel at an eighth.
+QRect MagnifierSource(QPoint pointer, QSize swatch) {
+    const int w = swatch.width();
+    const int h = swatch.height();
+    return QRect(pointer.x() - w / 8, pointer.y() - h / 8, std::max(1, w / 4), std::max(1, h / 4));
+}
+
+colour::PackedColor PackedFromRgb(QRgb rgb) {
+    return colour::PackColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
+}
+
+}  // namespace
+
+CPickerDlg::CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent)
+    : CMessageWindow<QDialog>(parent) {
+    if (!screen) m_pOwnScreen = std::make_unique<X11Screen>();
+    if (!grab) m_pOwnGrab = std::make_unique<X11InputGrab>();
+    m_pScreen = screen ? screen : m_pOwnScreen.get();
+    m_pGrab = grab ? grab : m_pOwnGrab.get();
+    m_pOverlay = std::make_unique<COverlayDlg>(m_pGrab, m_pScreen);
+    m_timer.setInterval(kMagnifierPeriodMs);
+    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
+}
+
+CPickerDlg::~CPickerDlg() {
+    // Never leave the screen's input grabbed behind us.
+    m_timer.stop();
+    m_pOverlay->Hide();
+    SavePosition();
+}
+
+bool CPickerDlg::Create() {
+    if (m_bCreated) return true;
+    const DialogTemplate& tmpl = res::PickerDialogTemplate();
+    const QFont font = DialogFont(tmpl);
+    setFont(font);
+    const DialogBaseUnits base = BaseUnitsForFont(font);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    for (const ControlTemplate& c : tmpl.controls) {
+        QWidget* w = nullptr;
+        if (c.id == IDC_PICK) {
+            m_btnPick = new CFlatToggleButton(this);
+            m_btnPick->setText(QString::fromUtf8(c.text));
+            w = m_btnPick;
+        } else if (c.id == IDC_SWATCH) {
+            m_pSwatch = new CPickerSwatch(this);
+            w = m_pSwatch;
+        }
+        if (w) PlaceControl(w, c, base);
+    }
+    OnInitDialog();
+    m_bCreated = true;
+    return true;
+}
+
+void CPickerDlg::OnInitDialog() {
+    const QString tip = QString::fromUtf8("全屏取色");
+    m_btnPick->SetTipText(&tip, true);
+    if (const std::optional<QPoint> pos = ReadPickerPosition()) move(*pos);
+    m_swatchSize = m_pSwatch->size();
+    m_pOverlay->SetTargetWindow(this);
+    m_pSwatch->SetText(QString::fromUtf8("颜色值会自动复制到剪贴板"));
+}
+
+LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
+    switch (msg) {
+        case WM_PICK_SWITCH:
+            return OnPickSwitch();
+        case WM_PICK_END:
+            return OnPickEnd();
+        default:
+            return 0;
+    }
+}
+
+LRESULT CPickerDlg::OnPickSwitch() {
+    if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
+    // A second start while picking would only restart what already runs.
+    if (IsPicking()) return 0;
+    // Without the screen's input, clicks would go to other programs: stay idle and show it.
+    if (!m_pOverlay->Show()) {
+        m_btnPick->SetLatched(0);
+        return 0;
+    }
+    m_timer.start();
+    m_pSwatch->ShowText();
+    return 0;
+}
+
+LRESULT CPickerDlg::OnPickEnd() {
+    if (!m_btnPick) return 0;
+    m_btnPick->SetLatched(0);
+    m_timer.stop();
+    m_btnPick->setText(QString::fromUtf8("取色"));
+    m_pOverlay->Hide();
+    // The colour sent is the last one the tick read, not one read again at the click.
+    m_pSwatch->ShowReadout(m_lastColor, ColorText());
+    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
+    return 0;
+}
+
+void CPickerDlg::OnTimer(int nIDEvent) {
+    if (nIDEvent != kMagnifierTimerId) return;
+    const QPoint p = m_pScreen->CursorPos();
+    // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
+    if (p == m_ptLast) return;
+    m_ptLast = p;
+    const QRect source = MagnifierSource(p, m_swatchSize);
+    if (!m_pScreen->ReadRect(source, m_image)) return;
+    const colour::PackedColor color = PackedFromRgb(m_image.pixel(p - source.topLeft()));
+    if (color != m_lastColor) {
+        m_lastColor = color;
+        m_strColor = colour::ColorTextFromPacked(color);
+        m_btnPick->setText(ColorText());
+    }
+    m_pSwatch->ShowMagnified(&m_image);
+}
+
+void CPickerDlg::SavePosition() {
+    if (m_bCreated) WritePickerPosition(pos());
+}
+
+void CPickerDlg::keyPressEvent(QKeyEvent* e) {
+    // Escape would reject the dialog and hide it; the window stays until the main window says.
+    if (e->key() == Qt::Key_Escape) return;
+    QDialog::keyPressEvent(e);
+}
+
+void CPickerDlg::closeEvent(QCloseEvent* e) {
+    SavePosition();
+    QDialog::closeEvent(e);
+}
+
+void CPickerDlg::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        m_bDragArmed = true;
+        m_bManualDrag = false;
+        m_ptDragStart = e->globalPosition().toPoint();
+        m_ptDragOrigin = pos();
+    }
+    QDialog::mousePressEvent(e);
+}
+
+void CPickerDlg::mouseMoveEvent(QMouseEvent* e) {
+    if (!(e->buttons() & Qt::LeftButton) || !m_bDragArmed) return QDialog::mouseMoveEvent(e);
+    const QPoint delta = e->globalPosition().toPoint() - m_ptDragStart;
+    if (!m_bManualDrag) {
+        // The move starts on the first real motion, not on the press, so that a double-click
+        // reaches us rather than the window manager's move loop.
+        if (delta.manhattanLength() < QApplication::startDragDistance()) return;
+        if (windowHandle() && windowHandle()->startSystemMove()) {
+            m_bDragArmed = false;
+            return;
+        }
+        // No window manager that moves windows for us: follow the pointer ourselves.
+        m_bManualDrag = true;
+    }
+    move(m_ptDragOrigin + delta);
+}
+
+void CPickerDlg::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) {
+        m_bDragArmed = false;
+        m_bManualDrag = false;
+    } else if (e->button() == Qt::RightButton) {
+        SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 0, 0);
+    }
+    QDialog::mouseReleaseEvent(e);
+}
+
+void CPickerDlg::mouseDoubleClickEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) SendMessage(AfxGetMainWnd(), WM_TOGGLE_MAIN, 0, 0);
+    QDialog::mouseDoubleClickEvent(e);
+}

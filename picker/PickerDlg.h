@@ -1,0 +1,79 @@
+// The floating picker window: a tiny always-on-top window with the swatch and the pick button.
+// While picking, a 10 ms tick follows the pointer, shows the pixels around it enlarged four
+// times and the colour under it on the pick button; a left press anywhere ends picking, shows
+// the colour's components and hands the colour to the main window (WM_PICKED_COLOR).
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QTimer>
+#include <memory>
+#include <string>
+
+#include "colour/ColorText.h"
+#include "platform/Messages.h"
+#include "platform/Screen.h"
+
+class CFlatToggleButton;
+class CPickerSwatch;
+class COverlayDlg;
+
+class CPickerDlg : public CMessageWindow<QDialog> {
+    Q_OBJECT
+
+public:
+    enum : int { IDC_PICK = 1055, IDC_SWATCH = 1065 };
+    static constexpr int kMagnifierTimerId = 4567;
+
+    // Null screen or grab: the real ones of the display are made and owned here.
+    CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent = nullptr);
+    ~CPickerDlg() override;
+
+    // Builds the window from its template, hidden, at the position kept in the settings.
+    bool Create();
+
+    bool IsPicking() const { return m_timer.isActive(); }
+    colour::PackedColor LastColor() const { return m_lastColor; }
+    QString ColorText() const { return QString::fromStdString(m_strColor); }
+
+    // One magnifier step; the picking timer calls it, a benchmark may too.
+    void OnTimer(int nIDEvent);
+
+protected:
+    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+
+private:
+    void OnInitDialog();
+    LRESULT OnPickSwitch();
+    LRESULT OnPickEnd();
+    void SavePosition();
+
+    // Declared before their users so that they are destroyed after them.
+    std::unique_ptr<IScreen> m_pOwnScreen;
+    std::unique_ptr<IInputGrab> m_pOwnGrab;
+    IScreen* m_pScreen;
+    IInputGrab* m_pGrab;
+
+    std::string m_strColor;  // empty until a colour other than black has been read
+    QSize m_swatchSize;
+    colour::PackedColor m_lastColor = 0;
+    QPoint m_ptLast{0, 0};
+    QImage m_image;  // the pixels around the pointer, reused at every tick
+    CPickerSwatch* m_pSwatch = nullptr;
+    CFlatToggleButton* m_btnPick = nullptr;
+    std::unique_ptr<COverlayDlg> m_pOverlay;
+    QTimer m_timer;  // the magnifier timer, kMagnifierTimerId, running only while picking
+    bool m_bCreated = false;
+
+    // Dragging by the client area.
+    bool m_bDragArmed = false;
+    bool m_bManualDrag = false;
+    QPoint m_ptDragStart;
+    QPoint m_ptDragOrigin;
+};

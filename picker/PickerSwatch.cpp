@@ -1,0 +1,100 @@
+#include "picker/PickerSwatch.h"
+
+#include <QPainter>
+
+namespace {
+
+QColor FromPacked(colour::PackedColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+QFont ReadoutFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
+                      QStringLiteral("DejaVu Serif")});
+    font.setStyleHint(QFont::Serif, QFont::PreferQuality);
+    font.setPixelSize(14);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+}  // namespace
+
+CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
+    // Clicks fall through to the window, which is dragged by any point but the pick button.
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAutoFillBackground(true);
+}
+
+void CPickerSwatch::SetText(const QString& text) {
+    m_strText = text;
+    if (m_mode == Mode::Text) update();
+}
+
+void CPickerSwatch::ShowText() {
+    m_mode = Mode::Text;
+    m_pSource = nullptr;
+    update();
+}
+
+void CPickerSwatch::ShowMagnified(const QImage* source) {
+    m_mode = Mode::Magnifier;
+    m_pSource = source;
+    update();
+}
+
+void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorText) {
+    m_mode = Mode::Readout;
+    m_pSource = nullptr;
+    m_readoutColor = color;
+    const colour::Components c = colour::UnpackColor(color);
+    m_readoutLines = {colorText, QString::asprintf("R:%03d", c.r), QString::asprintf("G:%03d", c.g),
+                      QString::asprintf("B:%03d", c.b)};
+    update();
+}
+
+void CPickerSwatch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    switch (m_mode) {
+        case Mode::Text:
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strText);
+            break;
+        case Mode::Magnifier:
+            PaintMagnifier(p);
+            break;
+        case Mode::Readout:
+            PaintReadout(p);
+            break;
+    }
+}
+
+void CPickerSwatch::PaintMagnifier(QPainter& p) const {
+    if (!m_pSource || m_pSource->isNull()) return;
+    const int w = width();
+    // Nearest-neighbour scaling (no smooth transform) keeps each screen pixel a crisp block.
+    p.drawImage(rect(), *m_pSource);
+    // Two separately inverted segments: the pixel where they cross is inverted twice and so
+    // shows its true colour. Both are centred at half the width, as the swatch is square.
+    const int c = w / 2;
+    p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.fillRect(QRect(c - 4, c, 8, 1), Qt::black);
+    p.fillRect(QRect(c, c - 4, 1, 8), Qt::black);
+}
+
+void CPickerSwatch::PaintReadout(QPainter& p) const {
+    const QColor back = FromPacked(m_readoutColor);
+    p.fillRect(rect(), back);
+    // Flipping the top bit of each component gives a text colour that differs from any
+    // background by half the range.
+    p.setPen(FromPacked(m_readoutColor ^ 0x808080u));
+    p.setBackground(back);
+    p.setBackgroundMode(Qt::OpaqueMode);
+    p.setFont(ReadoutFont());
+    // Lines 12 px apart in a 14 px font overlap; drawn top to bottom, each covers the one above
+    // it. The last line may run past a small swatch and is cut off.
+    for (int i = 0; i < m_readoutLines.size(); ++i) {
+        p.drawText(QRect(2, 12 * i, width() - 2, 14 + 4), Qt::AlignLeft | Qt::AlignTop,
+                   m_readoutLines[i]);
+    }
+}

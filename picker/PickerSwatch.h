@@ -1,0 +1,41 @@
+// The square above the pick button: a hint text at rest, a four-times enlarged view of the pixels
+// around the pointer while picking, and the picked colour with its components afterwards. Qt
+// repaints from state, so the swatch keeps what it shows and draws it again after an expose.
+#pragma once
+
+#include <QImage>
+#include <QStringList>
+#include <QWidget>
+
+#include "colour/ColorText.h"
+
+class CPickerSwatch : public QWidget {
+    Q_OBJECT
+
+public:
+    enum class Mode { Text, Magnifier, Readout };
+
+    explicit CPickerSwatch(QWidget* parent = nullptr);
+
+    void SetText(const QString& text);
+    void ShowText();
+    // `source` stays the caller's and is read at every repaint; it must live while shown.
+    void ShowMagnified(const QImage* source);
+    void ShowReadout(colour::PackedColor color, const QString& colorText);
+
+    Mode GetMode() const { return m_mode; }
+    const QStringList& ReadoutLines() const { return m_readoutLines; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void PaintMagnifier(QPainter& p) const;
+    void PaintReadout(QPainter& p) const;
+
+    Mode m_mode = Mode::Text;
+    QString m_strText;
+    const QImage* m_pSource = nullptr;
+    colour::PackedColor m_readoutColor = 0;
+    QStringList m_readoutLines;
+};

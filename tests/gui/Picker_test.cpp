@@ -1,0 +1,256 @@
+// The floating picker window's picking cycle, with a screen and an input grab of our own making:
+// what a tick reads, when the caption changes, what a pick sends, and how a refused grab or an
+// arrow key is handled.
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <map>
+#include <vector>
+
+#include "controls/FlatToggleButton.h"
+#include "picker/PickerDlg.h"
+#include "picker/PickerSwatch.h"
+#include "platform/Messages.h"
+#include "platform/Screen.h"
+
+namespace {
+
+// A screen of one colour with single pixels painted over it; counts what the picker asks.
+class FakeScreen : public IScreen {
+public:
+    QPoint CursorPos() override { return pointer; }
+    void SetCursorPos(QPoint p) override {
+        ++cursorSets;
+        pointer = p;
+    }
+    bool ReadRect(const QRect& r, QImage& into) override {
+        ++reads;
+        lastRead = r;
+        if (into.size() != r.size()) into = QImage(r.size(), QImage::Format_RGB32);
+        for (int y = 0; y < r.height(); ++y)
+            for (int x = 0; x < r.width(); ++x) into.setPixel(x, y, At(r.topLeft() + QPoint(x, y)));
+        return true;
+    }
+    QRgb At(QPoint p) const {
+        const auto it = pixels.find({p.x(), p.y()});
+        return it != pixels.end() ? it->second : background;
+    }
+
+    QPoint pointer{0, 0};
+    QRgb background = qRgb(0, 0, 0);
+    std::map<std::pair<int, int>, QRgb> pixels;
+    int reads = 0;
+    int cursorSets = 0;
+    QRect lastRead;
+};
+
+class FakeGrab : public IInputGrab {
+public:
+    bool Begin(InputGrabHandlers h) override {
+        ++begins;
+        if (refuse) return false;
+        handlers = std::move(h);
+        active = true;
+        return true;
+    }
+    void End() override {
+        active = false;
+        handlers = {};
+    }
+    bool IsActive() const override { return active; }
+
+    void LeftPress() {
+        ASSERT_TRUE(active);
+        const auto f = handlers.onLeftPress;
+        f();
+    }
+    void Key(GrabKey k) {
+        ASSERT_TRUE(active);
+        handlers.onKeyPress(k);
+    }
+
+    bool refuse = false;
+    bool active = false;
+    int begins = 0;
+    InputGrabHandlers handlers;
+};
+
+// Stands in for the main window: answers the pick button as it does and records the rest.
+class MainWndStub : public CMessageWindow<QWidget> {
+public:
+    struct Message {
+        unsigned msg;
+        WPARAM wParam;
+    };
+    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM) override {
+        if (msg == WM_TOGGLE_CLICKED && wParam == 1055)
+            SendMessage(picker, WM_PICK_SWITCH, 0, 0);
+        else
+            received.push_back({msg, wParam});
+        return 0;
+    }
+    QObject* picker = nullptr;
+    std::vector<Message> received;
+};
+
+class Picker : public ::testing::Test {
+protected:
+    void SetUp() override { Open(); }
+    void TearDown() override {
+        AfxSetMainWnd(nullptr);
+        dlg.reset();
+    }
+
+    // A fresh window over the same screen and grab.
+    void Open() {
+        dlg = std::make_unique<CPickerDlg>(&screen, &grab);
+        ASSERT_TRUE(dlg->Create());
+        main.picker = dlg.get();
+        AfxSetMainWnd(&main);
+        dlg->show();
+        button = dlg->findChild<CFlatToggleButton*>(QStringLiteral("ctl1055"));
+        swatch = dlg->findChild<CPickerSwatch*>(QStringLiteral("ctl1065"));
+        ASSERT_NE(button, nullptr);
+        ASSERT_NE(swatch, nullptr);
+    }
+
+    void ClickPick() { QTest::mouseClick(button, Qt::LeftButton); }
+    void StartPicking() {
+        ClickPick();
+        ASSERT_TRUE(dlg->IsPicking());
+    }
+    void MoveTo(QPoint p) {
+        screen.pointer = p;
+        dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    }
+    void Paint(QPoint p, QRgb c) { screen.pixels[{p.x(), p.y()}] = c; }
+
+    FakeScreen screen;
+    FakeGrab grab;
+    MainWndStub main;
+    std::unique_ptr<CPickerDlg> dlg;
+    CFlatToggleButton* button = nullptr;
+    CPickerSwatch* swatch = nullptr;
+};
+
+TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
+    StartPicking();
+    MoveTo({100, 200});
+    ASSERT_EQ(screen.reads, 1);
+    const QSize s = swatch->size();
+    EXPECT_EQ(screen.lastRead,
+              QRect(100 - s.width() / 8, 200 - s.height() / 8, s.width() / 4, s.height() / 4));
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Magnifier);
+
+    Paint({100, 200}, qRgb(1, 2, 3));  // the screen changes, the pointer stays
+    for (int i = 0; i < 3; ++i) dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    EXPECT_EQ(screen.reads, 1);
+    EXPECT_EQ(dlg->ColorText(), "");
+}
+
+TEST_F(Picker, TheCaptionChangesOnlyWithTheColour) {
+    Paint({10, 10}, qRgb(0x10, 0x20, 0x3a));
+    Paint({11, 10}, qRgb(0x10, 0x20, 0x3a));
+    Paint({12, 10}, qRgb(0xfe, 0x01, 0x80));
+    StartPicking();
+    MoveTo({10, 10});
+    EXPECT_EQ(button->text(), "#10203A");
+    EXPECT_EQ(dlg->LastColor(), 0x3A2010u);
+
+    button->setText(QStringLiteral("marker"));
+    MoveTo({11, 10});
+    EXPECT_EQ(screen.reads, 2) << "a new position is read even for the same colour";
+    EXPECT_EQ(button->text(), "marker");
+
+    MoveTo({12, 10});
+    EXPECT_EQ(button->text(), "#FE0180");
+}
+
+TEST_F(Picker, APickEndsPickingAndSendsTheLastColourRead) {
+    struct Case {
+        const char* label;
+        std::vector<QPoint> moves;
+        WPARAM sent;
+        QStringList readout;
+    };
+    Paint({5, 6}, qRgb(0x10, 0x20, 0x30));
+    const Case cases[] = {
+        {"pointer never moved", {}, 0, {"", "R:000", "G:000", "B:000"}},
+        {"only black read", {{40, 40}}, 0, {"", "R:000", "G:000", "B:000"}},
+        {"a colour read", {{40, 40}, {5, 6}}, 0x302010, {"#102030", "R:016", "G:032", "B:048"}},
+        {"black after a colour", {{5, 6}, {7, 7}}, 0, {"#000000", "R:000", "G:000", "B:000"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Open();  // the colour read last is kept between picks
+        StartPicking();
+        for (QPoint p : c.moves) MoveTo(p);
+        grab.LeftPress();
+
+        EXPECT_FALSE(dlg->IsPicking());
+        EXPECT_FALSE(grab.active);
+        EXPECT_EQ(button->IsLatched(), 0);
+        EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+        EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
+        EXPECT_EQ(swatch->ReadoutLines(), c.readout);
+        ASSERT_EQ(main.received.size(), 1u);
+        EXPECT_EQ(main.received[0].msg, WM_PICKED_COLOR);
+        EXPECT_EQ(main.received[0].wParam, c.sent);
+        main.received.clear();
+    }
+}
+
+TEST_F(Picker, ASwitchWithTheButtonUpDoesNothing) {
+    SendMessage(dlg.get(), WM_PICK_SWITCH, 0, 0);
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_EQ(grab.begins, 0);
+}
+
+TEST_F(Picker, ARefusedGrabLeavesTheButtonUpAndTheWindowIdle) {
+    grab.refuse = true;
+    ClickPick();
+    EXPECT_EQ(grab.begins, 1);
+    EXPECT_EQ(button->IsLatched(), 0);
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Text);
+    EXPECT_TRUE(main.received.empty());
+
+    grab.refuse = false;  // once the other program lets go, the next click picks
+    ClickPick();
+    EXPECT_TRUE(dlg->IsPicking());
+}
+
+TEST_F(Picker, EveryKeySetsThePointerAndArrowsMoveItOnePixel) {
+    const std::pair<GrabKey, QPoint> cases[] = {
+        {GrabKey::Left, {49, 50}}, {GrabKey::Up, {50, 49}},    {GrabKey::Right, {51, 50}},
+        {GrabKey::Down, {50, 51}}, {GrabKey::Other, {50, 50}},
+    };
+    Paint({49, 50}, qRgb(0xAA, 0, 0));
+    StartPicking();
+    for (const auto& [key, expected] : cases) {
+        MoveTo({50, 50});
+        const int sets = screen.cursorSets;
+        grab.Key(key);
+        EXPECT_EQ(screen.cursorSets, sets + 1);
+        EXPECT_EQ(screen.pointer, expected);
+    }
+    screen.pointer = {50, 50};
+    grab.Key(GrabKey::Left);
+    dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    EXPECT_EQ(dlg->ColorText(), "#AA0000") << "the next tick reads the pixel moved to";
+    EXPECT_TRUE(dlg->IsPicking()) << "keys never end picking";
+}
+
+TEST_F(Picker, TheTimerFollowsThePointerOnlyWhilePicking) {
+    screen.pointer = {3, 3};
+    StartPicking();
+    QTRY_COMPARE(screen.reads, 1);
+    grab.LeftPress();
+    screen.pointer = {4, 4};
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_EQ(screen.reads, 1);
+}
+
+}  // namespace

@@ -50,8 +50,11 @@ protected:
         CHexEdit* e = Item<CHexEdit>(id);
         e->setFocus();
         e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, keys);
+        if (keys.isEmpty()) {
+            QTest::keyClick(e, Qt::Key_Backspace);
+        } else {
+            QTest::keyClicks(e, keys);  // the first key replaces the selection
+        }
     }
 
     std::unique_ptr<CMainDlg> dlg;
@@ -151,10 +154,11 @@ TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
         const char* editor;
     };
     const Case cases[] = {
-        {IDC_RED, "300", "300,0,0 #FF0000"},
+        // A value above 255 is taken as 255, and the field is rewritten with it.
+        {IDC_RED, "300", "255,0,0 #FF0000"},
         {IDC_GREEN, "128", "255,128,0 #FF8000"},
-        {IDC_RED, "", ",128,0 #008000"},
-        {IDC_BLUE, "7", ",128,7 #008007"},
+        {IDC_RED, "", "0,128,0 #008000"},
+        {IDC_BLUE, "7", "0,128,7 #008007"},
     };
     for (const Case& c : cases) {
         Type(c.field, c.typed);

@@ -1,0 +1,133 @@
+// The flat buttons under the offscreen platform: what they send, in which order, and what they
+// paint.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QTest>
+#include <functional>
+#include <vector>
+
+#include "controls/DblClkFlatButton.h"
+#include "controls/FlatToggleButton.h"
+#include "platform/Messages.h"
+
+namespace {
+
+// Stands in for the dialog that owns the buttons and for the application's main window.
+class Receiver : public CMessageWindow<QWidget> {
+public:
+    struct Entry {
+        unsigned msg;
+        WPARAM wParam;
+        LPARAM lParam;
+    };
+    std::vector<Entry> log;
+    std::function<void()> onMessage;
+
+protected:
+    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override {
+        log.push_back({msg, wParam, lParam});
+        if (onMessage) onMessage();
+        return 0;
+    }
+};
+
+constexpr unsigned kClicked = 0;  // a clicked() signal, logged among the messages
+
+TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
+    Receiver main;
+    AfxSetMainWnd(&main);
+    CFlatToggleButton button(&main);
+    button.setProperty("dlgCtrlId", 1014);
+    button.resize(40, 20);
+    main.show();
+    int clicks = 0;
+    QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+    std::vector<int> latchedWhenTold;
+    main.onMessage = [&] { latchedWhenTold.push_back(button.IsLatched()); };
+
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(button.IsLatched(), 1);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(button.IsLatched(), 0);
+    // A release that ends outside the button changes nothing.
+    QTest::mousePress(&button, Qt::LeftButton);
+    QTest::mouseRelease(&button, Qt::LeftButton, {}, QPoint(-5, -5));
+    EXPECT_EQ(button.IsLatched(), 0);
+    EXPECT_FALSE(button.isDown());
+
+    ASSERT_EQ(main.log.size(), 2u);
+    for (const Receiver::Entry& e : main.log) {
+        EXPECT_EQ(e.msg, WM_TOGGLE_CLICKED);
+        EXPECT_EQ(e.wParam, 1014u);
+        EXPECT_EQ(e.lParam, 0);
+    }
+    EXPECT_EQ(latchedWhenTold, (std::vector<int>{1, 0}));  // told after the flip
+    EXPECT_EQ(clicks, 0);
+
+    button.SetLatched(1);
+    EXPECT_EQ(button.IsLatched(), 1);
+    EXPECT_EQ(main.log.size(), 2u);
+    AfxSetMainWnd(nullptr);
+}
+
+TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {
+    struct Case {
+        const char* name;
+        bool releasedInsideHandler;  // a modal dialog in the handler took the release
+        std::vector<unsigned> expected;
+        bool downAfterwards;
+    };
+    const Case cases[] = {
+        {"plain", false, {kClicked, WM_EDIT_SLOT_COLOR, kClicked}, false},
+        {"release taken by a dialog", true, {kClicked, WM_EDIT_SLOT_COLOR}, false},
+    };
+    for (const Case& c : cases) {
+        Receiver parent;
+        CDblClkFlatButton button(&parent);
+        button.resize(40, 20);
+        parent.show();
+        std::vector<unsigned> order;
+        QObject::connect(&button, &QAbstractButton::clicked, [&] { order.push_back(kClicked); });
+        parent.onMessage = [&] {
+            order.push_back(parent.log.back().msg);
+            if (c.releasedInsideHandler) QTest::mouseRelease(&button, Qt::LeftButton);
+        };
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::mouseDClick(&button, Qt::LeftButton);
+        if (!c.releasedInsideHandler) {
+            EXPECT_TRUE(button.isDown()) << c.name;  // the double click acts as a press
+            QTest::mouseRelease(&button, Qt::LeftButton);
+        }
+
+        EXPECT_EQ(order, c.expected) << c.name;
+        EXPECT_EQ(button.isDown(), c.downAfterwards) << c.name;
+        ASSERT_EQ(parent.log.size(), 1u) << c.name;
+        EXPECT_EQ(parent.log[0].wParam, 0u);
+        EXPECT_EQ(parent.log[0].lParam, 0);
+    }
+}
+
+TEST(FlatButton, PaintsThePackedColourWithRedInTheLowByte) {
+    QWidget parent;
+    CFlatButton button(&parent);
+    button.resize(30, 20);
+    const colour::PackedColor packed = colour::PackColor(10, 100, 200);
+    ASSERT_EQ(packed, 0x00C8640Au);
+    button.SetNormalBackColor(packed, 1);
+    button.SetHotBackColor(colour::PackColor(0, 255, 0), 1);
+    EXPECT_EQ(button.NormalBackColor(), packed);
+
+    const QImage rest = button.grab().toImage();
+    EXPECT_EQ(rest.pixelColor(15, 10), QColor(10, 100, 200));
+    EXPECT_EQ(rest.pixelColor(0, 0), QColor(10, 100, 200));  // no frame at rest
+
+    // Pressed, the hot colour fills it inside a sunken frame.
+    button.setDown(true);
+    const QImage pressed = button.grab().toImage();
+    EXPECT_EQ(pressed.pixelColor(15, 10), QColor(0, 255, 0));
+    EXPECT_NE(pressed.pixelColor(0, 0), QColor(0, 255, 0));
+}
+
+}  // namespace

@@ -13,8 +13,11 @@ void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
     QPointer<CDblClkFlatButton> self(this);
     SendMessage(parentWidget(), WM_EDIT_SLOT_COLOR, 0, 0);
     if (!self) return;
-    // The receiver may have run a modal dialog that swallowed the release; a press now would
-    // leave the button stuck down.
-    if (!(QApplication::mouseButtons() & Qt::LeftButton)) return;
+    // The receiver may have run a modal dialog that took the release; a press now would leave
+    // the button stuck down, and so would the press that came just before the double click.
+    if (!(QApplication::mouseButtons() & Qt::LeftButton)) {
+        setDown(false);
+        return;
+    }
     CFlatButton::mouseDoubleClickEvent(e);  // acts as a second press
 }

@@ -1,7 +1,5 @@
 #include "res/DialogTemplates.h"
 
-#include <array>
-
 namespace res {
 namespace {
 
@@ -21,7 +19,7 @@ constexpr ControlTemplate Select(int k) {
     return {1030 + k, ControlKind::OwnerDrawButton, "", 134, 21 + 12 * k, 9, 10, true};
 }
 
-constexpr std::array<ControlTemplate, 8 * 4 + 23> kMainControls{{
+constexpr ControlTemplate kMainControls[] = {
     Lock(0), Label(0), Colour(0), Lock(1), Label(1), Colour(1),
     Lock(2), Label(2), Colour(2), Lock(3), Label(3), Colour(3),
     Lock(4), Label(4), Colour(4), Lock(5), Label(5), Colour(5),
@@ -47,12 +45,12 @@ constexpr std::array<ControlTemplate, 8 * 4 + 23> kMainControls{{
     {IDC_STATIC, ControlKind::GroupBox, "状态", 7, 127, 201, 48, false},
     {1008, kStatic, "", 19, 141, 179, 24, false},
     {1062, kPush, "取色器", 216, 57, 45, 18, true},
-}};
+};
 
-constexpr std::array<ControlTemplate, 2> kPickerControls{{
+constexpr ControlTemplate kPickerControls[] = {
     {1055, kPush, "取色", 0, 32, 33, 12, true},
     {1065, kStatic, "", 0, 0, 32, 32, false},
-}};
+};
 
 }  // namespace
 

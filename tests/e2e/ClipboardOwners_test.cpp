@@ -177,6 +177,10 @@ protected:
     // Copies slot 1 by its colour button and gives what the clipboard then holds. Since the
     // click is handled after every clipboard notice before it, it also tells that those are done.
     std::optional<std::string> CopySlot1(std::chrono::milliseconds timeout) {
+        // xdotool's mousemove --sync waits for a motion, forever when the pointer is already
+        // there, so the pointer leaves the button between two clicks on it.
+        const QRect button = m_program.ControlRect(kFirstColourButton);
+        if (!m_x.MoveTo(m_program.Window(), button.topLeft() + QPoint(1, 1))) return std::nullopt;
         if (!m_program.ClickControl(kFirstColourButton)) return std::nullopt;
         std::optional<std::string> text;
         WaitUntil(

@@ -12,55 +12,7 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
-#include "mainwnd/MainDlg.h"
-
-namespace {
-
-class MainWindow : public ::testing::Test {
-protected:
-    void SetUp() override {
-        QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
-        dlg = std::make_unique<CMainDlg>();
-        AfxSetMainWnd(dlg.get());
-        dlg->show();
-    }
-    void TearDown() override {
-        AfxSetMainWnd(nullptr);
-        dlg.reset();
-    }
-
-    template <class T>
-    T* Item(int id) {
-        T* w = dlg->findChild<T*>(QStringLiteral("ctl%1").arg(id));
-        EXPECT_NE(w, nullptr) << id;
-        return w;
-    }
-    QString Text(int id) {
-        QWidget* w = Item<QWidget>(id);
-        if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-        if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-        return {};
-    }
-    std::string Slot(int n) const { return dlg->Slots().At(n).text; }
-    QString Editor() {
-        return Text(IDC_RED) + "," + Text(IDC_GREEN) + "," + Text(IDC_BLUE) + " " + Text(IDC_HEX);
-    }
-    void Copy(const char* text) { QGuiApplication::clipboard()->setText(QString::fromUtf8(text)); }
-    void Type(int id, const QString& keys) {
-        CHexEdit* e = Item<CHexEdit>(id);
-        e->setFocus();
-        e->selectAll();
-        if (keys.isEmpty()) {
-            QTest::keyClick(e, Qt::Key_Backspace);
-        } else {
-            QTest::keyClicks(e, keys);  // the first key replaces the selection
-        }
-    }
-
-    std::unique_ptr<CMainDlg> dlg;
-};
-
-}  // namespace
+#include "gui/MainDlgFixture.h"
 
 TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");

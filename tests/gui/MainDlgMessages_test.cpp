@@ -1,0 +1,67 @@
+// The main window's side of the floating picker window: its messages, the picker toggle and the
+// copy menu that the floating window pops up.
+#include <QMenu>
+#include <QTimer>
+
+#include "controls/FlatToggleButton.h"
+#include "gui/MainDlgFixture.h"
+#include "picker/PickerDlg.h"
+
+
+TEST_F(MainWindow, ToggleMainShowsFirstThenHides) {
+    ASSERT_TRUE(dlg->isVisible());
+    SendMessage(dlg.get(), WM_TOGGLE_MAIN);
+    EXPECT_TRUE(dlg->isVisible());
+    SendMessage(dlg.get(), WM_TOGGLE_MAIN);
+    EXPECT_FALSE(dlg->isVisible());
+    PostMessage(dlg.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(dlg->Shown());
+}
+
+TEST_F(MainWindow, PickerToggleShowsAndHidesTheFloatingWindow) {
+    CPickerDlg* picker = dlg->FloatWnd();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible());
+    auto* toggle = Item<CFlatToggleButton>(IDC_PICKER_TOGGLE);
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(picker->isVisible());
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_FALSE(picker->isVisible());
+}
+
+TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
+    SendMessage(dlg.get(), WM_PICKED_COLOR, colour::PackColor(18, 52, 86), 0);
+    EXPECT_EQ(Slot(1), "#123456");
+    EXPECT_EQ(Slot(2), "#FF0000");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#123456");
+    EXPECT_EQ(Editor(), "18,52,86 #123456");
+    // The status area only ever reports locks and copies.
+    EXPECT_TRUE(Text(IDC_STATUS).startsWith(QString::fromUtf8("初始化完成")));
+}
+
+TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
+    QStringList items;
+    QTimer::singleShot(0, [&items] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            items << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text() + (a->isChecked() ? "*" : ""));
+        }
+        menu->close();
+    });
+    Item<QAbstractButton>(1032)->click();  // slot 3 current
+    SendMessage(dlg.get(), WM_SHOW_COPY_MENU);
+
+    EXPECT_EQ(items, (QStringList{QString::fromUtf8("显示主屏(&M)"), QString::fromUtf8("调色板...(&P)"),
+                                  "-", "#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080",
+                                  "#008080", "#FFFFFF", "#000000"}));
+    CMenu& menu = dlg->CopyMenu();
+    ASSERT_EQ(menu.GetMenuItemCount(), 8);
+    EXPECT_FALSE(menu.IsChecked(0));
+    EXPECT_TRUE(menu.IsChecked(2));
+    EXPECT_EQ(menu.GetMenuItemID(2), 1023);
+    EXPECT_EQ(dlg->MenuChecked(), 3);
+}

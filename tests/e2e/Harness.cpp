@@ -461,14 +461,16 @@ std::vector<std::string> XServer::ClipboardTargets() const {
     return targets;
 }
 
+// No --sync: xdotool then waits for a motion that never comes when the pointer is already there.
+// The server handles our requests in order, so the pointer has moved before anything that follows.
 bool XServer::MoveTo(WindowId window, QPoint p) const {
-    return RunClient({"xdotool", "mousemove", "--sync", "--window", WindowArg(window),
+    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window),
                       std::to_string(p.x()), std::to_string(p.y())})
         .Ok();
 }
 
 bool XServer::Click(WindowId window, QPoint p, int button) const {
-    return RunClient({"xdotool", "mousemove", "--sync", "--window", WindowArg(window),
+    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window),
                       std::to_string(p.x()), std::to_string(p.y()), "click",
                       std::to_string(button)})
         .Ok();

@@ -1,6 +1,7 @@
 // The order of start-up matters: the defaults must be in the table before the editor is filled,
 // and the copy menu takes its texts from the table as the editor left it.
 #include <QLabel>
+#include <QTimer>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatButton.h"
@@ -25,7 +26,9 @@ void CMainDlg::OnInitDialog() {
     if (m_pFloatWnd) m_pFloatWnd->Create();
     if (ReadSmallWindow()) {
         m_btnPicker->SetLatched(1);
-        SyncFloatingWindow();
+        // Shown once the main window is up: mapped later, it also lands above it on desktops
+        // whose window manager does not keep it on top.
+        QTimer::singleShot(0, this, &CMainDlg::SyncFloatingWindow);
     }
 }
 

@@ -78,7 +78,9 @@ bool CPickerDlg::Create() {
 void CPickerDlg::OnInitDialog() {
     const QString tip = QString::fromUtf8("全屏取色");
     m_btnPick->SetTipText(&tip, true);
-    if (const std::optional<QPoint> pos = ReadPickerPosition()) move(*pos);
+    // Where it was last time; without a record, the screen's top-left corner, out of the way of
+    // the main window, which opens in the middle.
+    move(ReadPickerPosition().value_or(QPoint(0, 0)));
     m_swatchSize = m_pSwatch->size();
     m_pOverlay->SetTargetWindow(this);
     m_pSwatch->SetText(QString::fromUtf8("颜色值会自动复制到剪贴板"));

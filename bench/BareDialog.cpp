@@ -16,7 +16,9 @@ int main(int argc, char** argv) {
     dlg.setFixedSize(470, 320);
 
     // 2 frames, 8 rows of 4, 3 labelled spin boxes, 1 edit, 1 status text, 3 commands: 45.
-    const auto place = [](QWidget* w, int x, int y, int cx, int cy) { w->setGeometry(x, y, cx, cy); };
+    const auto place = [](QWidget* w, int x, int y, int cx, int cy) {
+        w->setGeometry(x, y, cx, cy);
+    };
     place(new QGroupBox(QStringLiteral("Values"), &dlg), 12, 10, 350, 205);
     place(new QGroupBox(QStringLiteral("Status"), &dlg), 12, 222, 350, 84);
     for (int row = 0; row < 8; ++row) {

@@ -199,7 +199,8 @@ int main(int argc, char** argv) {
             const auto s = RunOnce(c, programs[p], env, settleMs);
             if (!s) {
                 ++failures;
-                std::fprintf(stderr, "StartupBench: %s did not map a window\n", programs[p].c_str());
+                std::fprintf(stderr, "StartupBench: %s did not map a window\n",
+                             programs[p].c_str());
                 continue;
             }
             if (run == 0) continue;  // warm-up
@@ -218,10 +219,9 @@ int main(int argc, char** argv) {
                     Median(ms[p]), Median(rss[p]));
     }
     if (programs.size() >= 2 && Median(ms[1]) > 0) {
-        std::printf("start-up ratio %s / %s: %.2f\n",
-                    std::filesystem::path(programs[0]).filename().c_str(),
-                    std::filesystem::path(programs[1]).filename().c_str(),
-                    Median(ms[0]) / Median(ms[1]));
+        std::printf(
+            "start-up ratio %s / %s: %.2f\n", std::filesystem::path(programs[0]).filename().c_str(),
+            std::filesystem::path(programs[1]).filename().c_str(), Median(ms[0]) / Median(ms[1]));
     }
     return failures ? 1 : 0;
 }

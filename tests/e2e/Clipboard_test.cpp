@@ -16,12 +16,18 @@ namespace {
 using namespace e2e;
 
 constexpr int kStatusArea = 1008;
-constexpr int ColourButton(int slot) { return 1020 + slot; }
-constexpr int SelectButton(int slot) { return 1029 + slot; }
+constexpr int ColourButton(int slot) {
+    return 1020 + slot;
+}
+constexpr int SelectButton(int slot) {
+    return 1029 + slot;
+}
 
 using Slots = std::array<QRgb, 8>;
 
-QRgb Rgb(const char* text) { return QColor(QString::fromLatin1(text)).rgb(); }
+QRgb Rgb(const char* text) {
+    return QColor(QString::fromLatin1(text)).rgb();
+}
 
 Slots DefaultSlots() {
     return {Rgb("#FF0000"), Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000"),
@@ -157,7 +163,9 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
 
 TEST_F(ClipboardTest, EscapeEndsTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(x.Key(program->Window(), "Escape"));
+    // The window goes away at the key press, so xdotool's key release finds no window and
+    // reports a failure; what counts is how the process ends.
+    x.Key(program->Window(), "Escape");
     EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
 }
 

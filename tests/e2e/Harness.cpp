@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -103,7 +104,9 @@ void KillGroup(pid_t pid, int sig) {
     if (pid > 0) kill(-pid, sig);
 }
 
-std::string WindowArg(WindowId w) { return std::to_string(w); }
+std::string WindowArg(WindowId w) {
+    return std::to_string(w);
+}
 
 }  // namespace
 
@@ -127,7 +130,9 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Env& env,
     if (m_pid < 0) throw std::runtime_error("cannot start " + argv.at(0));
 }
 
-ChildProcess::~ChildProcess() { Stop(); }
+ChildProcess::~ChildProcess() {
+    Stop();
+}
 
 bool ChildProcess::WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout) {
     if (m_stdin < 0) return data.empty();
@@ -154,7 +159,9 @@ bool ChildProcess::WriteStdinAndClose(std::string_view data, std::chrono::millis
     return ok;
 }
 
-bool ChildProcess::Running() { return !Wait(0ms).has_value(); }
+bool ChildProcess::Running() {
+    return !Wait(0ms).has_value();
+}
 
 std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     if (m_status || m_pid < 0) return m_status;
@@ -198,7 +205,7 @@ void ChildProcess::Stop() {
 // ---------------------------------------------------------------------------------------------
 
 RunResult RunCommand(const std::vector<std::string>& argv, const Env& env, std::string_view input,
-              std::chrono::milliseconds timeout) {
+                     std::chrono::milliseconds timeout) {
     IgnoreSigpipe();
     int in[2], out[2], err[2];
     if (pipe2(in, O_CLOEXEC) || pipe2(out, O_CLOEXEC) || pipe2(err, O_CLOEXEC)) {
@@ -330,8 +337,7 @@ XServer::XServer() {
     io.passFd = ready[1];
     m_xvfb = std::make_unique<ChildProcess>(
         std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset",
-                                 "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten",
-                                 "tcp"},
+                                 "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"},
         env, io);
     close(ready[1]);
 
@@ -397,12 +403,11 @@ RunResult XServer::RunClient(const std::vector<std::string>& argv, std::string_v
 bool XServer::StartWindowManager() {
     ChildProcess& wm = StartClient({"openbox", "--sm-disable"}, "openbox");
     return WaitUntil(
-        [&] {
-            return !wm.Running() ||
-                   RunClient({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"}).out.find("window id") !=
-                       std::string::npos;
-        },
-        10s) &&
+               [&] {
+                   return !wm.Running() || RunClient({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                                                   .out.find("window id") != std::string::npos;
+               },
+               10s) &&
            wm.Running();
 }
 
@@ -412,11 +417,12 @@ bool XServer::StartTrayHost() {
                      "--height", "24", "--SetDockType", "true", "--transparent", "false"},
                     "trayer");
     return WaitUntil(
-        [&] {
-            return !tray.Running() ||
-                   RunClient({"xdotool", "search", "--onlyvisible", "--class", "trayer"}).Ok();
-        },
-        10s) &&
+               [&] {
+                   return !tray.Running() ||
+                          RunClient({"xdotool", "search", "--onlyvisible", "--class", "trayer"})
+                              .Ok();
+               },
+               10s) &&
            tray.Running();
 }
 
@@ -433,16 +439,39 @@ bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
     // -quiet keeps xclip in the foreground, so it stays ours to stop.
     std::vector<std::string> argv{"xclip", "-quiet", "-selection", "clipboard", "-i"};
     if (!mime.empty()) argv.insert(argv.end(), {"-t", mime});
+    const WindowId before = ClipboardOwner();
     ChildProcess& owner = StartClient(argv, "xclip", true);
     m_clipboardOwner = &owner;
     if (!owner.WriteStdinAndClose(bytes)) return false;
-    if (!mime.empty()) {
-        return WaitUntil([&] {
-            const auto t = ClipboardTargets();
-            return std::find(t.begin(), t.end(), mime) != t.end();
-        });
+    // xclip reads all of its input before it takes the selection, so a new owner means the new
+    // content. Asking the server rather than xclip keeps this independent of whether xclip is
+    // still busy with an earlier reader.
+    return WaitUntil(
+               [&] {
+                   const WindowId now = ClipboardOwner();
+                   return (now != 0 && now != before) || !owner.Running();
+               },
+               10s) &&
+           owner.Running();
+}
+
+WindowId XServer::ClipboardOwner() const {
+    xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
+    WindowId owner = 0;
+    if (!xcb_connection_has_error(c)) {
+        const char name[] = "CLIPBOARD";
+        xcb_intern_atom_reply_t* atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        if (atom) {
+            xcb_get_selection_owner_reply_t* reply =
+                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
+            if (reply) owner = reply->owner;
+            std::free(reply);
+        }
+        std::free(atom);
     }
-    return WaitUntil([&] { return ReadClipboard() == bytes; }, 10s, 50ms);
+    xcb_disconnect(c);
+    return owner;
 }
 
 std::optional<std::string> XServer::ReadClipboard(std::chrono::milliseconds timeout) const {
@@ -464,15 +493,14 @@ std::vector<std::string> XServer::ClipboardTargets() const {
 // No --sync: xdotool then waits for a motion that never comes when the pointer is already there.
 // The server handles our requests in order, so the pointer has moved before anything that follows.
 bool XServer::MoveTo(WindowId window, QPoint p) const {
-    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window),
-                      std::to_string(p.x()), std::to_string(p.y())})
+    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window), std::to_string(p.x()),
+                      std::to_string(p.y())})
         .Ok();
 }
 
 bool XServer::Click(WindowId window, QPoint p, int button) const {
-    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window),
-                      std::to_string(p.x()), std::to_string(p.y()), "click",
-                      std::to_string(button)})
+    return RunClient({"xdotool", "mousemove", "--window", WindowArg(window), std::to_string(p.x()),
+                      std::to_string(p.y()), "click", std::to_string(button)})
         .Ok();
 }
 
@@ -485,8 +513,8 @@ bool XServer::Type(WindowId window, const std::string& text) const {
 }
 
 QImage XServer::Screenshot(WindowId window) const {
-    const RunResult r = RunClient(
-        {"import", "-silent", "-window", window ? WindowArg(window) : "root", "png:-"});
+    const RunResult r =
+        RunClient({"import", "-silent", "-window", window ? WindowArg(window) : "root", "png:-"});
     if (!r.Ok()) return {};
     QImage image = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
                                     static_cast<int>(r.out.size()), "PNG");
@@ -507,7 +535,9 @@ Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv) : m_x(
     m_process = std::make_unique<ChildProcess>(args, env, io);
 }
 
-Program::~Program() { m_process.reset(); }
+Program::~Program() {
+    m_process.reset();
+}
 
 bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {
     // Polled rather than `search --sync`, so that a program that dies at start fails at once.
@@ -537,13 +567,17 @@ QRect Program::Geometry() const {
     return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
 }
 
-QRect Program::ControlRect(int id) const { return e2e::ControlRect(id); }
+QRect Program::ControlRect(int id) const {
+    return e2e::ControlRect(id);
+}
 
 bool Program::ClickControl(int id) const {
     return m_x.Click(m_window, ControlRect(id).center());
 }
 
-std::string Program::Stderr() const { return ReadFile(m_log); }
+std::string Program::Stderr() const {
+    return ReadFile(m_log);
+}
 
 // ---------------------------------------------------------------------------------------------
 

@@ -63,8 +63,8 @@ struct RunResult {
 };
 
 // Runs a short-lived command to its end, feeding it input and collecting its output.
-RunResult RunCommand(const std::vector<std::string>& argv, const Env& env, std::string_view input = {},
-              std::chrono::milliseconds timeout = 10s);
+RunResult RunCommand(const std::vector<std::string>& argv, const Env& env,
+                     std::string_view input = {}, std::chrono::milliseconds timeout = 10s);
 
 // Polls pred until it holds or the timeout passes; gives pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
@@ -120,11 +120,13 @@ public:
     bool StartTrayHost();
 
     // Replaces the CLIPBOARD selection by bytes offered as mime type (text when empty) and
-    // waits until the new owner answers. The xclip that serves it is stopped by the next call.
+    // waits until the new owner holds it. The xclip that serves it is stopped by the next call.
     bool SetClipboard(std::string_view bytes, const std::string& mime = {});
     // The clipboard's text, or nothing if no owner answers in time.
     std::optional<std::string> ReadClipboard(std::chrono::milliseconds timeout = 5s) const;
     std::vector<std::string> ClipboardTargets() const;
+    // The window that owns CLIPBOARD, or 0.
+    WindowId ClipboardOwner() const;
 
     // Pointer and keys, through XTEST.
     bool MoveTo(WindowId window, QPoint p) const;

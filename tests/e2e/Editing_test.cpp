@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -80,28 +79,10 @@ protected:
         return text;
     }
 
-    // The colour dialog's window, once it is mapped.
-    std::optional<WindowId> WaitForColourDialog() const {
-        WindowId found = 0;
-        WaitUntil(
-            [&] {
-                const RunResult r = x.RunClient(
-                    {"xdotool", "search", "--onlyvisible", "--name", "^Select Colou?r$"});
-                if (r.Ok()) found = std::strtoul(r.out.c_str(), nullptr, 10);
-                return found != 0;
-            },
-            10s, 50ms);
-        if (!found) return std::nullopt;
-        return found;
-    }
-
-    bool ColourDialogGone(WindowId dialog) const {
-        return WaitUntil([&] {
-            return !x.RunClient({"xdotool", "getwindowname", std::to_string(dialog)}).Ok() ||
-                   !x.RunClient(
-                         {"xdotool", "search", "--onlyvisible", "--name", "^Select Colou?r$"})
-                        .Ok();
-        });
+    // Qt's own colour dialog, found by its title among the mapped windows.
+    bool ColourDialogShown() const {
+        return x.RunClient({"xdotool", "search", "--onlyvisible", "--name", "^Select Colou?r$"})
+            .Ok();
     }
 
     // Saves a screenshot for a failure message. The server's folders go with the test, so it
@@ -168,8 +149,8 @@ TEST_F(EditingTest, ColourDialogOpenedByADoubleClickEditsThatSlot) {
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot) + ", " + c.entered + ", " + c.closeKey);
         ASSERT_TRUE(ClickControl(ColourButton(c.slot), 2));
-        const std::optional<WindowId> dialog = WaitForColourDialog();
-        ASSERT_TRUE(dialog) << "no colour dialog; screenshot " << Shot("no-dialog");
+        ASSERT_TRUE(WaitUntil([&] { return ColourDialogShown(); }, 10s, 50ms))
+            << "no colour dialog; screenshot " << Shot("no-dialog");
         if (*c.entered) {
             // The field's mnemonic, as a person would reach it; focus by a shortcut selects
             // the field's text, so typing replaces it.
@@ -177,7 +158,8 @@ TEST_F(EditingTest, ColourDialogOpenedByADoubleClickEditsThatSlot) {
             ASSERT_TRUE(TypeText(c.entered));
         }
         ASSERT_TRUE(Keys({c.closeKey}));
-        ASSERT_TRUE(ColourDialogGone(*dialog)) << "the colour dialog is still open";
+        ASSERT_TRUE(WaitUntil([&] { return !ColourDialogShown(); }))
+            << "the colour dialog is still open; screenshot " << Shot("still-open");
 
         QColor shown;
         EXPECT_TRUE(WaitUntil([&] {

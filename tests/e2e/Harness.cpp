@@ -374,7 +374,9 @@ Env XServer::ClientEnv() const {
     env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
     env["LANG"] = "C.UTF-8";
     if (!m_display.empty()) env["DISPLAY"] = m_display;
-    env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (m_home.RuntimeDir() / "no-bus").string();
+    env["DBUS_SESSION_BUS_ADDRESS"] = m_busAddress.empty()
+                                          ? "unix:path=" + (m_home.RuntimeDir() / "no-bus").string()
+                                          : m_busAddress;
     for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TMPDIR"}) {
         if (const char* v = std::getenv(pass)) env[pass] = v;
     }
@@ -424,6 +426,19 @@ bool XServer::StartTrayHost() {
                },
                10s) &&
            tray.Running();
+}
+
+bool XServer::StartSessionBus() {
+    const std::filesystem::path socket = m_home.RuntimeDir() / "bus";
+    ChildProcess& bus = StartClient({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                     "--address=unix:path=" + socket.string()},
+                                    "dbus-daemon");
+    if (!WaitUntil([&] { return std::filesystem::exists(socket) || !bus.Running(); }, 10s) ||
+        !bus.Running()) {
+        return false;
+    }
+    m_busAddress = "unix:path=" + socket.string();
+    return true;
 }
 
 bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
@@ -609,6 +624,31 @@ QRect ControlRect(int id) {
 QSize MainWindowSize() {
     const DialogTemplate& t = res::MainDialogTemplate();
     return DialogUnitsToPixels(QSize(t.cx, t.cy), MainBaseUnits());
+}
+
+namespace {
+
+DialogBaseUnits PickerBaseUnits() {
+    // Through MainBaseUnits for the application it makes; the font is the picker template's own.
+    MainBaseUnits();
+    static const DialogBaseUnits base = BaseUnitsForFont(DialogFont(res::PickerDialogTemplate()));
+    return base;
+}
+
+}  // namespace
+
+QRect PickerControlRect(int id) {
+    for (const ControlTemplate& c : res::PickerDialogTemplate().controls) {
+        if (c.id == id) {
+            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits());
+        }
+    }
+    return {};
+}
+
+QSize PickerWindowSize() {
+    const DialogTemplate& t = res::PickerDialogTemplate();
+    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits());
 }
 
 QColor ColourAt(const QImage& image, const QRect& r) {

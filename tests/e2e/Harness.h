@@ -101,8 +101,8 @@ public:
     const std::string& Display() const { return m_display; }
     const TempHome& Home() const { return m_home; }
     // The whole environment of a client of this server: PATH, the fresh folders, DISPLAY,
-    // LANG, and a session bus address that leads nowhere so that no client autolaunches a bus
-    // that would outlive the test. Sanitizer options are passed through.
+    // LANG, and the test's session bus or else an address that leads nowhere, so that no
+    // client autolaunches a bus that would outlive the test. Sanitizer options are passed through.
     Env ClientEnv() const;
     // A log file in the test's own folder.
     std::filesystem::path LogPath(const std::string& name) const;
@@ -118,6 +118,10 @@ public:
     bool StartWindowManager();
     // trayer as the XEmbed tray host; waits until its panel is mapped.
     bool StartTrayHost();
+    // A session bus of the test's own, for what prefers the bus when there is one (the tray);
+    // clients started afterwards get its address. Run here rather than by dbus-run-session,
+    // whose daemon leaves the process group and would outlive a killed test.
+    bool StartSessionBus();
 
     // Replaces the CLIPBOARD selection by bytes offered as mime type (text when empty) and
     // waits until the new owner holds it. The xclip that serves it is stopped by the next call.
@@ -142,6 +146,7 @@ private:
     TempHome m_home;
     std::unique_ptr<ChildProcess> m_xvfb;
     std::string m_display;
+    std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_clients;
     ChildProcess* m_clipboardOwner = nullptr;
     int m_logCount = 0;
@@ -184,6 +189,9 @@ private:
 QRect ControlRect(int id);
 // The client size the program gives its main window.
 QSize MainWindowSize();
+// The same two for the floating picker window, template 146.
+QRect PickerControlRect(int id);
+QSize PickerWindowSize();
 
 // The colour in the middle of r, or an invalid colour if r is outside the image.
 QColor ColourAt(const QImage& image, const QRect& r);

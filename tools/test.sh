@@ -19,6 +19,14 @@ for arg in "$@"; do
 done
 
 bash tools/deps.sh test
+if [[ "$build" == build-test-sanitize ]]; then
+    # fontconfig keeps its caches for the life of the process and never frees them; that is no
+    # leak of ours. The e2e harness hands these options on to the program it starts.
+    mkdir -p "$build"
+    printf 'leak:libfontconfig.so\n' >"$build/lsan.supp"
+    export LSAN_OPTIONS="suppressions=$PWD/$build/lsan.supp:print_suppressions=0"
+    export UBSAN_OPTIONS="print_stacktrace=1"
+fi
 jobs=$(nproc)
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINTPOST_WERROR=ON \
     -DTINTPOST_TESTS=ON "${extra[@]}"

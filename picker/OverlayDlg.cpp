@@ -9,7 +9,18 @@ COverlayDlg::~COverlayDlg() {
 }
 
 bool COverlayDlg::Show() {
-    return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); }});
+    m_bPointerMoved = true;
+    return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
+                           [this] {
+                               m_bPointerMoved = true;
+                               if (m_onMotion) m_onMotion();
+                           }});
+}
+
+bool COverlayDlg::TakePointerMoved() {
+    const bool moved = m_bPointerMoved || !m_pGrab->ReportsPointerMotion();
+    m_bPointerMoved = false;
+    return moved;
 }
 
 void COverlayDlg::Hide() {

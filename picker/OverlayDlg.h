@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 #include "platform/Screen.h"
 
@@ -23,6 +24,11 @@ public:
     bool Show();
     void Hide();
     bool IsShown() const { return m_pGrab->IsActive(); }
+    // Whether the pointer may have moved since the last call: always, unless the grab reports
+    // every motion, in which case a still pointer costs the caller nothing at all.
+    bool TakePointerMoved();
+    bool ReportsPointerMotion() const { return m_pGrab->ReportsPointerMotion(); }
+    void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
 
 private:
     void OnLButtonDown();
@@ -31,4 +37,6 @@ private:
     IInputGrab* m_pGrab;
     IScreen* m_pScreen;
     QPointer<QObject> m_target;
+    bool m_bPointerMoved = true;
+    std::function<void()> m_onMotion;
 };

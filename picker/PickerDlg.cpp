@@ -41,6 +41,9 @@ CPickerDlg::CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent)
     m_pOverlay = std::make_unique<COverlayDlg>(m_pGrab, m_pScreen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
+    m_pOverlay->SetPointerMotionHandler([this] {
+        if (m_bPicking && !m_timer.isActive()) m_timer.start();
+    });
 }
 
 CPickerDlg::~CPickerDlg() {
@@ -106,6 +109,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
         m_btnPick->SetLatched(0);
         return 0;
     }
+    m_bPicking = true;
     m_timer.start();
     m_pSwatch->ShowText();
     return 0;
@@ -114,6 +118,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
     m_btnPick->SetLatched(0);
+    m_bPicking = false;
     m_timer.stop();
     m_btnPick->setText(QString::fromUtf8("取色"));
     m_pOverlay->Hide();
@@ -125,6 +130,11 @@ LRESULT CPickerDlg::OnPickEnd() {
 
 void CPickerDlg::OnTimer(int nIDEvent) {
     if (nIDEvent != kMagnifierTimerId) return;
+    if (!m_pOverlay->TakePointerMoved()) {
+        // The next motion starts the timer again.
+        if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();
+        return;
+    }
     const QPoint p = m_pScreen->CursorPos();
     // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
     if (p == m_ptLast) return;

@@ -32,7 +32,7 @@ public:
     // Builds the window from its template, hidden, at the position kept in the settings.
     bool Create();
 
-    bool IsPicking() const { return m_timer.isActive(); }
+    bool IsPicking() const { return m_bPicking; }
     colour::PackedColor LastColor() const { return m_lastColor; }
     QString ColorText() const { return QString::fromStdString(m_strColor); }
 
@@ -68,7 +68,10 @@ private:
     CPickerSwatch* m_pSwatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
     std::unique_ptr<COverlayDlg> m_pOverlay;
-    QTimer m_timer;  // the magnifier timer, kMagnifierTimerId, running only while picking
+    // The magnifier timer, kMagnifierTimerId, running only while picking. Where the grab reports
+    // pointer motion it also rests while the pointer is still, so a still pointer costs nothing.
+    QTimer m_timer;
+    bool m_bPicking = false;
     bool m_bCreated = false;
 
     // Dragging by the client area.

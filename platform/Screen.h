@@ -27,6 +27,7 @@ enum class GrabKey { Other, Left, Up, Right, Down };
 struct InputGrabHandlers {
     std::function<void()> onLeftPress;
     std::function<void(GrabKey)> onKeyPress;  // every key press, arrows told apart
+    std::function<void()> onPointerMotion;    // the pointer moved, by the user or by a warp
 };
 
 class IInputGrab {
@@ -40,4 +41,7 @@ public:
     virtual bool Begin(InputGrabHandlers handlers) = 0;
     virtual void End() = 0;
     virtual bool IsActive() const = 0;
+    // Whether onPointerMotion is told of every move; callers that can't rely on it must ask the
+    // screen where the pointer is.
+    virtual bool ReportsPointerMotion() const { return false; }
 };

@@ -21,6 +21,7 @@ public:
     bool Begin(InputGrabHandlers handlers) override;
     void End() override;
     bool IsActive() const override { return m_bActive; }
+    bool ReportsPointerMotion() const override { return true; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

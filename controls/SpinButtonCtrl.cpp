@@ -61,7 +61,10 @@ void CSpinButtonCtrl::Step(int delta) {
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_pBuddy && e->type() == QEvent::KeyPress) {
+    // Compared as plain objects: the filter also sees the buddy's last events while it is being
+    // destroyed, when it no longer is a CHexEdit.
+    const QObject* buddy = m_pBuddy.data();
+    if (watched == buddy && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             Step(k->key() == Qt::Key_Up ? +1 : -1);

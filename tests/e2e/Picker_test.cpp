@@ -1,0 +1,353 @@
+// Picking a colour from the screen with the real program: xsetroot paints the root in a known
+// colour, xdotool drives the floating window, the pointer and the keys through XTEST, and what
+// was picked is read from the clipboard, from a screenshot of the first slot and of the swatch.
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QColor>
+#include <QImage>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e/Harness.h"
+
+namespace {
+
+using namespace e2e;
+
+constexpr int kPickerButton = 1062;  // main window: shows and hides the floating window
+constexpr int kPickButton = 1055;    // floating window
+constexpr int kSwatch = 1065;        // floating window
+constexpr int ColourButton(int slot) {
+    return 1020 + slot;
+}
+
+const QRgb kRootColour = qRgb(0x12, 0x34, 0x56);
+// Away from the main window, which opens in the middle, and from the floating window at the
+// top-left corner.
+const QPoint kOnTheRoot(700, 800);
+
+std::string Arg(int n) {
+    return std::to_string(n);
+}
+std::string Arg(WindowId w) {
+    return std::to_string(w);
+}
+
+std::string Name(QRgb c) {
+    return QColor(c).name().toUpper().toStdString();
+}
+
+std::map<std::string, int> ShellValues(const std::string& out) {
+    std::map<std::string, int> v;
+    std::stringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    return v;
+}
+
+std::string ReadText(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool AllPixels(const QImage& image, QRgb c) {
+    if (image.isNull()) return false;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) != c) return false;
+        }
+    }
+    return true;
+}
+
+// The buttons of the ButtonPress events in xev's log, in order.
+std::vector<int> PressedButtons(const std::string& log) {
+    std::vector<int> buttons;
+    for (std::size_t at = log.find("ButtonPress event"); at != std::string::npos;
+         at = log.find("ButtonPress event", at + 1)) {
+        const std::size_t b = log.find(", button ", at);
+        if (b == std::string::npos) break;
+        buttons.push_back(std::atoi(log.c_str() + b + 9));
+    }
+    return buttons;
+}
+
+// Whether a keyboard grab can be had now, released at once: tells when another client's grab
+// has gone with its connection.
+bool KeyboardIsFree(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool free = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (free) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
+    xcb_disconnect(c);
+    return free;
+}
+
+class PickerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.RunClient({"xsetroot", "-solid", Name(kRootColour)}).Ok());
+    }
+
+    // Written by hand, as the program reads it: "Name=decimal" lines.
+    void WriteSettings(const std::string& lines) {
+        const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
+        std::filesystem::create_directories(dir);
+        std::ofstream(dir / "settings") << lines;
+    }
+
+    void StartProgram() {
+        floating = 0;
+        program = std::make_unique<Program>(x);
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+        ASSERT_EQ(program->Geometry().size(), MainWindowSize());
+    }
+
+    // The floating window is the program's other visible top-level window.
+    void FindFloatingWindow() {
+        ASSERT_TRUE(WaitUntil([&] {
+            const RunResult r =
+                x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "tintpost"});
+            std::stringstream ids(r.out);
+            WindowId id = 0;
+            while (ids >> id) {
+                if (id != program->Window()) floating = id;
+            }
+            return floating != 0;
+        })) << "no floating window is shown";
+        // Measured with the same template routine; a window of that size shows the controls
+        // are where the test will click.
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(floating).size() == PickerWindowSize(); }))
+            << "floating window size " << Geometry(floating).width() << "x"
+            << Geometry(floating).height();
+    }
+
+    QRect Geometry(WindowId w) const {
+        auto v = ShellValues(x.RunClient({"xdotool", "getwindowgeometry", "--shell", Arg(w)}).out);
+        return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+    }
+
+    QPoint Pointer() const {
+        auto v = ShellValues(x.RunClient({"xdotool", "getmouselocation", "--shell"}).out);
+        return {v["X"], v["Y"]};
+    }
+
+    // Root coordinates. No --sync: see the harness's MoveTo.
+    bool MovePointer(QPoint p) const {
+        return x.RunClient({"xdotool", "mousemove", Arg(p.x()), Arg(p.y())}).Ok();
+    }
+
+    bool XdoTool(const std::vector<std::string>& args) const {
+        std::vector<std::string> argv{"xdotool"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return x.RunClient(argv).Ok();
+    }
+
+    bool ClickPick() const { return x.Click(floating, PickerControlRect(kPickButton).center()); }
+
+    QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(kSwatch)); }
+
+    // The magnifier shows only c: the tick has read the pointer's pixel somewhere well inside an
+    // area of that colour. The crosshair in the middle is left out.
+    bool MagnifierShowsOnly(QRgb c) const {
+        const QImage s = Swatch();
+        if (s.isNull()) return false;
+        const int r = s.width() - 3, b = s.height() - 3;
+        for (const QPoint p : {QPoint(2, 2), QPoint(r, 2), QPoint(2, b), QPoint(r, b)}) {
+            if (s.pixel(p) != c) return false;
+        }
+        return true;
+    }
+
+    // The readout: filled with the colour, the text drawn in the colour with the top bit of each
+    // component flipped.
+    bool SwatchShowsReadout(QRgb c) const {
+        const QImage s = Swatch();
+        const QRgb text = c ^ 0x808080u;
+        int back = 0, ink = 0;
+        for (int y = 0; y < s.height(); ++y) {
+            for (int x = 0; x < s.width(); ++x) {
+                back += s.pixel(x, y) == c;
+                ink += s.pixel(x, y) == text;
+            }
+        }
+        // Glyph edges are smoothed; the stems of 14 px digits still give whole pixels of ink.
+        return back > s.width() * s.height() / 2 && ink >= 5;
+    }
+
+    QRgb Slot(int n) const {
+        return ColourAt(program->Screenshot(), program->ControlRect(ColourButton(n))).rgb();
+    }
+
+    // Starts picking, goes to p and waits until the tick has read the colour there.
+    void PointWhilePicking(QPoint p, QRgb c) {
+        ASSERT_TRUE(ClickPick());
+        ASSERT_TRUE(MovePointer(p));
+        ASSERT_TRUE(WaitUntil([&] { return MagnifierShowsOnly(c); }))
+            << "the magnifier does not show " << Name(c) << " around " << p.x() << "," << p.y();
+    }
+
+    // The click that ends picking has been taken in: clipboard, slot 1 and readout.
+    void ExpectPicked(QRgb c, QRgb slot1) {
+        EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(c); }))
+            << "clipboard: " << x.ReadClipboard().value_or("(none)");
+        EXPECT_TRUE(WaitUntil([&] { return Slot(1) == slot1; })) << "slot 1: " << Name(Slot(1));
+        EXPECT_TRUE(WaitUntil([&] { return SwatchShowsReadout(c); }))
+            << "the swatch shows no readout in " << Name(c);
+    }
+
+    XServer x;
+    std::unique_ptr<Program> program;
+    WindowId floating = 0;
+};
+
+TEST_F(PickerTest, PicksTheRootColourAndArrowsNudgeThePointerByOnePixel) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program->ClickControl(kPickerButton));
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    EXPECT_EQ(Geometry(floating).topLeft(), QPoint(0, 0)) << "without a saved place";
+
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(kOnTheRoot, kRootColour));
+    const QPoint before = Pointer();
+    // The keyboard grab routes XTEST keys to the grabbing window, so no --window. The Down at
+    // the end tells when the Rights have all been handled: keys are handled in order.
+    ASSERT_TRUE(XdoTool({"key", "Right", "Right", "Right", "Down"}));
+    EXPECT_TRUE(WaitUntil([&] { return Pointer().y() == before.y() + 1; }))
+        << "the pointer did not move down";
+    EXPECT_EQ(Pointer(), before + QPoint(3, 1));
+
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(kRootColour, kRootColour);
+}
+
+TEST_F(PickerTest, AClickOnAnotherProgramsWindowIsNotSeenByItAndPicksItsColour) {
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+
+    // White background left of the logo's strokes.
+    const QRect logoArea(700, 100, 200, 200);
+    const QPoint onWhite = logoArea.topLeft() + QPoint(20, 100);
+    const QRgb white = qRgb(255, 255, 255);
+    x.StartClient({"xlogo", "-geometry", "200x200+700+100"}, "xlogo");
+    WindowId logo = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const RunResult r = x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "xlogo"});
+        logo = std::strtoul(r.out.c_str(), nullptr, 10);
+        return logo != 0 &&
+               AllPixels(x.Screenshot().copy(QRect(onWhite - QPoint(8, 8), QSize(17, 17))), white);
+    })) << "xlogo is not shown with white around the point";
+
+    // xev logs the button presses that reach xlogo's window.
+    const std::filesystem::path log = x.LogPath("xev-presses");
+    x.StartClient({"sh", "-c", "exec xev -id " + Arg(logo) + " -event button > " + log.string()},
+                  "xev");
+    ASSERT_TRUE(WaitUntil([&] {
+        // Button 2 until xev has selected the events: clicks before then reach no one.
+        XdoTool({"mousemove", Arg(onWhite.x()), Arg(onWhite.y()), "click", "2"});
+        return !PressedButtons(ReadText(log)).empty();
+    })) << "xev sees no clicks on xlogo";
+
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(onWhite, white));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    // White is slot 7's default: the slots refuse it as a duplicate, the clipboard gets it.
+    ExpectPicked(white, qRgb(255, 0, 0));
+
+    // Events reach xev in order, so once this one is logged the pick's press would be too.
+    ASSERT_TRUE(XdoTool({"click", "3"}));
+    std::vector<int> pressed;
+    ASSERT_TRUE(WaitUntil([&] {
+        pressed = PressedButtons(ReadText(log));
+        return !pressed.empty() && pressed.back() == 3;
+    })) << "xev did not log the last click";
+    for (int b : pressed) EXPECT_NE(b, 1) << "xlogo saw the press that picked\n" << ReadText(log);
+}
+
+TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    const QImage atRest = x.Screenshot(floating);
+    ASSERT_FALSE(atRest.isNull());
+
+    const std::filesystem::path ready = x.Home().Root() / "grabbed";
+    ChildProcess& grabber = x.StartClient({TINTPOST_KEYBOARD_GRABBER, ready.string()}, "grabber");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(ready); }))
+        << "the grabber did not get the keyboard";
+
+    ASSERT_TRUE(ClickPick());
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    // The program handles X events in order: once it has taken in this clipboard change, it
+    // has handled both clicks, and a pick made by them would lie in slot 2 now.
+    const QRgb copied = qRgb(0x24, 0x68, 0xAC);
+    ASSERT_TRUE(x.SetClipboard(Name(copied)));
+    ASSERT_TRUE(WaitUntil([&] { return Slot(1) == copied; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_EQ(Name(Slot(2)), "#FF0000") << "something was picked while the grab was refused";
+    EXPECT_EQ(x.ReadClipboard(), Name(copied));
+    EXPECT_TRUE(x.Screenshot(floating) == atRest)
+        << "the floating window changed: the pick button stayed latched or picking started";
+
+    // Unlatched, the next click starts picking once the keyboard is free.
+    grabber.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(kOnTheRoot, kRootColour));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(kRootColour, kRootColour);
+    EXPECT_EQ(Slot(2), copied);
+}
+
+TEST_F(PickerTest, ThePositionSurvivesARestart) {
+    WriteSettings("SmallWindow=1\nleft=300\ntop=200\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    EXPECT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == QPoint(300, 200); }))
+        << "opened at " << Geometry(floating).x() << "," << Geometry(floating).y();
+
+    // No window manager: the window follows the pointer itself while the button is down.
+    const QPoint grip = Geometry(floating).topLeft() + PickerControlRect(kSwatch).center();
+    const QPoint delta(100, 80);
+    const QPoint moved = Geometry(floating).topLeft() + delta;
+    ASSERT_TRUE(MovePointer(grip));
+    ASSERT_TRUE(XdoTool({"mousedown", "1"}));
+    ASSERT_TRUE(MovePointer(grip + delta));
+    EXPECT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == moved; }))
+        << "dragged to " << Geometry(floating).x() << "," << Geometry(floating).y();
+    ASSERT_TRUE(XdoTool({"mouseup", "1"}));
+
+    // The press on the floating window gave it the focus, and Qt hands key events to the window
+    // with the focus whatever window they were sent to; the floating window ignores Escape.
+    ASSERT_TRUE(XdoTool({"windowfocus", Arg(program->Window())}));
+    // The window goes away at the key press; see the clipboard tests.
+    x.Key(program->Window(), "Escape");
+    ASSERT_EQ(program->WaitForExit(), 0) << program->Stderr();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    EXPECT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == moved; }))
+        << "opened at " << Geometry(floating).x() << "," << Geometry(floating).y();
+}
+
+}  // namespace

@@ -51,12 +51,23 @@ xdotool mousemove 640 512
 sleep 0.5
 measure "picking, pointer still"
 
-( end=$((SECONDS + secs + 1)); i=0
-  while ((SECONDS < end)); do
-      xdotool mousemove $((400 + i % 400)) $((300 + (i * 7) % 300)); i=$((i + 1)); sleep 0.01
+# One move every 10 ms or so (xdotool's own start-up adds to that); the count of moves made while
+# measuring gives the cost of one move.
+( i=0
+  while [[ ! -e "$work/stop" ]]; do
+      xdotool mousemove $((400 + i % 400)) $((300 + (i * 7) % 300)); i=$((i + 1))
+      echo "$i" >"$work/moves"; sleep 0.01
   done ) &
 mover=$!
 pids+=($mover)
+sleep 0.5
+m0=$(cat "$work/moves")
+c0=$(cpu_ns)
 measure "picking, pointer moving"
+c1=$(cpu_ns)
+m1=$(cat "$work/moves")
+touch "$work/stop"
 wait "$mover" 2>/dev/null || true
+awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) -v s="$secs" \
+    'BEGIN { printf "%-28s %8d moves, %.0f us CPU per move (%.0f moves/s)\n", "", m, d / 1e3 / m, m / s }' 
 xdotool click 1

@@ -97,6 +97,23 @@ void X11Screen::SetCursorPos(QPoint p) {
     xcb_flush(m_connection);
 }
 
+X11Screen::~X11Screen() {
+    if (m_pixelConnection) xcb_disconnect(m_pixelConnection);
+}
+
+xcb_connection_t* X11Screen::PixelConnection() const {
+    if (!m_pixelConnection) {
+        m_pixelConnection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_pixelConnection)) {
+            // Fall back to Qt's connection; the reads still work, only dearer.
+            xcb_disconnect(m_pixelConnection);
+            m_pixelConnection = nullptr;
+            return m_connection;
+        }
+    }
+    return m_pixelConnection;
+}
+
 bool X11Screen::RefreshRootSize() {
     auto geometry =
         Take(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
@@ -123,9 +140,10 @@ bool X11Screen::ReadPart(const QRect& r, QImage& into) const {
     if (part != r) into.fill(Qt::black);
     if (part.isEmpty()) return true;
     xcb_generic_error_t* error = nullptr;
+    xcb_connection_t* c = PixelConnection();
     auto reply = Take(xcb_get_image_reply(
-        m_connection,
-        xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
+        c,
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
                       static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
                       static_cast<std::uint16_t>(part.width()),
                       static_cast<std::uint16_t>(part.height()), ~0u),

@@ -10,9 +10,11 @@ COverlayDlg::~COverlayDlg() {
 
 bool COverlayDlg::Show() {
     m_bPointerMoved = true;
+    m_ptPointer = m_pScreen->CursorPos();
     return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
-                           [this] {
+                           [this](QPoint p) {
                                m_bPointerMoved = true;
+                               m_ptPointer = p;
                                if (m_onMotion) m_onMotion();
                            }});
 }

@@ -27,6 +27,8 @@ public:
     // Whether the pointer may have moved since the last call: always, unless the grab reports
     // every motion, in which case a still pointer costs the caller nothing at all.
     bool TakePointerMoved();
+    // Where the last reported motion left the pointer.
+    QPoint ReportedPointer() const { return m_ptPointer; }
     bool ReportsPointerMotion() const { return m_pGrab->ReportsPointerMotion(); }
     void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
 
@@ -38,5 +40,6 @@ private:
     IScreen* m_pScreen;
     QPointer<QObject> m_target;
     bool m_bPointerMoved = true;
+    QPoint m_ptPointer;
     std::function<void()> m_onMotion;
 };

@@ -41,8 +41,12 @@ CPickerDlg::CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent)
     m_pOverlay = std::make_unique<COverlayDlg>(m_pGrab, m_pScreen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
+    // A move after a rest is shown at once; the ticks that follow take in further moves at
+    // most every period, and stop again at the first tick that finds the pointer still.
     m_pOverlay->SetPointerMotionHandler([this] {
-        if (m_bPicking && !m_timer.isActive()) m_timer.start();
+        if (!m_bPicking || m_timer.isActive()) return;
+        OnTimer(kMagnifierTimerId);
+        m_timer.start();
     });
 }
 
@@ -135,7 +139,8 @@ void CPickerDlg::OnTimer(int nIDEvent) {
         if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();
         return;
     }
-    const QPoint p = m_pScreen->CursorPos();
+    const QPoint p = m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer()
+                                                        : m_pScreen->CursorPos();
     // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
     if (p == m_ptLast) return;
     m_ptLast = p;

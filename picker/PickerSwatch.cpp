@@ -24,7 +24,9 @@ QFont ReadoutFont() {
 CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
     // Clicks fall through to the window, which is dragged by any point but the pick button.
     setAttribute(Qt::WA_TransparentForMouseEvents);
-    setAutoFillBackground(true);
+    // Every mode paints the whole swatch, so nothing behind it needs painting first: that halves
+    // the cost of a magnifier frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CPickerSwatch::SetText(const QString& text) {
@@ -58,6 +60,7 @@ void CPickerSwatch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     switch (m_mode) {
         case Mode::Text:
+            p.fillRect(rect(), palette().color(QPalette::Window));
             p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strText);
             break;
         case Mode::Magnifier:
@@ -70,7 +73,10 @@ void CPickerSwatch::paintEvent(QPaintEvent*) {
 }
 
 void CPickerSwatch::PaintMagnifier(QPainter& p) const {
-    if (!m_pSource || m_pSource->isNull()) return;
+    if (!m_pSource || m_pSource->isNull()) {
+        p.fillRect(rect(), Qt::black);
+        return;
+    }
     const int w = width();
     // Nearest-neighbour scaling (no smooth transform) keeps each screen pixel a crisp block.
     p.drawImage(rect(), *m_pSource);

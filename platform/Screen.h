@@ -27,7 +27,7 @@ enum class GrabKey { Other, Left, Up, Right, Down };
 struct InputGrabHandlers {
     std::function<void()> onLeftPress;
     std::function<void(GrabKey)> onKeyPress;  // every key press, arrows told apart
-    std::function<void()> onPointerMotion;    // the pointer moved, by the user or by a warp
+    std::function<void(QPoint)> onPointerMotion;  // moved (by the user or a warp) to this point
 };
 
 class IInputGrab {

@@ -76,8 +76,7 @@ bool X11InputGrab::Begin(InputGrabHandlers handlers) {
         m_connection, 0, m_window,
         // With the motion hint the server sends one motion event and then waits until we ask
         // where the pointer is, so a fast mouse costs one wake-up per reading, not per move.
-        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION |
-            XCB_EVENT_MASK_POINTER_MOTION_HINT,
+        XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, m_cursor, XCB_CURRENT_TIME);
     const auto keyboardCookie = xcb_grab_keyboard(m_connection, 0, m_window, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
@@ -154,7 +153,7 @@ bool X11InputGrab::nativeEventFilter(const QByteArray& eventType, void* message,
             const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
             if (motion->event != m_window) return false;
             const auto onPointerMotion = m_handlers.onPointerMotion;
-            if (m_bActive && onPointerMotion) onPointerMotion();
+            if (m_bActive && onPointerMotion) onPointerMotion(QPoint(motion->root_x, motion->root_y));
             return true;
         }
         case XCB_BUTTON_RELEASE:

@@ -32,6 +32,7 @@ void CSpinButtonCtrl::SetRange(int lower, int upper) {
 void CSpinButtonCtrl::SetBuddy(CHexEdit* buddy) {
     if (m_pBuddy) m_pBuddy->removeEventFilter(this);
     m_pBuddy = buddy;
+    m_pBuddyObject = buddy;
     if (m_pBuddy) m_pBuddy->installEventFilter(this);
 }
 
@@ -61,10 +62,7 @@ void CSpinButtonCtrl::Step(int delta) {
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* e) {
-    // Compared as plain objects: the filter also sees the buddy's last events while it is being
-    // destroyed, when it no longer is a CHexEdit.
-    const QObject* buddy = m_pBuddy.data();
-    if (watched == buddy && e->type() == QEvent::KeyPress) {
+    if (watched == m_pBuddyObject.data() && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             Step(k->key() == Qt::Key_Up ? +1 : -1);

@@ -32,6 +32,9 @@ private:
     int m_nUpper = 100;
     int m_nPos = 0;
     QPointer<CHexEdit> m_pBuddy;
+    // The same object, for the event filter: that also sees the buddy's last events while it is
+    // being destroyed and no longer is a CHexEdit, when even testing m_pBuddy is a bad cast.
+    QPointer<QObject> m_pBuddyObject;
     QToolButton* m_btnUp;
     QToolButton* m_btnDown;
 };

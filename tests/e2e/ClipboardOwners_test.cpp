@@ -22,25 +22,6 @@ using namespace std::string_literals;
 constexpr int kFirstColourButton = 1021;
 constexpr int kSlotCount = 8;
 
-// The window that owns CLIPBOARD, or 0.
-unsigned ClipboardOwner(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    unsigned owner = 0;
-    if (!xcb_connection_has_error(c)) {
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
-        if (atom) {
-            xcb_get_selection_owner_reply_t* reply =
-                xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
-            if (reply) owner = reply->owner;
-            std::free(reply);
-        }
-        std::free(atom);
-    }
-    xcb_disconnect(c);
-    return owner;
-}
-
 bool IsStopped(pid_t pid) {
     std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
     std::stringstream ss;
@@ -52,11 +33,11 @@ bool IsStopped(pid_t pid) {
 
 // Starts an owner of ours and gives once it holds the selection (and, with stopped, has stopped).
 ChildProcess& StartOwner(XServer& x, const std::vector<std::string>& argv, bool stopped = false) {
-    const unsigned before = ClipboardOwner(x.Display());
+    const WindowId before = x.ClipboardOwner();
     ChildProcess& owner = x.StartClient(argv, "owner");
     EXPECT_TRUE(WaitUntil(
         [&] {
-            const unsigned now = ClipboardOwner(x.Display());
+            const WindowId now = x.ClipboardOwner();
             return now != 0 && now != before && (!stopped || IsStopped(owner.Pid()));
         },
         10s));

@@ -1,0 +1,161 @@
+#include "controls/FlatButtonBase.h"
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QIcon>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
+
+#include "res/Pictures.h"
+
+namespace flat {
+
+QColor ToQColor(colour::PackedColor c) {
+    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
+                  static_cast<int>((c >> 16) & 0xFF));
+}
+
+colour::PackedColor ToPacked(const QColor& c) {
+    return colour::PackColor(c.red(), c.green(), c.blue());
+}
+
+namespace {
+
+void DrawFrame(QPainter& p, const QRect& r, QColor topLeft, QColor bottomRight) {
+    p.fillRect(r.left(), r.top(), r.width() - 1, 1, topLeft);
+    p.fillRect(r.left(), r.top(), 1, r.height() - 1, topLeft);
+    p.fillRect(r.right(), r.top(), 1, r.height(), bottomRight);
+    p.fillRect(r.left(), r.bottom(), r.width(), 1, bottomRight);
+}
+
+}  // namespace
+
+void PaintFace(QAbstractButton* button, QPainter& p, QColor fill, Frame frame, bool shifted,
+               const QPixmap& icon, QColor text, QColor shadow, QColor highlight) {
+    const QRect item = button->rect();
+    const bool disabled = !button->isEnabled();
+    p.fillRect(item, fill);
+    if (frame == Frame::Sunken) DrawFrame(p, item, shadow, highlight);
+    if (frame == Frame::Raised) DrawFrame(p, item, highlight, shadow);
+
+    const QString caption = button->text();
+    QRect captionRect = item;
+    if (!icon.isNull()) {
+        const QSize is = icon.deviceIndependentSize().toSize();
+        QPoint at;
+        if (!caption.isEmpty()) {
+            at.setX(item.left() + 3);
+            captionRect.setLeft(item.left() + is.width() + 3);
+        } else {
+            at.setX(item.left() + (item.width() - is.width()) / 2);
+        }
+        at.setY(item.top() + (item.height() - is.height()) / 2);
+        if (shifted) at += QPoint(1, 1);
+        if (disabled) {
+            QStyleOption opt;
+            opt.initFrom(button);
+            p.drawPixmap(at, button->style()->generatedIconPixmap(QIcon::Disabled, icon, &opt));
+        } else {
+            p.drawPixmap(at, icon);
+        }
+    }
+    if (caption.isEmpty()) return;
+    if (shifted) captionRect.translate(1, 1);
+    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    p.setFont(button->font());
+    if (disabled) {
+        // Embossed like the platform's disabled text: a highlight one pixel down and right,
+        // the shadow on top.
+        p.setPen(highlight);
+        p.drawText(captionRect.translated(1, 1), flags, caption);
+        p.setPen(shadow);
+    } else {
+        p.setPen(text);
+    }
+    p.drawText(captionRect, flags, caption);
+}
+
+bool MayLightUp(bool alreadyLit) {
+    if (!alreadyLit && (QApplication::mouseButtons() & Qt::LeftButton)) return false;
+    return QApplication::activeWindow() != nullptr;
+}
+
+}  // namespace flat
+
+CFlatButtonBase::CFlatButtonBase(QWidget* parent) : QAbstractButton(parent) {
+    // The face colours are taken once: a later change of the colour scheme leaves them alone.
+    const QPalette pal = palette();
+    m_crFace = pal.color(QPalette::Button);
+    m_crNormalText = pal.color(QPalette::ButtonText);
+    m_crHotText = m_crNormalText;
+    m_crShadow = pal.color(QPalette::Dark);
+    m_crHighlight = pal.color(QPalette::Light);
+    // Mouse moves tell us when the pointer leaves during a press and when an application that
+    // was in the background becomes active under a resting pointer.
+    setMouseTracking(true);
+}
+
+bool CFlatButtonBase::SetIcons(int idHot, int idRest) {
+    const QPixmap hot = res::LoadIconPicture(idHot);
+    SetIconHandles(hot, idRest != 0 ? res::LoadIconPicture(idRest) : QPixmap());
+    return !hot.isNull();
+}
+
+void CFlatButtonBase::SetIconHandles(const QPixmap& hot, const QPixmap& rest) {
+    m_hIconHot = hot;
+    m_hIconRest = rest.isNull() ? hot : rest;
+    update();
+}
+
+void CFlatButtonBase::SetTipText(const QString* text, bool activate) {
+    if (!text) return;
+    setToolTip(activate ? *text : QString());
+}
+
+QSize CFlatButtonBase::sizeHint() const {
+    const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
+    const QSize icon = m_hIconHot.deviceIndependentSize().toSize();
+    return {text.width() + icon.width() + 12, std::max(text.height(), icon.height()) + 8};
+}
+
+void CFlatButtonBase::PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot) {
+    const flat::Frame frame = sunken     ? flat::Frame::Sunken
+                              : m_bHover ? flat::Frame::Raised
+                                         : flat::Frame::None;
+    flat::PaintFace(this, p, fill, frame, sunken, hot ? m_hIconHot : m_hIconRest,
+                    hot ? m_crHotText : m_crNormalText, m_crShadow, m_crHighlight);
+}
+
+void CFlatButtonBase::SetHover(bool on) {
+    if (m_bHover == on) return;
+    m_bHover = on;
+    update();
+}
+
+void CFlatButtonBase::enterEvent(QEnterEvent* e) {
+    QAbstractButton::enterEvent(e);
+    if (flat::MayLightUp(m_bHover)) SetHover(true);
+}
+
+void CFlatButtonBase::leaveEvent(QEvent* e) {
+    QAbstractButton::leaveEvent(e);
+    SetHover(false);
+}
+
+void CFlatButtonBase::mouseMoveEvent(QMouseEvent* e) {
+    QAbstractButton::mouseMoveEvent(e);
+    // While a press holds the pointer, Qt reports the leave only at the release; the frame has
+    // to go as soon as the pointer is outside.
+    if (!rect().contains(e->position().toPoint())) {
+        SetHover(false);
+    } else if (!m_bHover && flat::MayLightUp(false)) {
+        SetHover(true);
+    }
+}
+
+void CFlatButtonBase::focusOutEvent(QFocusEvent* e) {
+    QAbstractButton::focusOutEvent(e);
+    SetHover(false);
+}

@@ -1,0 +1,66 @@
+// What the flat push button and the flat toggle button share: the hover frame and its rules,
+// the icon pair, the tooltip and the face colours fixed at construction. Each subclass decides
+// what counts as pressed and which background its face gets.
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QPixmap>
+
+#include "colour/ColorText.h"
+
+class QPainter;
+
+namespace flat {
+
+enum class Frame { None, Raised, Sunken };
+
+QColor ToQColor(colour::PackedColor c);
+colour::PackedColor ToPacked(const QColor& c);
+
+// Paints a flat button's face. The frame colours are passed in because the buttons fix them
+// when they are constructed.
+void PaintFace(QAbstractButton* button, QPainter& p, QColor fill, Frame frame, bool shifted,
+               const QPixmap& icon, QColor text, QColor shadow, QColor highlight);
+
+// Whether passing the pointer over a button may light it: never while the left button is held
+// from a press elsewhere, and never while another application is in front.
+bool MayLightUp(bool alreadyLit);
+
+}  // namespace flat
+
+class CFlatButtonBase : public QAbstractButton {
+    Q_OBJECT
+public:
+    explicit CFlatButtonBase(QWidget* parent = nullptr);
+
+    // Resource ids; 0 for the rest icon makes the hot icon serve both states.
+    bool SetIcons(int idHot, int idRest);
+    void SetIconHandles(const QPixmap& hot, const QPixmap& rest);
+    void SetTipText(const QString* text, bool activate);
+    bool IsHovered() const { return m_bHover; }
+
+    QSize sizeHint() const override;
+
+protected:
+    // Sunken (content moved a pixel) when pressed; else raised while the pointer is over it.
+    void PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot);
+
+    void enterEvent(QEnterEvent* e) override;
+    void leaveEvent(QEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
+
+    bool m_bHover = false;
+    QColor m_crFace;  // the colour scheme's button face when the button was made
+
+private:
+    void SetHover(bool on);
+
+    QPixmap m_hIconHot;
+    QPixmap m_hIconRest;
+    QColor m_crNormalText;
+    QColor m_crHotText;
+    QColor m_crShadow;
+    QColor m_crHighlight;
+};

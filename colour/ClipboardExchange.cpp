@@ -20,6 +20,8 @@ InsertResult CClipboardExchange::OnPickedColor(PackedColor packed) {
     return result;
 }
 
-bool CClipboardExchange::CopyCurrentSlot() { return m_clipboard.PutText(m_table.Current().text); }
+bool CClipboardExchange::CopyCurrentSlot() {
+    return m_clipboard.PutText(m_table.Current().text);
+}
 
 }  // namespace colour

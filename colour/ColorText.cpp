@@ -89,8 +89,10 @@ std::string ComponentFieldToHex(std::string_view fieldText) {
     return out;
 }
 
-std::string ComposeColorText(std::string_view rText, std::string_view gText, std::string_view bText) {
-    return "#" + ComponentFieldToHex(rText) + ComponentFieldToHex(gText) + ComponentFieldToHex(bText);
+std::string ComposeColorText(std::string_view rText, std::string_view gText,
+                             std::string_view bText) {
+    return "#" + ComponentFieldToHex(rText) + ComponentFieldToHex(gText) +
+           ComponentFieldToHex(bText);
 }
 
 std::string ColorTextFromPacked(PackedColor packed) {

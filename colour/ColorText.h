@@ -45,7 +45,8 @@ std::string ComponentFieldToHex(std::string_view fieldText);
 // The value a component field stands for: its leading digits, limited to 0..255.
 int ComponentFieldValue(std::string_view fieldText);
 
-std::string ComposeColorText(std::string_view rText, std::string_view gText, std::string_view bText);
+std::string ComposeColorText(std::string_view rText, std::string_view gText,
+                             std::string_view bText);
 
 // "#RRGGBB" in upper case from the three low bytes of a packed colour.
 std::string ColorTextFromPacked(PackedColor packed);

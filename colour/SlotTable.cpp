@@ -5,7 +5,9 @@
 namespace colour {
 namespace {
 
-int ClampSlot(int n) { return std::clamp(n, 1, kSlotCount); }
+int ClampSlot(int n) {
+    return std::clamp(n, 1, kSlotCount);
+}
 
 struct DefaultSlot {
     const char* text;
@@ -25,12 +27,16 @@ constexpr std::array<DefaultSlot, kSlotCount> kDefaults{{
 
 }  // namespace
 
-Slot& CSlotTable::At(int n) { return m_slots[static_cast<std::size_t>(ClampSlot(n) - 1)]; }
+Slot& CSlotTable::At(int n) {
+    return m_slots[static_cast<std::size_t>(ClampSlot(n) - 1)];
+}
 const Slot& CSlotTable::At(int n) const {
     return m_slots[static_cast<std::size_t>(ClampSlot(n) - 1)];
 }
 
-void CSlotTable::SetCurrentSlot(int n) { m_nCurrent = ClampSlot(n); }
+void CSlotTable::SetCurrentSlot(int n) {
+    m_nCurrent = ClampSlot(n);
+}
 
 void CSlotTable::LoadDefaultSlots() {
     for (int n = 1; n <= kSlotCount; ++n) {

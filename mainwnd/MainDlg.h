@@ -31,9 +31,9 @@ enum : int {
     IDC_STATUS = 1008,
     IDC_SETTINGS = 1010,
     IDC_ABOUT = 1011,
-    IDC_LOCK_FIRST = 1012,   // 1012..1019
-    IDC_COLOR_FIRST = 1021,  // 1021..1028, also the copy menu's commands
-    IDC_SELECT_FIRST = 1030, // 1030..1037
+    IDC_LOCK_FIRST = 1012,    // 1012..1019
+    IDC_COLOR_FIRST = 1021,   // 1021..1028, also the copy menu's commands
+    IDC_SELECT_FIRST = 1030,  // 1030..1037
     IDC_RED = 1045,
     IDC_RED_SPIN = 1046,
     IDC_GREEN = 1047,

@@ -15,7 +15,9 @@ QString ToQString(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
-std::string FieldText(const CHexEdit* e) { return e->text().toStdString(); }
+std::string FieldText(const CHexEdit* e) {
+    return e->text().toStdString();
+}
 
 }  // namespace
 
@@ -131,7 +133,9 @@ void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     ShowCurrentSlot();
 }
 
-void CMainDlg::OnDrawClipboard() { ShowInsertion(m_exchange.OnClipboardNotice()); }
+void CMainDlg::OnDrawClipboard() {
+    ShowInsertion(m_exchange.OnClipboardNotice());
+}
 
 void CMainDlg::OnPickedColor(colour::PackedColor packed) {
     ShowInsertion(m_exchange.OnPickedColor(packed));

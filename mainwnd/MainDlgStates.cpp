@@ -22,7 +22,9 @@ void CMainDlg::OnOK() {
     // button leave the window where it is, so it can never get lost.
 }
 
-void CMainDlg::OnExit() { accept(); }
+void CMainDlg::OnExit() {
+    accept();
+}
 
 void CMainDlg::OnShowMain() {
     m_bShown = true;
@@ -61,9 +63,9 @@ void CMainDlg::OnEditSlotColor() {
     m_editRed->SetText(QString::number(parts.r));
     m_editGreen->SetText(QString::number(parts.g));
     m_editBlue->SetText(QString::number(parts.b));
-    const std::string composed = colour::ComposeColorText(m_editRed->text().toStdString(),
-                                                          m_editGreen->text().toStdString(),
-                                                          m_editBlue->text().toStdString());
+    const std::string composed =
+        colour::ComposeColorText(m_editRed->text().toStdString(), m_editGreen->text().toStdString(),
+                                 m_editBlue->text().toStdString());
     m_editHex->SetText(QString::fromStdString(composed));
 }
 
@@ -82,7 +84,8 @@ void CMainDlg::OnShowCopyMenu() {
     const int prev = m_nMenuChecked;
     const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
     if (cur != prev) {
-        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, IDC_COLOR_FIRST - 1 + prev, slotText(prev));
+        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, IDC_COLOR_FIRST - 1 + prev,
+                              slotText(prev));
         m_nMenuChecked = cur;
     }
     m_menuCopy.ModifyMenu(cur - 1, CMenu::MF_CHECKED, IDC_COLOR_FIRST - 1 + cur, slotText(cur));

@@ -139,8 +139,8 @@ void CPickerDlg::OnTimer(int nIDEvent) {
         if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();
         return;
     }
-    const QPoint p = m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer()
-                                                        : m_pScreen->CursorPos();
+    const QPoint p =
+        m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer() : m_pScreen->CursorPos();
     // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
     if (p == m_ptLast) return;
     m_ptLast = p;

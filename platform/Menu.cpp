@@ -10,7 +10,9 @@ const char* const kIdProperty = "menuCommandId";
 const char* const kSubMenuProperty = "cmenu";
 }  // namespace
 
-CMenu::~CMenu() { DestroyMenu(); }
+CMenu::~CMenu() {
+    DestroyMenu();
+}
 
 bool CMenu::CreatePopupMenu() {
     DestroyMenu();
@@ -29,7 +31,9 @@ QAction* CMenu::ActionAt(int pos) const {
     return pos < actions.size() ? actions[pos] : nullptr;
 }
 
-int CMenu::GetMenuItemCount() const { return m_menu ? static_cast<int>(m_menu->actions().size()) : -1; }
+int CMenu::GetMenuItemCount() const {
+    return m_menu ? static_cast<int>(m_menu->actions().size()) : -1;
+}
 
 int CMenu::GetMenuItemID(int pos) const {
     const QAction* a = ActionAt(pos);

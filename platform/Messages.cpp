@@ -25,5 +25,9 @@ void PostMessage(QObject* receiver, unsigned msg, WPARAM wParam, LPARAM lParam) 
     QCoreApplication::postEvent(receiver, new CMessageEvent(msg, wParam, lParam));
 }
 
-QWidget* AfxGetMainWnd() { return g_mainWnd.data(); }
-void AfxSetMainWnd(QWidget* window) { g_mainWnd = window; }
+QWidget* AfxGetMainWnd() {
+    return g_mainWnd.data();
+}
+void AfxSetMainWnd(QWidget* window) {
+    g_mainWnd = window;
+}

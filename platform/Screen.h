@@ -26,7 +26,7 @@ enum class GrabKey { Other, Left, Up, Right, Down };
 
 struct InputGrabHandlers {
     std::function<void()> onLeftPress;
-    std::function<void(GrabKey)> onKeyPress;  // every key press, arrows told apart
+    std::function<void(GrabKey)> onKeyPress;      // every key press, arrows told apart
     std::function<void(QPoint)> onPointerMotion;  // moved (by the user or a warp) to this point
 };
 

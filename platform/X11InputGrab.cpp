@@ -153,7 +153,8 @@ bool X11InputGrab::nativeEventFilter(const QByteArray& eventType, void* message,
             const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
             if (motion->event != m_window) return false;
             const auto onPointerMotion = m_handlers.onPointerMotion;
-            if (m_bActive && onPointerMotion) onPointerMotion(QPoint(motion->root_x, motion->root_y));
+            if (m_bActive && onPointerMotion)
+                onPointerMotion(QPoint(motion->root_x, motion->root_y));
             return true;
         }
         case XCB_BUTTON_RELEASE:

@@ -143,9 +143,8 @@ bool X11Screen::ReadPart(const QRect& r, QImage& into) const {
     xcb_connection_t* c = PixelConnection();
     auto reply = Take(xcb_get_image_reply(
         c,
-        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root,
-                      static_cast<std::int16_t>(part.x()), static_cast<std::int16_t>(part.y()),
-                      static_cast<std::uint16_t>(part.width()),
+        xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(part.x()),
+                      static_cast<std::int16_t>(part.y()), static_cast<std::uint16_t>(part.width()),
                       static_cast<std::uint16_t>(part.height()), ~0u),
         &error));
     std::free(error);

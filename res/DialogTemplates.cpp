@@ -14,17 +14,47 @@ constexpr ControlTemplate Lock(int k) {
 constexpr ControlTemplate Label(int k) {
     return {1000 + k, kStatic, "0x000000", 28, 21 + 12 * k, 40, 10, false};
 }
-constexpr ControlTemplate Colour(int k) { return {1021 + k, kPush, "", 71, 21 + 12 * k, 54, 10, true}; }
+constexpr ControlTemplate Colour(int k) {
+    return {1021 + k, kPush, "", 71, 21 + 12 * k, 54, 10, true};
+}
 constexpr ControlTemplate Select(int k) {
     return {1030 + k, ControlKind::OwnerDrawButton, "", 134, 21 + 12 * k, 9, 10, true};
 }
 
+// clang-format off: one row of the window per line
 constexpr ControlTemplate kMainControls[] = {
-    Lock(0), Label(0), Colour(0), Lock(1), Label(1), Colour(1),
-    Lock(2), Label(2), Colour(2), Lock(3), Label(3), Colour(3),
-    Lock(4), Label(4), Colour(4), Lock(5), Label(5), Colour(5),
-    Lock(6), Label(6), Colour(6), Lock(7), Label(7), Colour(7),
-    Select(0), Select(1), Select(2), Select(3), Select(4), Select(5), Select(6), Select(7),
+    Lock(0),
+    Label(0),
+    Colour(0),
+    Lock(1),
+    Label(1),
+    Colour(1),
+    Lock(2),
+    Label(2),
+    Colour(2),
+    Lock(3),
+    Label(3),
+    Colour(3),
+    Lock(4),
+    Label(4),
+    Colour(4),
+    Lock(5),
+    Label(5),
+    Colour(5),
+    Lock(6),
+    Label(6),
+    Colour(6),
+    Lock(7),
+    Label(7),
+    Colour(7),
+    Select(0),
+    Select(1),
+    Select(2),
+    Select(3),
+    Select(4),
+    Select(5),
+    Select(6),
+    Select(7),
     {IDC_STATIC, ControlKind::GroupBox, "Hex 颜色值", 7, 6, 201, 117, false},
     {IDC_STATIC, kStatic, "红", 151, 28, 10, 10, false},
     {1045, ControlKind::NumberEdit, "", 165, 23, 34, 14, true},
@@ -46,6 +76,7 @@ constexpr ControlTemplate kMainControls[] = {
     {1008, kStatic, "", 19, 141, 179, 24, false},
     {1062, kPush, "取色器", 216, 57, 45, 18, true},
 };
+// clang-format on
 
 constexpr ControlTemplate kPickerControls[] = {
     {1055, kPush, "取色", 0, 32, 33, 12, true},

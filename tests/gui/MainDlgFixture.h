@@ -56,4 +56,3 @@ protected:
 
     std::unique_ptr<CMainDlg> dlg;
 };
-

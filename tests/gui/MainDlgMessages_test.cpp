@@ -7,7 +7,6 @@
 #include "gui/MainDlgFixture.h"
 #include "picker/PickerDlg.h"
 
-
 TEST_F(MainWindow, ToggleMainShowsFirstThenHides) {
     ASSERT_TRUE(dlg->isVisible());
     SendMessage(dlg.get(), WM_TOGGLE_MAIN);
@@ -55,9 +54,10 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     Item<QAbstractButton>(1032)->click();  // slot 3 current
     SendMessage(dlg.get(), WM_SHOW_COPY_MENU);
 
-    EXPECT_EQ(items, (QStringList{QString::fromUtf8("显示主屏(&M)"), QString::fromUtf8("调色板...(&P)"),
-                                  "-", "#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080",
-                                  "#008080", "#FFFFFF", "#000000"}));
+    EXPECT_EQ(items,
+              (QStringList{QString::fromUtf8("显示主屏(&M)"), QString::fromUtf8("调色板...(&P)"),
+                           "-", "#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080", "#008080",
+                           "#FFFFFF", "#000000"}));
     CMenu& menu = dlg->CopyMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
     EXPECT_FALSE(menu.IsChecked(0));

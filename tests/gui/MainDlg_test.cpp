@@ -18,7 +18,8 @@ TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");
     EXPECT_EQ(Text(1000), "#FF0000");
     EXPECT_EQ(Text(1007), "#000000");
-    EXPECT_EQ(Text(IDC_STATUS), QString::fromUtf8("初始化完成。\n等待接收新的颜色值。\n所有色值均未锁定。"));
+    EXPECT_EQ(Text(IDC_STATUS),
+              QString::fromUtf8("初始化完成。\n等待接收新的颜色值。\n所有色值均未锁定。"));
     EXPECT_EQ(Item<CStateBitmapButton>(1030)->DrawState(), CStateBitmapButton::STATE_SELECTED);
     EXPECT_EQ(Item<CStateBitmapButton>(1031)->DrawState(), CStateBitmapButton::STATE_NORMAL);
     EXPECT_EQ(Item<CDblClkFlatButton>(1023)->NormalBackColor(), 16711680u);
@@ -137,8 +138,8 @@ TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {
 }
 
 TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
-    const QStringList junk{"-12", "abc", "#", "99999999", "\x01\x02", "#zz##zz", "", "１２３",
-                           "#ABCDEF0", QString(5000, 'f')};
+    const QStringList junk{"-12",     "abc", "#",      "99999999", "\x01\x02",
+                           "#zz##zz", "",    "１２３", "#ABCDEF0", QString(5000, 'f')};
     for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX}) {
         for (const QString& j : junk) {
             CHexEdit* e = Item<CHexEdit>(id);

@@ -10,7 +10,7 @@ TEST(ColorText, NormalizeAcceptsHashFormAndBareDigitsOnly) {
         std::optional<std::string> out;
     };
     const Case cases[] = {
-        {"FF0000", "#FF0000"},   {"#FF0000", "#FF0000"}, {"123abc", "#123abc"},
+        {"FF0000", "#FF0000"},    {"#FF0000", "#FF0000"},    {"123abc", "#123abc"},
         {"ab#def", std::nullopt}, {"0FF0000", std::nullopt}, {"#12#456", "#12#456"},
         {"#GG0000", "#GG0000"},  // the character test, not normalisation, refuses this one
     };
@@ -22,7 +22,10 @@ TEST(ColorText, CharacterTestAllowsHashAnywhere) {
     EXPECT_TRUE(HasOnlyColorTextChars("#12#456"));
     EXPECT_FALSE(HasOnlyColorTextChars("#GG0000"));
     EXPECT_FALSE(HasOnlyColorTextChars("#12 456"));
-    EXPECT_FALSE(HasOnlyColorTextChars(std::string("#12\0""456", 7)));
+    EXPECT_FALSE(
+        HasOnlyColorTextChars(std::string("#12\0"
+                                          "456",
+                                          7)));
 }
 
 TEST(ColorText, ParseComponentsStopsAtNonHexAndAtTheEnd) {
@@ -31,8 +34,12 @@ TEST(ColorText, ParseComponentsStopsAtNonHexAndAtTheEnd) {
         Components out;
     };
     const Case cases[] = {
-        {"#ABCDEF", {171, 205, 239}}, {"#12#456", {18, 0, 86}}, {"#ff8", {255, 8, 0}},
-        {"#", {0, 0, 0}},             {"", {0, 0, 0}},          {"#1#2#3#", {1, 2, 3}},
+        {"#ABCDEF", {171, 205, 239}},
+        {"#12#456", {18, 0, 86}},
+        {"#ff8", {255, 8, 0}},
+        {"#", {0, 0, 0}},
+        {"", {0, 0, 0}},
+        {"#1#2#3#", {1, 2, 3}},
         {"#ff80001", {255, 128, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseComponents(c.in), c.out) << c.in;
@@ -49,10 +56,21 @@ TEST(ColorText, PackedColourHasRedInTheLowestByte) {
 
 TEST(ColorText, ComponentFieldToHex) {
     const std::pair<const char*, const char*> cases[] = {
-        {"", "00"},    {"0", "00"},   {"7", "07"},   {"15", "0F"},  {"16", "10"},
-        {"007", "07"}, {"200", "C8"}, {"255", "FF"}, {"256", "FF"}, {"999", "FF"},
+        {"", "00"},
+        {"0", "00"},
+        {"7", "07"},
+        {"15", "0F"},
+        {"16", "10"},
+        {"007", "07"},
+        {"200", "C8"},
+        {"255", "FF"},
+        {"256", "FF"},
+        {"999", "FF"},
         // Only a paste can bring these into a field; they must still give two hex digits.
-        {"-5", "00"},  {"x12", "00"}, {"12x", "0C"}, {"99999999999999", "FF"},
+        {"-5", "00"},
+        {"x12", "00"},
+        {"12x", "0C"},
+        {"99999999999999", "FF"},
     };
     for (const auto& [in, out] : cases) EXPECT_EQ(ComponentFieldToHex(in), out) << in;
     EXPECT_EQ(ComposeColorText("255", "", "7"), "#FF0007");

@@ -13,6 +13,7 @@
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
 #include "gui/MainDlgFixture.h"
+#include "platform/DialogTemplate.h"
 
 TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");
@@ -153,4 +154,25 @@ TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
             }
         }
     }
+}
+
+TEST_F(MainWindow, TabWalksTheTemplateOrder) {
+    // Colour buttons and the lock buttons of the next rows (the first lock button is no tab
+    // stop), the select buttons, the four fields, then the command buttons.
+    std::vector<int> expected;
+    for (int k = 0; k < 8; ++k) {
+        if (k > 0) expected.push_back(1012 + k);
+        expected.push_back(1021 + k);
+    }
+    for (int k = 0; k < 8; ++k) expected.push_back(1030 + k);
+    for (int id : {1045, 1047, 1049, 1051, 1, 1010, 1011, 1056, 1055, 1062}) expected.push_back(id);
+
+    std::vector<int> walked;
+    QWidget* w = dlg.get();
+    for (int i = 0; i < 200 && walked.size() < expected.size(); ++i) {
+        w = w->nextInFocusChain();
+        if ((w->focusPolicy() & Qt::TabFocus) && GetDlgCtrlID(w) != 0)
+            walked.push_back(GetDlgCtrlID(w));
+    }
+    EXPECT_EQ(walked, expected);
 }

@@ -6,6 +6,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
+#include "platform/TermSignals.h"
 
 int CTintpostApp::Run(int argc, char** argv) {
     const std::string problem = CheckDisplay();
@@ -21,6 +22,7 @@ int CTintpostApp::Run(int argc, char** argv) {
     {
         CMainDlg dlg;
         AfxSetMainWnd(&dlg);
+        const CTermSignals endSignals([&dlg] { dlg.reject(); });
         result = dlg.DoModal();
         AfxSetMainWnd(nullptr);
     }

@@ -3,6 +3,9 @@
 // of their colour buttons.
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
 #include <QBuffer>
 #include <QColor>
 #include <array>
@@ -167,6 +170,16 @@ TEST_F(ClipboardTest, EscapeEndsTheProgramWithStatusZero) {
     // reports a failure; what counts is how the process ends.
     x.Key(program->Window(), "Escape");
     EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
+}
+
+TEST_F(ClipboardTest, TheSessionsEndSignalsEndItLikeEscape) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(strsignal(sig));
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_EQ(kill(program->Pid(), sig), 0);
+        EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
+        program.reset();
+    }
 }
 
 TEST_F(ClipboardTest, WithoutADisplayItExitsAtOnceWithAMessage) {

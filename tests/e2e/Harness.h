@@ -171,6 +171,7 @@ public:
     bool ClickControl(int id) const;
 
     bool Running() { return m_process->Running(); }
+    pid_t Pid() const { return m_process->Pid(); }
     std::optional<int> WaitForExit(std::chrono::milliseconds timeout = 10s) {
         return m_process->Wait(timeout);
     }

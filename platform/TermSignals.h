@@ -1,0 +1,23 @@
+// A desktop session ends its programs with SIGTERM (and a terminal with SIGINT or SIGHUP). Left
+// to their defaults these kill the process on the spot: the floating window's place would not
+// be saved and the clipboard would not be handed to a clipboard manager. This turns them into a
+// call on the event loop, so the program ends the way it does on Escape.
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QSocketNotifier;
+
+class CTermSignals : public QObject {
+    Q_OBJECT
+public:
+    // One instance at a time; onSignal runs on the event loop, once per signal received.
+    explicit CTermSignals(std::function<void()> onSignal, QObject* parent = nullptr);
+    ~CTermSignals() override;
+
+private:
+    std::function<void()> m_onSignal;
+    std::unique_ptr<QSocketNotifier> m_pNotifier;
+};

@@ -1,5 +1,6 @@
 // The main window's side of the floating picker window: its messages, the picker toggle and the
 // copy menu that the floating window pops up.
+#include <QColorDialog>
 #include <QMenu>
 #include <QTimer>
 
@@ -64,4 +65,29 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     EXPECT_TRUE(menu.IsChecked(2));
     EXPECT_EQ(menu.GetMenuItemID(2), 1023);
     EXPECT_EQ(dlg->MenuChecked(), 3);
+}
+
+TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
+    struct Case {
+        bool accept;
+        QColor chosen;
+        const char* editor;
+    };
+    const Case cases[] = {
+        {true, QColor(18, 52, 86), "18,52,86 #123456"},
+        {false, QColor(1, 2, 3), "18,52,86 #123456"},  // cancelled
+    };
+    for (const Case& c : cases) {
+        QTimer::singleShot(0, [&c] {
+            auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(d, nullptr);
+            d->setCurrentColor(c.chosen);
+            c.accept ? d->accept() : d->reject();
+        });
+        SendMessage(dlg.get(), WM_EDIT_SLOT_COLOR);
+        EXPECT_EQ(Editor(), c.editor);
+    }
+    EXPECT_EQ(Slot(1), "#123456");
+    EXPECT_EQ(Text(1000), "#123456");
+    EXPECT_EQ(dlg->Slots().At(1).packed, colour::PackColor(18, 52, 86));
 }

@@ -147,10 +147,12 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
         {"a colour and a line break", "#123ABC\n", ""},
         {"an image only", png.toStdString(), "image/png"},
         {"10 MB of text", huge, ""},
+        {"six bytes that are not UTF-8", "\xff\xfe\xfd\xfc\xfb\xfa", ""},
+        {"an empty text", "", ""},
     };
     // Each case is followed by a colour that is taken in; since changes are handled in order,
     // the slots then show whether the case itself got in.
-    const char* const takenAfter[] = {"#13579B", "#2468AC", "#ABCDEF"};
+    const char* const takenAfter[] = {"#13579B", "#2468AC", "#ABCDEF", "#FEDCBA", "#0A0B0C"};
 
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     Slots held = DefaultSlots();
@@ -161,6 +163,16 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
         held = Pushed(held, Rgb(takenAfter[i]));
         ExpectSlots(held);
     }
+
+    // An owner that dies leaves an empty clipboard behind, which is noticed and read too.
+    ChildProcess& owner =
+        x.StartClient({"xclip", "-selection", "clipboard", "-quiet"}, "dying-owner", true);
+    ASSERT_TRUE(owner.WriteStdinAndClose("not a colour"));
+    ASSERT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "not a colour"; }));
+    owner.Stop();
+    ASSERT_TRUE(WaitUntil([&] { return x.ClipboardOwner() == 0; }));
+    ASSERT_TRUE(x.SetClipboard("#0D0E0F"));
+    ExpectSlots(Pushed(held, qRgb(13, 14, 15)));
     EXPECT_TRUE(program->Running());
 }
 

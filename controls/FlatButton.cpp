@@ -2,8 +2,10 @@
 
 #include <QPainter>
 
+#include "platform/PackedColor.h"
+
 CFlatButton::CFlatButton(QWidget* parent) : CFlatButtonBase(parent) {
-    m_crNormalBack = flat::ToPacked(m_crFace);
+    m_crNormalBack = ToPacked(m_crFace);
     m_crHotBack = m_crNormalBack;
 }
 
@@ -21,5 +23,5 @@ void CFlatButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool pressed = isDown();
     const bool hot = m_bHover || pressed;
-    PaintFlat(p, flat::ToQColor(hot ? m_crHotBack : m_crNormalBack), pressed, hot);
+    PaintFlat(p, ToQColor(hot ? m_crHotBack : m_crNormalBack), pressed, hot);
 }

@@ -12,15 +12,6 @@
 
 namespace flat {
 
-QColor ToQColor(colour::PackedColor c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-colour::PackedColor ToPacked(const QColor& c) {
-    return colour::PackColor(c.red(), c.green(), c.blue());
-}
-
 namespace {
 
 void DrawFrame(QPainter& p, const QRect& r, QColor topLeft, QColor bottomRight) {

@@ -15,9 +15,6 @@ namespace flat {
 
 enum class Frame { None, Raised, Sunken };
 
-QColor ToQColor(colour::PackedColor c);
-colour::PackedColor ToPacked(const QColor& c);
-
 // Paints a flat button's face. The frame colours are passed in because the buttons fix them
 // when they are constructed.
 void PaintFace(QAbstractButton* button, QPainter& p, QColor fill, Frame frame, bool shifted,

@@ -7,15 +7,7 @@
 #include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
-
-namespace {
-
-QColor ToQColor(colour::PackedColor c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-}  // namespace
+#include "platform/PackedColor.h"
 
 void CMainDlg::OnOK() {
     // Hiding to the notification area comes with the tray icon; until then Enter and the Hide

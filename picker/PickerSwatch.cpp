@@ -2,12 +2,9 @@
 
 #include <QPainter>
 
-namespace {
+#include "platform/PackedColor.h"
 
-QColor FromPacked(colour::PackedColor c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
+namespace {
 
 QFont ReadoutFont() {
     QFont font;
@@ -89,11 +86,11 @@ void CPickerSwatch::PaintMagnifier(QPainter& p) const {
 }
 
 void CPickerSwatch::PaintReadout(QPainter& p) const {
-    const QColor back = FromPacked(m_readoutColor);
+    const QColor back = ToQColor(m_readoutColor);
     p.fillRect(rect(), back);
     // Flipping the top bit of each component gives a text colour that differs from any
     // background by half the range.
-    p.setPen(FromPacked(m_readoutColor ^ 0x808080u));
+    p.setPen(ToQColor(m_readoutColor ^ 0x808080u));
     p.setBackground(back);
     p.setBackgroundMode(Qt::OpaqueMode);
     p.setFont(ReadoutFont());

@@ -74,8 +74,7 @@ bool X11InputGrab::Begin(InputGrabHandlers handlers) {
 
     const auto pointerCookie = xcb_grab_pointer(
         m_connection, 0, m_window,
-        // With the motion hint the server sends one motion event and then waits until we ask
-        // where the pointer is, so a fast mouse costs one wake-up per reading, not per move.
+        // Motion events carry the pointer's place, so the picker need not ask for it.
         XCB_EVENT_MASK_BUTTON_PRESS | XCB_EVENT_MASK_BUTTON_RELEASE | XCB_EVENT_MASK_POINTER_MOTION,
         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, m_cursor, XCB_CURRENT_TIME);
     const auto keyboardCookie = xcb_grab_keyboard(m_connection, 0, m_window, XCB_CURRENT_TIME,

@@ -70,7 +70,6 @@ public:
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
-    void done(int result) override;
 
 private:
     // Layout (MainDlg.cpp)

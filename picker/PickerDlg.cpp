@@ -165,11 +165,6 @@ void CPickerDlg::keyPressEvent(QKeyEvent* e) {
     QDialog::keyPressEvent(e);
 }
 
-void CPickerDlg::closeEvent(QCloseEvent* e) {
-    SavePosition();
-    QDialog::closeEvent(e);
-}
-
 void CPickerDlg::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         m_bDragArmed = true;

@@ -40,12 +40,6 @@ int CMainDlg::DoModal() {
     return result;
 }
 
-void CMainDlg::done(int result) {
-    // Leaving the run also takes the floating window down, which saves its position.
-    if (m_pFloatWnd) m_pFloatWnd->close();
-    QDialog::done(result);
-}
-
 void CMainDlg::CreateControls() {
     const DialogTemplate& tmpl = res::MainDialogTemplate();
     const QFont font = DialogFont(tmpl);
@@ -56,7 +50,6 @@ void CMainDlg::CreateControls() {
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
-    setWindowIcon(m_hIcon);
 
     QList<QWidget*> frames;
     for (const ControlTemplate& c : tmpl.controls) {
@@ -74,14 +67,10 @@ void CMainDlg::CreateControls() {
         } else if (id >= IDC_COLOR_FIRST && id < IDC_COLOR_FIRST + 8) {
             auto* b = new CDblClkFlatButton(this);
             m_btnColor[static_cast<std::size_t>(id - IDC_COLOR_FIRST)] = b;
-            const int n = id - IDC_COLOR_FIRST + 1;
-            connect(b, &QAbstractButton::clicked, this, [this, n] { OnCopySlot(n); });
             w = b;
         } else if (id >= IDC_SELECT_FIRST && id < IDC_SELECT_FIRST + 8) {
             auto* b = new CStateBitmapButton(this);
             m_btnSelect[static_cast<std::size_t>(id - IDC_SELECT_FIRST)] = b;
-            const int n = id - IDC_SELECT_FIRST + 1;
-            connect(b, &QAbstractButton::clicked, this, [this, n] { OnSelectSlot(n); });
             w = b;
         } else if (c.kind == ControlKind::Edit || c.kind == ControlKind::NumberEdit) {
             auto* e = new CHexEdit(this);
@@ -115,15 +104,18 @@ void CMainDlg::CreateControls() {
         } else if (id == IDC_PALETTE || id == IDC_EXIT) {
             auto* b = new CFlatButton(this);
             (id == IDC_PALETTE ? m_btnPalette : m_btnExit) = b;
-            connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
             w = b;
         } else {
             auto* b = new CDblClkFlatButton(this);
             (id == IDOK ? m_btnHide : id == IDC_SETTINGS ? m_btnSettings : m_btnAbout) = b;
-            connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
             w = b;
         }
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) b->setText(text);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            b->setText(text);
+            // A click is the button's command, as a menu item's choice is. The toggle buttons
+            // never click: they report through WM_TOGGLE_CLICKED.
+            connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+        }
         // Slot texts may hold whatever was pasted into the hex field: never markup.
         if (auto* l = qobject_cast<QLabel*>(w)) l->setTextFormat(Qt::PlainText);
         w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
@@ -184,6 +176,10 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 void CMainDlg::OnCommand(int id) {
     if (id >= IDC_COLOR_FIRST && id < IDC_COLOR_FIRST + 8) {
         OnCopySlot(id - IDC_COLOR_FIRST + 1);
+        return;
+    }
+    if (id >= IDC_SELECT_FIRST && id < IDC_SELECT_FIRST + 8) {
+        OnSelectSlot(id - IDC_SELECT_FIRST + 1);
         return;
     }
     switch (id) {

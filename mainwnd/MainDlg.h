@@ -15,6 +15,7 @@
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/QtClipboard.h"
+#include "res/Resource.h"
 
 class QLabel;
 class CFlatButton;
@@ -24,31 +25,6 @@ class CStateBitmapButton;
 class CHexEdit;
 class CSpinButtonCtrl;
 class CPickerDlg;
-
-// Command and control identifiers of the main window.
-enum : int {
-    IDOK = 1,
-    IDC_STATUS = 1008,
-    IDC_SETTINGS = 1010,
-    IDC_ABOUT = 1011,
-    IDC_LOCK_FIRST = 1012,    // 1012..1019
-    IDC_COLOR_FIRST = 1021,   // 1021..1028, also the copy menu's commands
-    IDC_SELECT_FIRST = 1030,  // 1030..1037
-    IDC_RED = 1045,
-    IDC_RED_SPIN = 1046,
-    IDC_GREEN = 1047,
-    IDC_GREEN_SPIN = 1048,
-    IDC_BLUE = 1049,
-    IDC_BLUE_SPIN = 1050,
-    IDC_HEX = 1051,
-    IDC_EXIT = 1055,
-    IDC_PICK = 1055,  // the floating window's pick button reports with the same number
-    IDC_PALETTE = 1056,
-    IDC_PICKER_TOGGLE = 1062,
-    ID_PICKER_MENU = 101,
-    ID_SHOW_MAIN = 32772,
-    ID_TRAY_EXIT = 32776,
-};
 
 class CMainDlg : public CMessageWindow<QDialog> {
     Q_OBJECT

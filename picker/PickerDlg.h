@@ -13,6 +13,7 @@
 #include "colour/ColorText.h"
 #include "platform/Messages.h"
 #include "platform/Screen.h"
+#include "res/Resource.h"
 
 class CFlatToggleButton;
 class CPickerSwatch;
@@ -22,7 +23,6 @@ class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 
 public:
-    enum : int { IDC_PICK = 1055, IDC_SWATCH = 1065 };
     static constexpr int kMagnifierTimerId = 4567;
 
     // Null screen or grab: the real ones of the display are made and owned here.

@@ -1,5 +1,7 @@
 #include "res/DialogTemplates.h"
 
+#include "res/Resource.h"
+
 namespace res {
 namespace {
 
@@ -9,16 +11,16 @@ constexpr ControlKind kStatic = ControlKind::Static;
 // Rows of slot k (0..7) sit at y = 21 + 12k. The template lists lock button, label and colour
 // button row by row, then the eight select buttons, so Tab walks the colour buttons first.
 constexpr ControlTemplate Lock(int k) {
-    return {1012 + k, ControlKind::PushLikeCheckBox, "=", 13, 21 + 12 * k, 9, 10, k != 0};
+    return {LockId(k + 1), ControlKind::PushLikeCheckBox, "=", 13, 21 + 12 * k, 9, 10, k != 0};
 }
 constexpr ControlTemplate Label(int k) {
-    return {1000 + k, kStatic, "0x000000", 28, 21 + 12 * k, 40, 10, false};
+    return {LabelId(k + 1), kStatic, "0x000000", 28, 21 + 12 * k, 40, 10, false};
 }
 constexpr ControlTemplate Colour(int k) {
-    return {1021 + k, kPush, "", 71, 21 + 12 * k, 54, 10, true};
+    return {ColorId(k + 1), kPush, "", 71, 21 + 12 * k, 54, 10, true};
 }
 constexpr ControlTemplate Select(int k) {
-    return {1030 + k, ControlKind::OwnerDrawButton, "", 134, 21 + 12 * k, 9, 10, true};
+    return {SelectId(k + 1), ControlKind::OwnerDrawButton, "", 134, 21 + 12 * k, 9, 10, true};
 }
 
 // The slot rows, two to a line.
@@ -31,30 +33,30 @@ constexpr ControlTemplate kMainControls[] = {
     Select(0), Select(1), Select(2), Select(3), Select(4), Select(5), Select(6), Select(7),
     {IDC_STATIC, ControlKind::GroupBox, "Hex 颜色值", 7, 6, 201, 117, false},
     {IDC_STATIC, kStatic, "红", 151, 28, 10, 10, false},
-    {1045, ControlKind::NumberEdit, "", 165, 23, 34, 14, true},
-    {1046, ControlKind::UpDown, "", 191, 23, 13, 15, false},
+    {IDC_RED, ControlKind::NumberEdit, "", 165, 23, 34, 14, true},
+    {IDC_RED_SPIN, ControlKind::UpDown, "", 191, 23, 13, 15, false},
     {IDC_STATIC, kStatic, "绿", 151, 49, 10, 9, false},
-    {1047, ControlKind::NumberEdit, "", 165, 44, 34, 14, true},
-    {1048, ControlKind::UpDown, "", 191, 45, 13, 15, false},
+    {IDC_GREEN, ControlKind::NumberEdit, "", 165, 44, 34, 14, true},
+    {IDC_GREEN_SPIN, ControlKind::UpDown, "", 191, 45, 13, 15, false},
     {IDC_STATIC, kStatic, "蓝", 151, 69, 10, 8, false},
-    {1049, ControlKind::NumberEdit, "", 165, 65, 34, 14, true},
-    {1050, ControlKind::UpDown, "", 191, 65, 13, 15, false},
+    {IDC_BLUE, ControlKind::NumberEdit, "", 165, 65, 34, 14, true},
+    {IDC_BLUE_SPIN, ControlKind::UpDown, "", 191, 65, 13, 15, false},
     {IDC_STATIC, kStatic, "编辑色值：", 152, 87, 49, 9, false},
-    {1051, ControlKind::Edit, "", 152, 100, 45, 14, true},
-    {1, kPush, "隐藏...", 216, 10, 45, 18, true},
-    {1010, kPush, "设置...", 216, 113, 45, 18, true},
-    {1011, kPush, "关于...", 216, 135, 45, 18, true},
-    {1056, kPush, "调色板", 216, 79, 45, 18, true},
-    {1055, kPush, "退出 ->", 216, 157, 45, 18, true},
+    {IDC_HEX, ControlKind::Edit, "", 152, 100, 45, 14, true},
+    {IDOK, kPush, "隐藏...", 216, 10, 45, 18, true},
+    {IDC_SETTINGS, kPush, "设置...", 216, 113, 45, 18, true},
+    {IDC_ABOUT, kPush, "关于...", 216, 135, 45, 18, true},
+    {IDC_PALETTE, kPush, "调色板", 216, 79, 45, 18, true},
+    {IDC_EXIT, kPush, "退出 ->", 216, 157, 45, 18, true},
     {IDC_STATIC, ControlKind::GroupBox, "状态", 7, 127, 201, 48, false},
-    {1008, kStatic, "", 19, 141, 179, 24, false},
-    {1062, kPush, "取色器", 216, 57, 45, 18, true},
+    {IDC_STATUS, kStatic, "", 19, 141, 179, 24, false},
+    {IDC_PICKER_TOGGLE, kPush, "取色器", 216, 57, 45, 18, true},
 };
 // clang-format on
 
 constexpr ControlTemplate kPickerControls[] = {
-    {1055, kPush, "取色", 0, 32, 33, 12, true},
-    {1065, kStatic, "", 0, 0, 32, 32, false},
+    {IDC_PICK, kPush, "取色", 0, 32, 33, 12, true},
+    {IDC_SWATCH, kStatic, "", 0, 0, 32, 32, false},
 };
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "platform/X11InputGrab.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <cstdlib>
-#include <memory>
 
-#include "platform/X11Screen.h"
+#include "platform/X11Connection.h"
 
 namespace {
 
@@ -16,15 +19,33 @@ constexpr xcb_keysym_t kKpLeft = 0xff96, kKpUp = 0xff97, kKpRight = 0xff98, kKpD
 
 }  // namespace
 
-X11InputGrab::X11InputGrab() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
+// Qt reads the connection's events on its own; a native filter sees each before Qt dispatches
+// it, including those for the grab's window, which Qt knows nothing of.
+struct X11InputGrab::Impl : QAbstractNativeEventFilter {
+    Impl();
+    ~Impl() override;
+    bool EnsureWindow();
+    bool Begin(InputGrabHandlers handlers);
+    void End();
+    GrabKey KeyOf(xcb_keycode_t code);
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+    xcb_connection_t* m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+    xcb_cursor_t m_cursor = 0;
+    xcb_key_symbols_t* m_keySymbols = nullptr;
+    bool m_bActive = false;
+    InputGrabHandlers m_handlers;
+};
+
+X11InputGrab::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
     if (!m_root) return;
     m_keySymbols = xcb_key_symbols_alloc(m_connection);
-    // Qt reads the connection's events on its own; a native filter sees each before Qt
-    // dispatches it, including those for this window, which Qt knows nothing of.
     QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
-X11InputGrab::~X11InputGrab() {
+X11InputGrab::Impl::~Impl() {
     if (!m_root) return;
     End();
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
@@ -34,7 +55,7 @@ X11InputGrab::~X11InputGrab() {
     xcb_flush(m_connection);
 }
 
-bool X11InputGrab::EnsureWindow() {
+bool X11InputGrab::Impl::EnsureWindow() {
     if (m_window) return true;
     const xcb_font_t font = xcb_generate_id(m_connection);
     xcb_open_font(m_connection, font, 6, "cursor");
@@ -53,7 +74,7 @@ bool X11InputGrab::EnsureWindow() {
     return true;
 }
 
-bool X11InputGrab::Begin(InputGrabHandlers handlers) {
+bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     if (!m_root) return false;
     End();
     EnsureWindow();
@@ -100,7 +121,7 @@ bool X11InputGrab::Begin(InputGrabHandlers handlers) {
     return true;
 }
 
-void X11InputGrab::End() {
+void X11InputGrab::Impl::End() {
     if (!m_bActive) return;
     m_bActive = false;
     m_handlers = {};
@@ -110,7 +131,7 @@ void X11InputGrab::End() {
     xcb_flush(m_connection);
 }
 
-GrabKey X11InputGrab::KeyOf(xcb_keycode_t code) {
+GrabKey X11InputGrab::Impl::KeyOf(xcb_keycode_t code) {
     switch (xcb_key_symbols_get_keysym(m_keySymbols, code, 0)) {
         case kLeft:
         case kKpLeft:
@@ -129,7 +150,7 @@ GrabKey X11InputGrab::KeyOf(xcb_keycode_t code) {
     }
 }
 
-bool X11InputGrab::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool X11InputGrab::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !m_window) return false;
     const auto* event = static_cast<const xcb_generic_event_t*>(message);
     switch (event->response_type & 0x7F) {
@@ -167,4 +188,17 @@ bool X11InputGrab::nativeEventFilter(const QByteArray& eventType, void* message,
         default:
             return false;
     }
+}
+
+X11InputGrab::X11InputGrab() : d(std::make_unique<Impl>()) {}
+X11InputGrab::~X11InputGrab() = default;
+
+bool X11InputGrab::Begin(InputGrabHandlers handlers) {
+    return d->Begin(std::move(handlers));
+}
+void X11InputGrab::End() {
+    d->End();
+}
+bool X11InputGrab::IsActive() const {
+    return d->m_bActive;
 }

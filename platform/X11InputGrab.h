@@ -4,14 +4,11 @@
 // translucent window would instead turn the screen black where no compositor runs.
 #pragma once
 
-#include <xcb/xcb.h>
-#include <xcb/xcb_keysyms.h>
-
-#include <QAbstractNativeEventFilter>
+#include <memory>
 
 #include "platform/Screen.h"
 
-class X11InputGrab : public IInputGrab, public QAbstractNativeEventFilter {
+class X11InputGrab : public IInputGrab {
 public:
     X11InputGrab();
     ~X11InputGrab() override;
@@ -20,20 +17,10 @@ public:
 
     bool Begin(InputGrabHandlers handlers) override;
     void End() override;
-    bool IsActive() const override { return m_bActive; }
+    bool IsActive() const override;
     bool ReportsPointerMotion() const override { return true; }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 private:
-    bool EnsureWindow();
-    GrabKey KeyOf(xcb_keycode_t code);
-
-    xcb_connection_t* m_connection = nullptr;
-    xcb_window_t m_root = 0;
-    xcb_window_t m_window = 0;
-    xcb_cursor_t m_cursor = 0;
-    xcb_key_symbols_t* m_keySymbols = nullptr;
-    bool m_bActive = false;
-    InputGrabHandlers m_handlers;
+    struct Impl;
+    std::unique_ptr<Impl> d;
 };

@@ -1,10 +1,14 @@
 #include "platform/X11Screen.h"
 
+#include <xcb/xcb.h>
+
 #include <QCursor>
 #include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+
+#include "platform/X11Connection.h"
 
 namespace {
 
@@ -51,7 +55,7 @@ xcb_connection_t* QtXcbConnection() {
     return app ? app->connection() : nullptr;
 }
 
-xcb_window_t QtXcbRoot(xcb_connection_t* c) {
+std::uint32_t QtXcbRoot(xcb_connection_t* c) {
     if (!c) return 0;
     // Qt connects to the screen that DISPLAY names; the connection does not tell which one.
     char* host = nullptr;
@@ -66,7 +70,29 @@ xcb_window_t QtXcbRoot(xcb_connection_t* c) {
     return it.rem > 0 ? it.data->root : 0;
 }
 
-X11Screen::X11Screen() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
+struct X11Screen::Impl {
+    Impl();
+    ~Impl();
+    QPoint CursorPos();
+    void SetCursorPos(QPoint p);
+    bool ReadRect(const QRect& r, QImage& into);
+    bool RefreshRootSize();
+    bool ReadPart(const QRect& r, QImage& into) const;
+    bool CopyRows(const xcb_get_image_reply_t& reply, const QRect& part, const QRect& r,
+                  QImage& into) const;
+    xcb_connection_t* PixelConnection() const;
+
+    xcb_connection_t* m_connection = nullptr;
+    // Pixels are read over a connection of our own: a reply there is read by the thread that
+    // waits for it, while on Qt's connection its event thread must wake up and hand it over.
+    mutable xcb_connection_t* m_pixelConnection = nullptr;
+    xcb_window_t m_root = 0;
+    QSize m_rootSize;
+    // Only the common true-colour layout is read: 32 bits per pixel, red in the third byte.
+    bool m_bPixelsReadable = false;
+};
+
+X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
     if (!m_root) return;
     const xcb_screen_t* screen = ScreenOfRoot(m_connection, m_root);
     const xcb_visualtype_t* visual = screen ? RootVisual(*screen) : nullptr;
@@ -79,14 +105,14 @@ X11Screen::X11Screen() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_con
                         visual->blue_mask == 0xFF;
 }
 
-QPoint X11Screen::CursorPos() {
+QPoint X11Screen::Impl::CursorPos() {
     if (!m_root) return QCursor::pos();
     auto reply = Take(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }
 
-void X11Screen::SetCursorPos(QPoint p) {
+void X11Screen::Impl::SetCursorPos(QPoint p) {
     if (!m_root) {
         QCursor::setPos(p);
         return;
@@ -97,11 +123,11 @@ void X11Screen::SetCursorPos(QPoint p) {
     xcb_flush(m_connection);
 }
 
-X11Screen::~X11Screen() {
+X11Screen::Impl::~Impl() {
     if (m_pixelConnection) xcb_disconnect(m_pixelConnection);
 }
 
-xcb_connection_t* X11Screen::PixelConnection() const {
+xcb_connection_t* X11Screen::Impl::PixelConnection() const {
     if (!m_pixelConnection) {
         m_pixelConnection = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(m_pixelConnection)) {
@@ -114,7 +140,7 @@ xcb_connection_t* X11Screen::PixelConnection() const {
     return m_pixelConnection;
 }
 
-bool X11Screen::RefreshRootSize() {
+bool X11Screen::Impl::RefreshRootSize() {
     auto geometry =
         Take(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
     if (!geometry) return false;
@@ -124,7 +150,7 @@ bool X11Screen::RefreshRootSize() {
     return changed;
 }
 
-bool X11Screen::ReadRect(const QRect& r, QImage& into) {
+bool X11Screen::Impl::ReadRect(const QRect& r, QImage& into) {
     if (!m_bPixelsReadable || r.isEmpty()) return false;
     if (into.size() != r.size() || into.format() != QImage::Format_RGB32)
         into = QImage(r.size(), QImage::Format_RGB32);
@@ -133,7 +159,7 @@ bool X11Screen::ReadRect(const QRect& r, QImage& into) {
     return RefreshRootSize() && ReadPart(r, into);
 }
 
-bool X11Screen::ReadPart(const QRect& r, QImage& into) const {
+bool X11Screen::Impl::ReadPart(const QRect& r, QImage& into) const {
     // xcb_get_image fails for any region reaching past the root, so only the part on the screen
     // is asked for.
     const QRect part = r & QRect(QPoint(0, 0), m_rootSize);
@@ -151,8 +177,8 @@ bool X11Screen::ReadPart(const QRect& r, QImage& into) const {
     return reply && CopyRows(*reply, part, r, into);
 }
 
-bool X11Screen::CopyRows(const xcb_get_image_reply_t& reply, const QRect& part, const QRect& r,
-                         QImage& into) const {
+bool X11Screen::Impl::CopyRows(const xcb_get_image_reply_t& reply, const QRect& part,
+                               const QRect& r, QImage& into) const {
     const auto* data = xcb_get_image_data(&reply);
     const int length = xcb_get_image_data_length(&reply);
     const int stride = length / part.height();
@@ -167,4 +193,17 @@ bool X11Screen::CopyRows(const xcb_get_image_reply_t& reply, const QRect& part, 
         for (int x = 0; x < part.width(); ++x) out[x] |= 0xFF000000u;
     }
     return true;
+}
+
+X11Screen::X11Screen() : d(std::make_unique<Impl>()) {}
+X11Screen::~X11Screen() = default;
+
+QPoint X11Screen::CursorPos() {
+    return d->CursorPos();
+}
+void X11Screen::SetCursorPos(QPoint p) {
+    d->SetCursorPos(p);
+}
+bool X11Screen::ReadRect(const QRect& r, QImage& into) {
+    return d->ReadRect(r, into);
 }

@@ -1,5 +1,5 @@
 #include "mainwnd/TintpostApp.h"
 
 int main(int argc, char** argv) {
-    return CTintpostApp::Run(argc, argv);
+    return CTintpostApp::Main(argc, argv);
 }

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "colour/ClipboardExchange.h"
+#include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
+#include "mainwnd/TintpostApp.h"
 
 namespace {
 
@@ -52,13 +54,12 @@ void BM_ClipboardNotice(benchmark::State& state) {
 BENCHMARK(BM_ClipboardNotice);
 
 void BM_MainWindowClipboardChange(benchmark::State& state) {
-    CMainDlg dlg;
-    AfxSetMainWnd(&dlg);
-    dlg.show();
+    SDesktopServices desktop;
+    CTintpostApp app(desktop.Services());
+    app.MainWnd().show();
     QClipboard* clipboard = QGuiApplication::clipboard();
     unsigned i = 0;
     for (auto _ : state) clipboard->setText(QString::fromStdString(Colour(++i)));
-    AfxSetMainWnd(nullptr);
 }
 BENCHMARK(BM_MainWindowClipboardChange);
 

@@ -10,6 +10,7 @@
 #include "controls/FlatToggleButton.h"
 #include "picker/PickerDlg.h"
 #include "platform/X11Screen.h"
+#include "shell/SettingsStore.h"
 
 namespace {
 
@@ -37,10 +38,11 @@ public:
 struct Picking {
     FreeScreen screen;
     FreeGrab grab;
-    CPickerDlg dlg{&screen, &grab};
+    CSettingsStore settings;
+    CPickerDlg dlg{screen, grab, settings};
     Picking() {
         dlg.Create();
-        dlg.findChild<CFlatToggleButton*>(QStringLiteral("ctl1055"))->SetLatched(1);
+        dlg.findChild<CFlatToggleButton*>(QStringLiteral("ctl%1").arg(IDC_PICK))->SetLatched(1);
         SendMessage(&dlg, WM_PICK_SWITCH, 0, 0);
     }
 };

@@ -35,7 +35,6 @@ public:
     bool SetIcons(int idHot, int idRest);
     void SetIconHandles(const QPixmap& hot, const QPixmap& rest);
     void SetTipText(const QString* text, bool activate);
-    bool IsHovered() const { return m_bHover; }
 
     QSize sizeHint() const override;
 

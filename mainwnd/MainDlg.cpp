@@ -4,6 +4,9 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <functional>
+#include <map>
+#include <type_traits>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatButton.h"
@@ -12,13 +15,17 @@
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
 #include "picker/PickerDlg.h"
+#include "platform/QtClipboard.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
 
-CMainDlg::CMainDlg(QWidget* parent) : CMessageWindow<QDialog>(parent) {
-    m_hIcon.addPixmap(res::LoadIconPicture(128, 16));
-    m_hIcon.addPixmap(res::LoadIconPicture(128, 32));
-    m_pFloatWnd = std::make_unique<CPickerDlg>(nullptr, nullptr);
+CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
+    : CMessageWindow<QDialog>(parent),
+      m_services(services),
+      m_exchange(m_slots, services.clipboard) {
+    m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 16));
+    m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 32));
+    m_pFloatWnd = std::make_unique<CPickerDlg>(services.screen, services.grab, services.settings);
     CreateControls();
     OnInitDialog();
 }
@@ -40,6 +47,38 @@ int CMainDlg::DoModal() {
     return result;
 }
 
+// The class behind each control of the template that has an id, and the member that holds it:
+// the controls are made as the members say, as a dialog's data exchange binds them.
+std::map<int, std::function<QWidget*()>> CMainDlg::ControlMembers() {
+    std::map<int, std::function<QWidget*()>> members;
+    const auto bind = [&](int id, auto*& member) {
+        using Control = std::remove_pointer_t<std::remove_reference_t<decltype(member)>>;
+        members[id] = [this, &member] { return member = new Control(this); };
+    };
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        bind(LockId(n), m_btnLock[i]);
+        bind(LabelId(n), m_lblSlot[i]);
+        bind(ColorId(n), m_btnColor[i]);
+        bind(SelectId(n), m_btnSelect[i]);
+    }
+    bind(IDC_RED, m_editRed);
+    bind(IDC_RED_SPIN, m_spinRed);
+    bind(IDC_GREEN, m_editGreen);
+    bind(IDC_GREEN_SPIN, m_spinGreen);
+    bind(IDC_BLUE, m_editBlue);
+    bind(IDC_BLUE_SPIN, m_spinBlue);
+    bind(IDC_HEX, m_editHex);
+    bind(IDOK, m_btnHide);
+    bind(IDC_SETTINGS, m_btnSettings);
+    bind(IDC_ABOUT, m_btnAbout);
+    bind(IDC_PALETTE, m_btnPalette);
+    bind(IDC_EXIT, m_btnExit);
+    bind(IDC_STATUS, m_lblStatus);
+    bind(IDC_PICKER_TOGGLE, m_btnPicker);
+    return members;
+}
+
 void CMainDlg::CreateControls() {
     const DialogTemplate& tmpl = res::MainDialogTemplate();
     const QFont font = DialogFont(tmpl);
@@ -51,73 +90,39 @@ void CMainDlg::CreateControls() {
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
 
+    const std::map<int, std::function<QWidget*()>> members = ControlMembers();
     QList<QWidget*> frames;
     for (const ControlTemplate& c : tmpl.controls) {
         const QString text = QString::fromUtf8(c.text);
         QWidget* w = nullptr;
-        const int id = c.id;
-        if (id >= IDC_LOCK_FIRST && id < IDC_LOCK_FIRST + 8) {
-            auto* b = new CFlatToggleButton(this);
-            m_btnLock[static_cast<std::size_t>(id - IDC_LOCK_FIRST)] = b;
-            w = b;
-        } else if (id >= 1000 && id < 1008) {
-            auto* l = new QLabel(text, this);
-            m_lblSlot[static_cast<std::size_t>(id - 1000)] = l;
-            w = l;
-        } else if (id >= IDC_COLOR_FIRST && id < IDC_COLOR_FIRST + 8) {
-            auto* b = new CDblClkFlatButton(this);
-            m_btnColor[static_cast<std::size_t>(id - IDC_COLOR_FIRST)] = b;
-            w = b;
-        } else if (id >= IDC_SELECT_FIRST && id < IDC_SELECT_FIRST + 8) {
-            auto* b = new CStateBitmapButton(this);
-            m_btnSelect[static_cast<std::size_t>(id - IDC_SELECT_FIRST)] = b;
-            w = b;
-        } else if (c.kind == ControlKind::Edit || c.kind == ControlKind::NumberEdit) {
-            auto* e = new CHexEdit(this);
-            e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
-            if (id == IDC_HEX) {
-                m_editHex = e;
-                connect(e, &CHexEdit::EnChange, this, &CMainDlg::OnHexChanged);
+        if (c.id == IDC_STATIC) {
+            // Unbound statics are plain labels and frames.
+            if (c.kind == ControlKind::GroupBox) {
+                w = new QGroupBox(text, this);
+                frames << w;
             } else {
-                (id == IDC_RED ? m_editRed : id == IDC_GREEN ? m_editGreen : m_editBlue) = e;
-                connect(e, &CHexEdit::EnChange, this, &CMainDlg::OnComponentChanged);
+                w = new QLabel(text, this);
             }
-            w = e;
-        } else if (c.kind == ControlKind::UpDown) {
-            auto* s = new CSpinButtonCtrl(this);
-            (id == IDC_RED_SPIN ? m_spinRed : id == IDC_GREEN_SPIN ? m_spinGreen : m_spinBlue) = s;
-            w = s;
-        } else if (c.kind == ControlKind::GroupBox) {
-            w = new QGroupBox(text, this);
-            frames << w;
-        } else if (c.kind == ControlKind::Static) {
-            auto* l = new QLabel(text, this);
-            if (id == IDC_STATUS) {
-                m_lblStatus = l;
-                l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-                l->setWordWrap(true);
-            }
-            w = l;
-        } else if (id == IDC_PICKER_TOGGLE) {
-            m_btnPicker = new CFlatToggleButton(this);
-            w = m_btnPicker;
-        } else if (id == IDC_PALETTE || id == IDC_EXIT) {
-            auto* b = new CFlatButton(this);
-            (id == IDC_PALETTE ? m_btnPalette : m_btnExit) = b;
-            w = b;
         } else {
-            auto* b = new CDblClkFlatButton(this);
-            (id == IDOK ? m_btnHide : id == IDC_SETTINGS ? m_btnSettings : m_btnAbout) = b;
-            w = b;
+            const auto member = members.find(c.id);
+            if (member == members.end())
+                qFatal("main window template: control %d has no member to bind it", c.id);
+            w = member->second();
         }
+        const int id = c.id;
         if (auto* b = qobject_cast<QAbstractButton*>(w)) {
             b->setText(text);
             // A click is the button's command, as a menu item's choice is. The toggle buttons
             // never click: they report through WM_TOGGLE_CLICKED.
             connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
         }
-        // Slot texts may hold whatever was pasted into the hex field: never markup.
-        if (auto* l = qobject_cast<QLabel*>(w)) l->setTextFormat(Qt::PlainText);
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            l->setText(text);
+            // Slot texts may hold whatever was pasted into the hex field: never markup.
+            l->setTextFormat(Qt::PlainText);
+        }
+        if (auto* e = qobject_cast<CHexEdit*>(w))
+            e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
         w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w)) w->setFocusPolicy(Qt::NoFocus);
         PlaceControl(w, c, base);
@@ -127,6 +132,12 @@ void CMainDlg::CreateControls() {
         f->lower();
         f->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+
+    m_lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_lblStatus->setWordWrap(true);
+    connect(m_editHex, &CHexEdit::EnChange, this, &CMainDlg::OnHexChanged);
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue})
+        connect(e, &CHexEdit::EnChange, this, &CMainDlg::OnComponentChanged);
 
     // The spin buttons sit inside the right end of the field they step, as their buddy.
     const std::array<std::pair<CSpinButtonCtrl*, CHexEdit*>, 3> spins{
@@ -174,12 +185,12 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMainDlg::OnCommand(int id) {
-    if (id >= IDC_COLOR_FIRST && id < IDC_COLOR_FIRST + 8) {
-        OnCopySlot(id - IDC_COLOR_FIRST + 1);
+    if (id >= ColorId(1) && id <= ColorId(colour::kSlotCount)) {
+        OnCopySlot(id - ColorId(1) + 1);
         return;
     }
-    if (id >= IDC_SELECT_FIRST && id < IDC_SELECT_FIRST + 8) {
-        OnSelectSlot(id - IDC_SELECT_FIRST + 1);
+    if (id >= SelectId(1) && id <= SelectId(colour::kSlotCount)) {
+        OnSelectSlot(id - SelectId(1) + 1);
         return;
     }
     switch (id) {
@@ -224,6 +235,6 @@ void CMainDlg::BuildCopyMenu() {
     m_menuCopy.CreatePopupMenu();
     for (int i = 0; i < colour::kSlotCount; ++i) {
         const std::string& t = m_slots.At(i + 1).text;
-        m_menuCopy.AppendMenu(CMenu::MF_STRING, IDC_COLOR_FIRST + i, QString::fromStdString(t));
+        m_menuCopy.AppendMenu(CMenu::MF_STRING, ColorId(i + 1), QString::fromStdString(t));
     }
 }

@@ -7,14 +7,16 @@
 #include <QDialog>
 #include <QIcon>
 #include <array>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "mainwnd/AppServices.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
-#include "platform/QtClipboard.h"
 #include "res/Resource.h"
 
 class QLabel;
@@ -29,7 +31,7 @@ class CPickerDlg;
 class CMainDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 public:
-    explicit CMainDlg(QWidget* parent = nullptr);
+    explicit CMainDlg(const SAppServices& services, QWidget* parent = nullptr);
     ~CMainDlg() override;
 
     // Shows the window and runs until it ends (Exit, Escape or the close box). Hiding the window
@@ -49,6 +51,7 @@ protected:
 
 private:
     // Layout (MainDlg.cpp)
+    std::map<int, std::function<QWidget*()>> ControlMembers();
     void CreateControls();
     void OnCommand(int id);
     void SetStatusText(const std::string& text);
@@ -84,9 +87,9 @@ private:
     void SetupTooltips();
     void SyncFloatingWindow();
 
+    SAppServices m_services;
     colour::CSlotTable m_slots;
-    CQtClipboard m_clipboard;
-    colour::CClipboardExchange m_exchange{m_slots, m_clipboard};
+    colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;
 
     std::array<CFlatToggleButton*, colour::kSlotCount> m_btnLock{};

@@ -22,7 +22,8 @@ std::string FieldText(const CHexEdit* e) {
 }  // namespace
 
 void CMainDlg::SetUpSelectButtons() {
-    for (CStateBitmapButton* b : m_btnSelect) b->LoadStateBitmaps(129, 137, 130, 132);
+    for (CStateBitmapButton* b : m_btnSelect)
+        b->LoadStateBitmaps(IDB_LAMP_NORMAL, IDB_LAMP_SELECTED, IDB_LAMP_HOVER, IDB_LAMP_DISABLED);
     for (std::size_t i = 0; i < m_btnSelect.size(); ++i) {
         m_btnSelect[i]->SetDrawState(i == 0 ? CStateBitmapButton::STATE_SELECTED
                                             : CStateBitmapButton::STATE_NORMAL);

@@ -8,6 +8,8 @@
 #include "controls/FlatToggleButton.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
+#include "platform/QtClipboard.h"
+#include "res/Strings.h"
 #include "shell/SettingsStore.h"
 
 void CMainDlg::OnInitDialog() {
@@ -20,11 +22,11 @@ void CMainDlg::OnInitDialog() {
     m_strLastHex = m_slots.At(1).text;
     SetEditLimits();
     SetupTooltips();
-    m_btnPicker->SetIcons(152, 0);
-    m_clipboard.RegisterViewer([this] { OnDrawClipboard(); });
+    m_btnPicker->SetIcons(IDI_PIPETTE, 0);
+    m_services.clipboard.RegisterViewer([this] { OnDrawClipboard(); });
     BuildCopyMenu();
     if (m_pFloatWnd) m_pFloatWnd->Create();
-    if (ReadSmallWindow()) {
+    if (m_services.settings.ReadSmallWindow()) {
         m_btnPicker->SetLatched(1);
         // Shown once the main window is up: mapped later, it also lands above it on desktops
         // whose window manager does not keep it on top.
@@ -33,22 +35,17 @@ void CMainDlg::OnInitDialog() {
 }
 
 void CMainDlg::SetupTooltips() {
-    m_btnPalette->SetIcons(142, 141);
-    const auto tip = [](auto* button, const char* text) {
-        const QString t = QString::fromUtf8(text);
-        button->SetTipText(&t, true);
-    };
-    tip(m_btnPalette, "显示取色板");
-    tip(m_btnHide, "隐藏到任务栏...");
-    tip(m_btnPicker, "显示/隐藏全屏取色器");
-    tip(m_btnSettings, "设置参数...");
-    tip(m_btnAbout, "关于本软件...");
-    tip(m_btnExit, "退出Tintpost");
-    for (CDblClkFlatButton* b : m_btnColor) tip(b, "单击将16进制颜色值复制到剪贴板");
-    for (int i = 0; i < colour::kSlotCount; ++i) {
-        const QString t = QString::fromUtf8("锁定/解锁第%1项色值").arg(i + 1);
-        m_btnLock[static_cast<std::size_t>(i)]->SetTipText(&t, true);
-    }
+    m_btnPalette->SetIcons(IDI_PALETTE_HOT, IDI_PALETTE_REST);
+    const auto tip = [](auto* button, const QString& text) { button->SetTipText(&text, true); };
+    tip(m_btnPalette, res::LoadString(IDS_TIP_PALETTE));
+    tip(m_btnHide, res::LoadString(IDS_TIP_HIDE));
+    tip(m_btnPicker, res::LoadString(IDS_TIP_PICKER_TOGGLE));
+    tip(m_btnSettings, res::LoadString(IDS_TIP_SETTINGS));
+    tip(m_btnAbout, res::LoadString(IDS_TIP_ABOUT));
+    tip(m_btnExit, res::LoadString(IDS_TIP_EXIT));
+    for (CDblClkFlatButton* b : m_btnColor) tip(b, res::LoadString(IDS_TIP_COPY_SLOT));
+    for (int n = 1; n <= colour::kSlotCount; ++n)
+        tip(m_btnLock[static_cast<std::size_t>(n - 1)], res::LoadString(IDS_TIP_LOCK_SLOT).arg(n));
     RepaintColorButtons(true);
 }
 

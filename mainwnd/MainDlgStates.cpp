@@ -8,6 +8,7 @@
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/PackedColor.h"
+#include "res/Strings.h"
 
 void CMainDlg::OnOK() {
     // Hiding to the notification area comes with the tray icon; until then Enter and the Hide
@@ -62,8 +63,8 @@ void CMainDlg::OnEditSlotColor() {
 }
 
 void CMainDlg::OnToggleClicked(int id) {
-    if (id >= IDC_LOCK_FIRST && id < IDC_LOCK_FIRST + colour::kSlotCount) {
-        SetStatusText(m_slots.ToggleLock(id - IDC_LOCK_FIRST + 1));
+    if (id >= LockId(1) && id <= LockId(colour::kSlotCount)) {
+        SetStatusText(m_slots.ToggleLock(id - LockId(1) + 1));
     } else if (id == IDC_PICK) {
         SendMessage(m_pFloatWnd.get(), WM_PICK_SWITCH, 0, 0);
     } else if (id == IDC_PICKER_TOGGLE) {
@@ -76,14 +77,13 @@ void CMainDlg::OnShowCopyMenu() {
     const int prev = m_nMenuChecked;
     const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
     if (cur != prev) {
-        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, IDC_COLOR_FIRST - 1 + prev,
-                              slotText(prev));
+        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, ColorId(prev), slotText(prev));
         m_nMenuChecked = cur;
     }
-    m_menuCopy.ModifyMenu(cur - 1, CMenu::MF_CHECKED, IDC_COLOR_FIRST - 1 + cur, slotText(cur));
+    m_menuCopy.ModifyMenu(cur - 1, CMenu::MF_CHECKED, ColorId(cur), slotText(cur));
     const QPoint at = QCursor::pos();
-    m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, QStringLiteral("显示主屏(&M)"));
-    m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, QStringLiteral("调色板...(&P)"));
+    m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, res::LoadString(IDS_MENU_SHOW_MAIN));
+    m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, res::LoadString(IDS_MENU_PALETTE));
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
     m_menuCopy.TrackPopupMenu(at, this);
     for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);

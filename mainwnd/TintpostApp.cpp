@@ -3,12 +3,29 @@
 #include <QApplication>
 #include <cstdio>
 
+#include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
 #include "platform/TermSignals.h"
 
-int CTintpostApp::Run(int argc, char** argv) {
+CTintpostApp::CTintpostApp(const SAppServices& services)
+    : m_pMainWnd(std::make_unique<CMainDlg>(services)) {
+    AfxSetMainWnd(m_pMainWnd.get());
+}
+
+CTintpostApp::~CTintpostApp() {
+    AfxSetMainWnd(nullptr);
+}
+
+void CTintpostApp::Run() {
+    CMainDlg& dlg = *m_pMainWnd;
+    const CTermSignals endSignals([&dlg] { dlg.reject(); });
+    // How the window ended does not change the exit status.
+    dlg.DoModal();
+}
+
+int CTintpostApp::Main(int argc, char** argv) {
     const std::string problem = CheckDisplay();
     if (!problem.empty()) {
         std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session.\n", problem.c_str());
@@ -18,14 +35,7 @@ int CTintpostApp::Run(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    int result = 0;
-    {
-        CMainDlg dlg;
-        AfxSetMainWnd(&dlg);
-        const CTermSignals endSignals([&dlg] { dlg.reject(); });
-        result = dlg.DoModal();
-        AfxSetMainWnd(nullptr);
-    }
-    (void)result;  // how the window ended does not change the exit status
+    SDesktopServices desktop;
+    CTintpostApp(desktop.Services()).Run();
     return 0;
 }

@@ -1,9 +1,31 @@
+// The application object and the program's composition root: the program's entry builds the
+// desktop's real services once and hands them to the application object, which builds the main
+// window with them, names it the application's main window and runs it until it ends. Tests
+// build an application object with services of their own.
 #pragma once
 
-// The application object: builds the main window, names it the application's main window, runs
-// it until it ends, and ends the program through the event loop (a clipboard manager then gets
-// what we last copied).
+#include <memory>
+
+#include "mainwnd/AppServices.h"
+
+class CMainDlg;
+
 class CTintpostApp {
 public:
-    static int Run(int argc, char** argv);
+    explicit CTintpostApp(const SAppServices& services);
+    ~CTintpostApp();
+    CTintpostApp(const CTintpostApp&) = delete;
+    CTintpostApp& operator=(const CTintpostApp&) = delete;
+
+    CMainDlg& MainWnd() { return *m_pMainWnd; }
+    // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
+    // does, so the program always ends through the event loop (a clipboard manager then gets
+    // what we last copied).
+    void Run();
+
+    // The program: checks the display, makes the Qt application and the real services, and runs.
+    static int Main(int argc, char** argv);
+
+private:
+    std::unique_ptr<CMainDlg> m_pMainWnd;
 };

@@ -9,9 +9,8 @@
 #include "picker/OverlayDlg.h"
 #include "picker/PickerSwatch.h"
 #include "platform/DialogTemplate.h"
-#include "platform/X11InputGrab.h"
-#include "platform/X11Screen.h"
 #include "res/DialogTemplates.h"
+#include "res/Strings.h"
 #include "shell/SettingsStore.h"
 
 namespace {
@@ -32,13 +31,9 @@ colour::PackedColor PackedFromRgb(QRgb rgb) {
 
 }  // namespace
 
-CPickerDlg::CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent)
-    : CMessageWindow<QDialog>(parent) {
-    if (!screen) m_pOwnScreen = std::make_unique<X11Screen>();
-    if (!grab) m_pOwnGrab = std::make_unique<X11InputGrab>();
-    m_pScreen = screen ? screen : m_pOwnScreen.get();
-    m_pGrab = grab ? grab : m_pOwnGrab.get();
-    m_pOverlay = std::make_unique<COverlayDlg>(m_pGrab, m_pScreen);
+CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settings, QWidget* parent)
+    : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
+    m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
     // A move after a rest is shown at once; the ticks that follow take in further moves at
@@ -83,14 +78,14 @@ bool CPickerDlg::Create() {
 }
 
 void CPickerDlg::OnInitDialog() {
-    const QString tip = QString::fromUtf8("全屏取色");
+    const QString tip = res::LoadString(IDS_TIP_PICK);
     m_btnPick->SetTipText(&tip, true);
     // Where it was last time; without a record, the screen's top-left corner, out of the way of
     // the main window, which opens in the middle.
-    move(ReadPickerPosition().value_or(QPoint(0, 0)));
+    move(m_settings.ReadPickerPosition().value_or(QPoint(0, 0)));
     m_swatchSize = m_pSwatch->size();
     m_pOverlay->SetTargetWindow(this);
-    m_pSwatch->SetText(QString::fromUtf8("颜色值会自动复制到剪贴板"));
+    m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }
 
 LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
@@ -124,7 +119,7 @@ LRESULT CPickerDlg::OnPickEnd() {
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
-    m_btnPick->setText(QString::fromUtf8("取色"));
+    m_btnPick->setText(res::LoadString(IDS_PICK));
     m_pOverlay->Hide();
     // The colour sent is the last one the tick read, not one read again at the click.
     m_pSwatch->ShowReadout(m_lastColor, ColorText());
@@ -140,12 +135,12 @@ void CPickerDlg::OnTimer(int nIDEvent) {
         return;
     }
     const QPoint p =
-        m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer() : m_pScreen->CursorPos();
+        m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer() : m_screen.CursorPos();
     // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
     if (p == m_ptLast) return;
     m_ptLast = p;
     const QRect source = MagnifierSource(p, m_swatchSize);
-    if (!m_pScreen->ReadRect(source, m_image)) return;
+    if (!m_screen.ReadRect(source, m_image)) return;
     const colour::PackedColor color = PackedFromRgb(m_image.pixel(p - source.topLeft()));
     if (color != m_lastColor) {
         m_lastColor = color;
@@ -156,7 +151,7 @@ void CPickerDlg::OnTimer(int nIDEvent) {
 }
 
 void CPickerDlg::SavePosition() {
-    if (m_bCreated) WritePickerPosition(pos());
+    if (m_bCreated) m_settings.WritePickerPosition(pos());
 }
 
 void CPickerDlg::keyPressEvent(QKeyEvent* e) {

@@ -18,6 +18,7 @@
 class CFlatToggleButton;
 class CPickerSwatch;
 class COverlayDlg;
+class CSettingsStore;
 
 class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
@@ -25,8 +26,9 @@ class CPickerDlg : public CMessageWindow<QDialog> {
 public:
     static constexpr int kMagnifierTimerId = 4567;
 
-    // Null screen or grab: the real ones of the display are made and owned here.
-    CPickerDlg(IScreen* screen, IInputGrab* grab, QWidget* parent = nullptr);
+    // Uses, does not own, the screen, the grab and the settings; all three must outlive it.
+    CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settings,
+               QWidget* parent = nullptr);
     ~CPickerDlg() override;
 
     // Builds the window from its template, hidden, at the position kept in the settings.
@@ -53,11 +55,9 @@ private:
     LRESULT OnPickEnd();
     void SavePosition();
 
-    // Declared before their users so that they are destroyed after them.
-    std::unique_ptr<IScreen> m_pOwnScreen;
-    std::unique_ptr<IInputGrab> m_pOwnGrab;
-    IScreen* m_pScreen;
-    IInputGrab* m_pGrab;
+    IScreen& m_screen;
+    IInputGrab& m_grab;
+    CSettingsStore& m_settings;
 
     std::string m_strColor;  // empty until a colour other than black has been read
     QSize m_swatchSize;

@@ -9,11 +9,10 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace {
 
-// Flags are written as 0 or 1 but read back as whatever number is stored, since "start hidden"
-// tests for exactly 1 while the options page treats every non-zero value as ticked.
 enum class SettingType { Flag, Int32 };
 
 struct SettingDef {
@@ -22,14 +21,20 @@ struct SettingDef {
     std::int32_t fallback;  // what a missing file or value stands for
 };
 
-enum Setting : std::size_t { kMinimize, kSmallWindow, kLeft, kTop, kSettingCount };
+constexpr std::size_t kSettingCount = 4;
 
+// In the order of the keys' indexes.
 constexpr std::array<SettingDef, kSettingCount> kSettings{{
     {"Minimize", SettingType::Flag, 1},
     {"SmallWindow", SettingType::Flag, 0},
     {"left", SettingType::Int32, 0},
     {"top", SettingType::Int32, 0},
 }};
+
+static_assert(std::string_view(kSettings[setting::kMinimize.index].name) == "Minimize");
+static_assert(std::string_view(kSettings[setting::kSmallWindow.index].name) == "SmallWindow");
+static_assert(std::string_view(kSettings[setting::kLeft.index].name) == "left");
+static_assert(std::string_view(kSettings[setting::kTop.index].name) == "top");
 
 using Values = std::array<std::optional<std::int32_t>, kSettingCount>;
 
@@ -93,22 +98,21 @@ std::int32_t Stored(const SettingDef& def, std::int32_t value) {
 }
 
 // Writes into an existing file only; a missing file means the settings were never set up.
-void Write(std::initializer_list<std::pair<Setting, std::int32_t>> changes) {
+void Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
     const QString path = SettingsFilePath();
     std::optional<Values> values = Load(path);
     if (!values) return;
-    for (const auto& [setting, value] : changes)
-        (*values)[setting] = Stored(kSettings[setting], value);
+    for (const auto& [index, value] : changes) (*values)[index] = Stored(kSettings[index], value);
     Save(path, *values);
 }
 
-std::int32_t ValueOrDefault(const Values& values, Setting s) {
-    return values[s].value_or(kSettings[s].fallback);
+std::int32_t ValueOrDefault(const Values& values, std::size_t index) {
+    return values[index].value_or(kSettings[index].fallback);
 }
 
-std::int32_t ReadOrDefault(Setting s) {
+std::int32_t ReadOrDefault(std::size_t index) {
     const std::optional<Values> values = Load(SettingsFilePath());
-    return values ? ValueOrDefault(*values, s) : kSettings[s].fallback;
+    return values ? ValueOrDefault(*values, index) : kSettings[index].fallback;
 }
 
 }  // namespace
@@ -120,43 +124,47 @@ QString SettingsFilePath() {
     return base + "/Tintpost/settings";
 }
 
-bool ReadStartHidden() {
+bool CSettingsStore::Get(SettingKey<bool> key) const {
+    return ReadOrDefault(key.index) != 0;
+}
+
+std::int32_t CSettingsStore::Get(SettingKey<std::int32_t> key) const {
+    return ReadOrDefault(key.index);
+}
+
+void CSettingsStore::Set(SettingKey<bool> key, bool value) {
+    Write({{key.index, value ? 1 : 0}});
+}
+
+void CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
+    Write({{key.index, value}});
+}
+
+bool CSettingsStore::ReadStartHidden() {
     const QString path = SettingsFilePath();
+    const std::size_t minimize = setting::kMinimize.index;
     if (!QFileInfo::exists(path)) {
         if (!QDir().mkpath(QFileInfo(path).path())) return false;
         Values values;
-        values[kMinimize] = kSettings[kMinimize].fallback;
-        return Save(path, values) && *values[kMinimize] == 1;
+        values[minimize] = kSettings[minimize].fallback;
+        return Save(path, values) && *values[minimize] == 1;
     }
     std::optional<Values> values = Load(path);
     if (!values) return false;
-    if (!(*values)[kMinimize]) {
-        (*values)[kMinimize] = kSettings[kMinimize].fallback;
+    if (!(*values)[minimize]) {
+        (*values)[minimize] = kSettings[minimize].fallback;
         Save(path, *values);
     }
-    return *(*values)[kMinimize] == 1;
+    return *(*values)[minimize] == 1;
 }
 
-bool ReadSmallWindow() {
-    return ReadOrDefault(kSmallWindow) != 0;
-}
-bool ReadMinimizeOption() {
-    return ReadOrDefault(kMinimize) != 0;
-}
-
-void WriteMinimize(bool flag) {
-    Write({{kMinimize, flag ? 1 : 0}});
-}
-void WriteSmallWindow(bool flag) {
-    Write({{kSmallWindow, flag ? 1 : 0}});
-}
-
-std::optional<QPoint> ReadPickerPosition() {
+std::optional<QPoint> CSettingsStore::ReadPickerPosition() const {
     const std::optional<Values> values = Load(SettingsFilePath());
     if (!values) return std::nullopt;
-    return QPoint(ValueOrDefault(*values, kLeft), ValueOrDefault(*values, kTop));
+    return QPoint(ValueOrDefault(*values, setting::kLeft.index),
+                  ValueOrDefault(*values, setting::kTop.index));
 }
 
-void WritePickerPosition(QPoint topLeft) {
-    Write({{kTop, topLeft.y()}, {kLeft, topLeft.x()}});
+void CSettingsStore::WritePickerPosition(QPoint topLeft) {
+    Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
 }

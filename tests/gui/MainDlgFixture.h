@@ -1,5 +1,6 @@
-// A fresh main window for each test, shown under the offscreen platform and named the
-// application's main window, with helpers that find its controls by id.
+// A fresh application object for each test, built with the real clipboard and settings (both
+// work under the offscreen platform) and a fake screen and input grab; its main window is shown,
+// with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,20 +12,21 @@
 #include <memory>
 
 #include "controls/HexEdit.h"
+#include "gui/Fakes.h"
 #include "mainwnd/MainDlg.h"
+#include "mainwnd/TintpostApp.h"
+#include "platform/QtClipboard.h"
+#include "shell/SettingsStore.h"
 
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
-        dlg = std::make_unique<CMainDlg>();
-        AfxSetMainWnd(dlg.get());
+        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings});
+        dlg = &app->MainWnd();
         dlg->show();
     }
-    void TearDown() override {
-        AfxSetMainWnd(nullptr);
-        dlg.reset();
-    }
+    void TearDown() override { app.reset(); }
 
     template <class T>
     T* Item(int id) {
@@ -54,5 +56,10 @@ protected:
         }
     }
 
-    std::unique_ptr<CMainDlg> dlg;
+    CQtClipboard clipboard;
+    FakeScreen screen;
+    FakeGrab grab;
+    CSettingsStore settings;
+    std::unique_ptr<CTintpostApp> app;
+    CMainDlg* dlg = nullptr;
 };

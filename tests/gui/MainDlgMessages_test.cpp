@@ -10,11 +10,11 @@
 
 TEST_F(MainWindow, ToggleMainShowsFirstThenHides) {
     ASSERT_TRUE(dlg->isVisible());
-    SendMessage(dlg.get(), WM_TOGGLE_MAIN);
+    SendMessage(dlg, WM_TOGGLE_MAIN);
     EXPECT_TRUE(dlg->isVisible());
-    SendMessage(dlg.get(), WM_TOGGLE_MAIN);
+    SendMessage(dlg, WM_TOGGLE_MAIN);
     EXPECT_FALSE(dlg->isVisible());
-    PostMessage(dlg.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
+    PostMessage(dlg, WM_COMMAND, ID_SHOW_MAIN, 0);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->Shown());
@@ -32,7 +32,7 @@ TEST_F(MainWindow, PickerToggleShowsAndHidesTheFloatingWindow) {
 }
 
 TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
-    SendMessage(dlg.get(), WM_PICKED_COLOR, colour::PackColor(18, 52, 86), 0);
+    SendMessage(dlg, WM_PICKED_COLOR, colour::PackColor(18, 52, 86), 0);
     EXPECT_EQ(Slot(1), "#123456");
     EXPECT_EQ(Slot(2), "#FF0000");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#123456");
@@ -53,7 +53,7 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
         menu->close();
     });
     Item<QAbstractButton>(1032)->click();  // slot 3 current
-    SendMessage(dlg.get(), WM_SHOW_COPY_MENU);
+    SendMessage(dlg, WM_SHOW_COPY_MENU);
 
     EXPECT_EQ(items,
               (QStringList{QString::fromUtf8("显示主屏(&M)"), QString::fromUtf8("调色板...(&P)"),
@@ -84,7 +84,7 @@ TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
             d->setCurrentColor(c.chosen);
             c.accept ? d->accept() : d->reject();
         });
-        SendMessage(dlg.get(), WM_EDIT_SLOT_COLOR);
+        SendMessage(dlg, WM_EDIT_SLOT_COLOR);
         EXPECT_EQ(Editor(), c.editor);
     }
     EXPECT_EQ(Slot(1), "#123456");

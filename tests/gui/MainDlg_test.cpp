@@ -64,7 +64,7 @@ TEST_F(MainWindow, CopyingASlotPutsItsTextOnTheClipboardAndMakesItCurrent) {
     EXPECT_EQ(Slot(1), "#FF0000");  // the copy came back as a duplicate
 
     // Choosing the copy menu's item does the same as the button.
-    PostMessage(dlg.get(), WM_COMMAND, 1024, 0);
+    PostMessage(dlg, WM_COMMAND, 1024, 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#808000");
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 4);
@@ -168,7 +168,7 @@ TEST_F(MainWindow, TabWalksTheTemplateOrder) {
     for (int id : {1045, 1047, 1049, 1051, 1, 1010, 1011, 1056, 1055, 1062}) expected.push_back(id);
 
     std::vector<int> walked;
-    QWidget* w = dlg.get();
+    QWidget* w = dlg;
     for (int i = 0; i < 200 && walked.size() < expected.size(); ++i) {
         w = w->nextInFocusChain();
         if ((w->focusPolicy() & Qt::TabFocus) && GetDlgCtrlID(w) != 0)

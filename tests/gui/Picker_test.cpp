@@ -8,72 +8,14 @@
 #include <vector>
 
 #include "controls/FlatToggleButton.h"
+#include "gui/Fakes.h"
 #include "picker/PickerDlg.h"
 #include "picker/PickerSwatch.h"
 #include "platform/Messages.h"
 #include "platform/Screen.h"
+#include "shell/SettingsStore.h"
 
 namespace {
-
-// A screen of one colour with single pixels painted over it; counts what the picker asks.
-class FakeScreen : public IScreen {
-public:
-    QPoint CursorPos() override { return pointer; }
-    void SetCursorPos(QPoint p) override {
-        ++cursorSets;
-        pointer = p;
-    }
-    bool ReadRect(const QRect& r, QImage& into) override {
-        ++reads;
-        lastRead = r;
-        if (into.size() != r.size()) into = QImage(r.size(), QImage::Format_RGB32);
-        for (int y = 0; y < r.height(); ++y)
-            for (int x = 0; x < r.width(); ++x) into.setPixel(x, y, At(r.topLeft() + QPoint(x, y)));
-        return true;
-    }
-    QRgb At(QPoint p) const {
-        const auto it = pixels.find({p.x(), p.y()});
-        return it != pixels.end() ? it->second : background;
-    }
-
-    QPoint pointer{0, 0};
-    QRgb background = qRgb(0, 0, 0);
-    std::map<std::pair<int, int>, QRgb> pixels;
-    int reads = 0;
-    int cursorSets = 0;
-    QRect lastRead;
-};
-
-class FakeGrab : public IInputGrab {
-public:
-    bool Begin(InputGrabHandlers h) override {
-        ++begins;
-        if (refuse) return false;
-        handlers = std::move(h);
-        active = true;
-        return true;
-    }
-    void End() override {
-        active = false;
-        handlers = {};
-    }
-    bool IsActive() const override { return active; }
-
-    void LeftPress() {
-        ASSERT_TRUE(active);
-        const auto f = handlers.onLeftPress;
-        f();
-    }
-    void Key(GrabKey k) {
-        ASSERT_TRUE(active);
-        handlers.onKeyPress(k);
-    }
-
-    bool refuse = false;
-    bool active = false;
-    int begins = 0;
-    InputGrabHandlers handlers;
-};
 
 // Stands in for the main window: answers the pick button as it does and records the rest.
 class MainWndStub : public CMessageWindow<QWidget> {
@@ -83,7 +25,7 @@ public:
         WPARAM wParam;
     };
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM) override {
-        if (msg == WM_TOGGLE_CLICKED && wParam == 1055)
+        if (msg == WM_TOGGLE_CLICKED && wParam == IDC_PICK)
             SendMessage(picker, WM_PICK_SWITCH, 0, 0);
         else
             received.push_back({msg, wParam});
@@ -103,13 +45,13 @@ protected:
 
     // A fresh window over the same screen and grab.
     void Open() {
-        dlg = std::make_unique<CPickerDlg>(&screen, &grab);
+        dlg = std::make_unique<CPickerDlg>(screen, grab, settings);
         ASSERT_TRUE(dlg->Create());
         main.picker = dlg.get();
         AfxSetMainWnd(&main);
         dlg->show();
-        button = dlg->findChild<CFlatToggleButton*>(QStringLiteral("ctl1055"));
-        swatch = dlg->findChild<CPickerSwatch*>(QStringLiteral("ctl1065"));
+        button = dlg->findChild<CFlatToggleButton*>(QStringLiteral("ctl%1").arg(IDC_PICK));
+        swatch = dlg->findChild<CPickerSwatch*>(QStringLiteral("ctl%1").arg(IDC_SWATCH));
         ASSERT_NE(button, nullptr);
         ASSERT_NE(swatch, nullptr);
     }
@@ -127,6 +69,7 @@ protected:
 
     FakeScreen screen;
     FakeGrab grab;
+    CSettingsStore settings;
     MainWndStub main;
     std::unique_ptr<CPickerDlg> dlg;
     CFlatToggleButton* button = nullptr;

@@ -40,6 +40,7 @@ protected:
     }
 
     QTemporaryDir home;
+    CSettingsStore store;
 };
 
 struct ReadCase {
@@ -74,22 +75,22 @@ TEST_F(SettingsStore, ReadsGiveTheValuesOrTheDefaults) {
         SCOPED_TRACE(c.label);
         QFile::remove(File());
         if (c.file) Put(*c.file);
-        EXPECT_EQ(ReadSmallWindow(), c.smallWindow);
-        EXPECT_EQ(ReadMinimizeOption(), c.minimizeOption);
-        EXPECT_EQ(ReadPickerPosition(), c.position);
-        EXPECT_EQ(ReadStartHidden(), c.startHidden);
+        EXPECT_EQ(store.ReadSmallWindow(), c.smallWindow);
+        EXPECT_EQ(store.ReadMinimizeOption(), c.minimizeOption);
+        EXPECT_EQ(store.ReadPickerPosition(), c.position);
+        EXPECT_EQ(store.ReadStartHidden(), c.startHidden);
         EXPECT_EQ(Content(), c.afterStart);
-        EXPECT_EQ(ReadStartHidden(), c.startHidden) << "a second start reads the same";
+        EXPECT_EQ(store.ReadStartHidden(), c.startHidden) << "a second start reads the same";
     }
 }
 
 TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
-    WriteMinimize(false);
-    WriteSmallWindow(true);
-    WritePickerPosition({10, 20});
+    store.WriteMinimize(false);
+    store.WriteSmallWindow(true);
+    store.WritePickerPosition({10, 20});
     EXPECT_FALSE(QFileInfo::exists(Folder()));
 
-    EXPECT_TRUE(ReadStartHidden());
+    EXPECT_TRUE(store.ReadStartHidden());
     EXPECT_EQ(Content(), "Minimize=1\n");
 }
 
@@ -98,10 +99,10 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     struct stat before {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &before), 0);
 
-    WritePickerPosition({-3, 9});
-    EXPECT_EQ(ReadPickerPosition(), QPoint(-3, 9));
-    WriteSmallWindow(false);
-    WriteMinimize(true);
+    store.WritePickerPosition({-3, 9});
+    EXPECT_EQ(store.ReadPickerPosition(), QPoint(-3, 9));
+    store.WriteSmallWindow(false);
+    store.WriteMinimize(true);
     EXPECT_EQ(Content(), "Minimize=1\nSmallWindow=0\nleft=-3\ntop=9\n");
 
     // A new file renamed over the old one, not the old one rewritten in place.
@@ -116,11 +117,11 @@ TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_FALSE(ReadStartHidden());
-    EXPECT_TRUE(ReadMinimizeOption());
-    EXPECT_FALSE(ReadSmallWindow());
-    EXPECT_EQ(ReadPickerPosition(), std::nullopt);
-    WritePickerPosition({1, 2});
+    EXPECT_FALSE(store.ReadStartHidden());
+    EXPECT_TRUE(store.ReadMinimizeOption());
+    EXPECT_FALSE(store.ReadSmallWindow());
+    EXPECT_EQ(store.ReadPickerPosition(), std::nullopt);
+    store.WritePickerPosition({1, 2});
     EXPECT_TRUE(QFileInfo(Folder()).isFile());
 }
 
@@ -129,12 +130,13 @@ TEST_F(SettingsStore, AReadOnlyFolderKeepsItsFileAndAnswersFromIt) {
     Put("SmallWindow=1\nleft=4\n");
     ASSERT_EQ(chmod(Folder().toLocal8Bit().constData(), 0555), 0);
 
-    WriteSmallWindow(false);
-    WritePickerPosition({8, 8});
-    EXPECT_TRUE(ReadStartHidden()) << "Minimize is missing: start hidden even if it can't be kept";
+    store.WriteSmallWindow(false);
+    store.WritePickerPosition({8, 8});
+    EXPECT_TRUE(store.ReadStartHidden())
+        << "Minimize is missing: start hidden even if it can't be kept";
     EXPECT_EQ(Content(), "SmallWindow=1\nleft=4\n");
-    EXPECT_TRUE(ReadSmallWindow());
-    EXPECT_EQ(ReadPickerPosition(), QPoint(4, 0));
+    EXPECT_TRUE(store.ReadSmallWindow());
+    EXPECT_EQ(store.ReadPickerPosition(), QPoint(4, 0));
 }
 
 TEST_F(SettingsStore, WithoutXdgConfigHomeTheFileLivesUnderHome) {

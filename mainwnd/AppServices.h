@@ -1,0 +1,16 @@
+// The desktop services the windows use. The application object builds the real ones once and
+// hands them down; a test hands in its own through the same door. The windows use them and own
+// none of them, so every service outlives every window.
+#pragma once
+
+class CQtClipboard;
+class IScreen;
+class IInputGrab;
+class CSettingsStore;
+
+struct SAppServices {
+    CQtClipboard& clipboard;
+    IScreen& screen;
+    IInputGrab& grab;
+    CSettingsStore& settings;
+};

@@ -41,6 +41,29 @@ TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
     EXPECT_TRUE(Text(IDC_STATUS).startsWith(QString::fromUtf8("初始化完成")));
 }
 
+// The whole way of a pick, with the screen and the grab that the application object was given:
+// the toggle shows the floating window, its pick button starts picking, a click ends it.
+TEST_F(MainWindow, APickFromTheGivenScreenReachesTheSlotsAndTheClipboard) {
+    QTest::mouseClick(Item<CFlatToggleButton>(IDC_PICKER_TOGGLE), Qt::LeftButton);
+    CPickerDlg* picker = dlg->FloatWnd();
+    ASSERT_TRUE(picker->isVisible());
+    screen.pixels[{40, 40}] = qRgb(0x12, 0xAB, 0x56);
+    screen.pointer = QPoint(40, 40);
+
+    auto* pick = picker->findChild<CFlatToggleButton*>(QStringLiteral("ctl%1").arg(IDC_PICK));
+    ASSERT_NE(pick, nullptr);
+    QTest::mouseClick(pick, Qt::LeftButton);
+    ASSERT_TRUE(grab.active) << "the main window answers the pick button by starting the pick";
+    picker->OnTimer(CPickerDlg::kMagnifierTimerId);
+    grab.LeftPress();
+
+    EXPECT_FALSE(grab.active);
+    EXPECT_EQ(Slot(1), "#12AB56");
+    EXPECT_EQ(Slot(2), "#FF0000");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#12AB56");
+    EXPECT_EQ(Editor(), "18,171,86 #12AB56");
+}
+
 TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     QStringList items;
     QTimer::singleShot(0, [&items] {

@@ -13,13 +13,13 @@
 
 #include "e2e/Harness.h"
 #include "platform/X11ClipboardReader.h"
+#include "res/Resource.h"
 
 namespace {
 
 using namespace e2e;
 using namespace std::string_literals;
 
-constexpr int kFirstColourButton = 1021;
 constexpr int kSlotCount = 8;
 
 bool IsStopped(pid_t pid) {
@@ -150,7 +150,7 @@ protected:
         const QImage shot = m_program.Screenshot();
         std::array<QRgb, kSlotCount> colours{};
         for (int i = 0; i < kSlotCount; ++i) {
-            colours[i] = ColourAt(shot, m_program.ControlRect(kFirstColourButton + i)).rgb();
+            colours[i] = ColourAt(shot, m_program.ControlRect(ColorId(i + 1))).rgb();
         }
         return colours;
     }
@@ -160,9 +160,9 @@ protected:
     std::optional<std::string> CopySlot1(std::chrono::milliseconds timeout) {
         // xdotool's mousemove --sync waits for a motion, forever when the pointer is already
         // there, so the pointer leaves the button between two clicks on it.
-        const QRect button = m_program.ControlRect(kFirstColourButton);
+        const QRect button = m_program.ControlRect(ColorId(1));
         if (!m_x.MoveTo(m_program.Window(), button.topLeft() + QPoint(1, 1))) return std::nullopt;
-        if (!m_program.ClickControl(kFirstColourButton)) return std::nullopt;
+        if (!m_program.ClickControl(ColorId(1))) return std::nullopt;
         std::optional<std::string> text;
         WaitUntil(
             [&] {

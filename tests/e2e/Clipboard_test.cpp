@@ -13,18 +13,11 @@
 #include <string>
 
 #include "e2e/Harness.h"
+#include "res/Resource.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr int kStatusArea = 1008;
-constexpr int ColourButton(int slot) {
-    return 1020 + slot;
-}
-constexpr int SelectButton(int slot) {
-    return 1029 + slot;
-}
 
 using Slots = std::array<QRgb, 8>;
 
@@ -66,7 +59,7 @@ protected:
         Slots held{};
         for (int n = 1; n <= 8; ++n) {
             held[static_cast<std::size_t>(n - 1)] =
-                ColourAt(shot, program->ControlRect(ColourButton(n))).rgb();
+                ColourAt(shot, program->ControlRect(ColorId(n))).rgb();
         }
         return held;
     }
@@ -101,11 +94,11 @@ TEST_F(ClipboardTest, ClickingAColourButtonCopiesItsSlot) {
     ASSERT_TRUE(x.SetClipboard("ABCDEF"));
     const Slots held = Pushed(DefaultSlots(), qRgb(171, 205, 239));
     ExpectSlots(held);
-    const QImage statusBefore = Area(kStatusArea);
+    const QImage statusBefore = Area(IDC_STATUS);
 
-    ASSERT_TRUE(program->ClickControl(ColourButton(1)));
+    ASSERT_TRUE(program->ClickControl(ColorId(1)));
     EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#ABCDEF"; }));
-    EXPECT_TRUE(WaitUntil([&] { return Area(kStatusArea) != statusBefore; }))
+    EXPECT_TRUE(WaitUntil([&] { return Area(IDC_STATUS) != statusBefore; }))
         << "the status area still shows what it showed before the copy";
     // The copy comes back as a clipboard change and is refused as a duplicate.
     ExpectSlots(held);
@@ -113,14 +106,14 @@ TEST_F(ClipboardTest, ClickingAColourButtonCopiesItsSlot) {
 
 TEST_F(ClipboardTest, LowerCaseValueKeepsItsCaseWhenCopiedFromASlotNotCurrent) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    const QImage selectBefore = Area(SelectButton(3));
-    ASSERT_TRUE(program->ClickControl(SelectButton(3)));
-    ASSERT_TRUE(WaitUntil([&] { return Area(SelectButton(3)) != selectBefore; }))
+    const QImage selectBefore = Area(SelectId(3));
+    ASSERT_TRUE(program->ClickControl(SelectId(3)));
+    ASSERT_TRUE(WaitUntil([&] { return Area(SelectId(3)) != selectBefore; }))
         << "slot 3 was not drawn selected";
 
     ASSERT_TRUE(x.SetClipboard("abcdef"));
     ExpectSlots(Pushed(DefaultSlots(), qRgb(171, 205, 239)));
-    ASSERT_TRUE(program->ClickControl(ColourButton(1)));
+    ASSERT_TRUE(program->ClickControl(ColorId(1)));
     EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#abcdef"; }))
         << "clipboard: " << x.ReadClipboard().value_or("(none)");
 }

@@ -11,15 +11,11 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "res/Resource.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr int kHexField = 1051;
-constexpr int ColourButton(int slot) {
-    return 1020 + slot;
-}
 
 // Text on the clipboard that is no colour value, so the program leaves it alone; replacing it
 // shows that a copy really happened.
@@ -65,12 +61,12 @@ protected:
     }
 
     QColor ButtonColour(int slot) const {
-        return ColourAt(program->Screenshot(), program->ControlRect(ColourButton(slot)));
+        return ColourAt(program->Screenshot(), program->ControlRect(ColorId(slot)));
     }
 
     // Copies the slot by its colour button and gives the text the clipboard then holds.
     std::optional<std::string> CopiedText(int slot) {
-        if (!x.SetClipboard(kNoColour) || !ClickControl(ColourButton(slot))) return std::nullopt;
+        if (!x.SetClipboard(kNoColour) || !ClickControl(ColorId(slot))) return std::nullopt;
         std::optional<std::string> text;
         WaitUntil([&] {
             text = x.ReadClipboard();
@@ -116,7 +112,7 @@ TEST_F(EditingTest, TextTypedIntoTheHexFieldBecomesTheCurrentSlot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        ASSERT_TRUE(ClickControl(kHexField));
+        ASSERT_TRUE(ClickControl(IDC_HEX));
         // The field takes no Ctrl+A; Home and Shift+End select its whole text.
         ASSERT_TRUE(Keys({"Home", "shift+End"}));
         ASSERT_TRUE(TypeText(c.typed));
@@ -148,7 +144,7 @@ TEST_F(EditingTest, ColourDialogOpenedByADoubleClickEditsThatSlot) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("slot " + std::to_string(c.slot) + ", " + c.entered + ", " + c.closeKey);
-        ASSERT_TRUE(ClickControl(ColourButton(c.slot), 2));
+        ASSERT_TRUE(ClickControl(ColorId(c.slot), 2));
         ASSERT_TRUE(WaitUntil([&] { return ColourDialogShown(); }, 10s, 50ms))
             << "no colour dialog; screenshot " << Shot("no-dialog");
         if (*c.entered) {

@@ -16,17 +16,11 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "res/Resource.h"
 
 namespace {
 
 using namespace e2e;
-
-constexpr int kPickerButton = 1062;  // main window: shows and hides the floating window
-constexpr int kPickButton = 1055;    // floating window
-constexpr int kSwatch = 1065;        // floating window
-constexpr int ColourButton(int slot) {
-    return 1020 + slot;
-}
 
 const QRgb kRootColour = qRgb(0x12, 0x34, 0x56);
 // Away from the main window, which opens in the middle, and from the floating window at the
@@ -164,9 +158,9 @@ protected:
         return x.RunClient(argv).Ok();
     }
 
-    bool ClickPick() const { return x.Click(floating, PickerControlRect(kPickButton).center()); }
+    bool ClickPick() const { return x.Click(floating, PickerControlRect(IDC_PICK).center()); }
 
-    QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(kSwatch)); }
+    QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(IDC_SWATCH)); }
 
     // The magnifier shows only c: the tick has read the pointer's pixel somewhere well inside an
     // area of that colour. The crosshair in the middle is left out.
@@ -197,7 +191,7 @@ protected:
     }
 
     QRgb Slot(int n) const {
-        return ColourAt(program->Screenshot(), program->ControlRect(ColourButton(n))).rgb();
+        return ColourAt(program->Screenshot(), program->ControlRect(ColorId(n))).rgb();
     }
 
     // Starts picking, goes to p and waits until the tick has read the colour there.
@@ -224,7 +218,7 @@ protected:
 
 TEST_F(PickerTest, PicksTheRootColourAndArrowsNudgeThePointerByOnePixel) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(program->ClickControl(kPickerButton));
+    ASSERT_TRUE(program->ClickControl(IDC_PICKER_TOGGLE));
     ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
     EXPECT_EQ(Geometry(floating).topLeft(), QPoint(0, 0)) << "without a saved place";
 
@@ -327,7 +321,7 @@ TEST_F(PickerTest, ThePositionSurvivesARestart) {
         << "opened at " << Geometry(floating).x() << "," << Geometry(floating).y();
 
     // No window manager: the window follows the pointer itself while the button is down.
-    const QPoint grip = Geometry(floating).topLeft() + PickerControlRect(kSwatch).center();
+    const QPoint grip = Geometry(floating).topLeft() + PickerControlRect(IDC_SWATCH).center();
     const QPoint delta(100, 80);
     const QPoint moved = Geometry(floating).topLeft() + delta;
     ASSERT_TRUE(MovePointer(grip));

@@ -2,6 +2,8 @@
 // paint.
 #include <gtest/gtest.h>
 
+#include "res/Resource.h"
+
 #include <QImage>
 #include <QTest>
 #include <functional>
@@ -38,7 +40,7 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
     Receiver main;
     AfxSetMainWnd(&main);
     CFlatToggleButton button(&main);
-    button.setProperty("dlgCtrlId", 1014);
+    button.setProperty("dlgCtrlId", LockId(3));
     button.resize(40, 20);
     main.show();
     int clicks = 0;
@@ -59,7 +61,7 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
     ASSERT_EQ(main.log.size(), 2u);
     for (const Receiver::Entry& e : main.log) {
         EXPECT_EQ(e.msg, WM_TOGGLE_CLICKED);
-        EXPECT_EQ(e.wParam, 1014u);
+        EXPECT_EQ(e.wParam, static_cast<WPARAM>(LockId(3)));
         EXPECT_EQ(e.lParam, 0);
     }
     EXPECT_EQ(latchedWhenTold, (std::vector<int>{1, 0}));  // told after the flip

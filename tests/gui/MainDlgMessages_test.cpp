@@ -75,7 +75,7 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
         }
         menu->close();
     });
-    Item<QAbstractButton>(1032)->click();  // slot 3 current
+    Item<QAbstractButton>(SelectId(3))->click();  // slot 3 current
     SendMessage(dlg, WM_SHOW_COPY_MENU);
 
     EXPECT_EQ(items,
@@ -86,7 +86,7 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
     EXPECT_FALSE(menu.IsChecked(0));
     EXPECT_TRUE(menu.IsChecked(2));
-    EXPECT_EQ(menu.GetMenuItemID(2), 1023);
+    EXPECT_EQ(menu.GetMenuItemID(2), ColorId(3));
     EXPECT_EQ(dlg->MenuChecked(), 3);
 }
 
@@ -111,6 +111,6 @@ TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
         EXPECT_EQ(Editor(), c.editor);
     }
     EXPECT_EQ(Slot(1), "#123456");
-    EXPECT_EQ(Text(1000), "#123456");
+    EXPECT_EQ(Text(LabelId(1)), "#123456");
     EXPECT_EQ(dlg->Slots().At(1).packed, colour::PackColor(18, 52, 86));
 }

@@ -17,13 +17,14 @@
 
 TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");
-    EXPECT_EQ(Text(1000), "#FF0000");
-    EXPECT_EQ(Text(1007), "#000000");
+    EXPECT_EQ(Text(LabelId(1)), "#FF0000");
+    EXPECT_EQ(Text(LabelId(8)), "#000000");
     EXPECT_EQ(Text(IDC_STATUS),
               QString::fromUtf8("初始化完成。\n等待接收新的颜色值。\n所有色值均未锁定。"));
-    EXPECT_EQ(Item<CStateBitmapButton>(1030)->DrawState(), CStateBitmapButton::STATE_SELECTED);
-    EXPECT_EQ(Item<CStateBitmapButton>(1031)->DrawState(), CStateBitmapButton::STATE_NORMAL);
-    EXPECT_EQ(Item<CDblClkFlatButton>(1023)->NormalBackColor(), 16711680u);
+    EXPECT_EQ(Item<CStateBitmapButton>(SelectId(1))->DrawState(),
+              CStateBitmapButton::STATE_SELECTED);
+    EXPECT_EQ(Item<CStateBitmapButton>(SelectId(2))->DrawState(), CStateBitmapButton::STATE_NORMAL);
+    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(3))->NormalBackColor(), 16711680u);
 
     CMenu& menu = dlg->CopyMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
@@ -31,7 +32,7 @@ TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
                            "#800080", "#008080", "#FFFFFF", "#000000"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(menu.GetMenuString(i), texts[i]);
-        EXPECT_EQ(menu.GetMenuItemID(i), 1021 + i);
+        EXPECT_EQ(menu.GetMenuItemID(i), ColorId(i + 1));
     }
     EXPECT_EQ(Slot(1), "#FF0000");  // what was on the clipboard at start is not taken in
 }
@@ -41,12 +42,12 @@ TEST_F(MainWindow, ClipboardColoursLandInTheSlotsAndTheEditorShowsTheCurrentOne)
     EXPECT_EQ(Slot(1), "#123ABC");  // slot 1 is current: the editor canonicalises it
     EXPECT_EQ(Slot(2), "#FF0000");
     EXPECT_EQ(Editor(), "18,58,188 #123ABC");
-    EXPECT_EQ(Text(1001), "#FF0000");
+    EXPECT_EQ(Text(LabelId(2)), "#FF0000");
 
-    Item<CStateBitmapButton>(1032)->click();  // slot 3 current
+    Item<CStateBitmapButton>(SelectId(3))->click();  // slot 3 current
     Copy("abcdef");
     EXPECT_EQ(Slot(1), "#abcdef");  // not current: keeps its case
-    EXPECT_EQ(Text(1000), "#abcdef");
+    EXPECT_EQ(Text(LabelId(1)), "#abcdef");
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");  // slot 3 now holds the former slot 2
 
     for (const char* ignored : {"#123456\n", "", "zzzzzz", "#12345"}) Copy(ignored);
@@ -54,31 +55,32 @@ TEST_F(MainWindow, ClipboardColoursLandInTheSlotsAndTheEditorShowsTheCurrentOne)
 }
 
 TEST_F(MainWindow, CopyingASlotPutsItsTextOnTheClipboardAndMakesItCurrent) {
-    QTest::mouseClick(Item<CDblClkFlatButton>(1022), Qt::LeftButton);
+    QTest::mouseClick(Item<CDblClkFlatButton>(ColorId(2)), Qt::LeftButton);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#00FF00");
     EXPECT_EQ(Text(IDC_STATUS), QString::fromUtf8("新色值#00FF00已经植入剪贴板了。"));
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 2);
     EXPECT_EQ(Editor(), "0,255,0 #00FF00");
-    EXPECT_EQ(Item<CStateBitmapButton>(1031)->DrawState(), CStateBitmapButton::STATE_SELECTED);
-    EXPECT_EQ(Item<CStateBitmapButton>(1030)->DrawState(), CStateBitmapButton::STATE_NORMAL);
+    EXPECT_EQ(Item<CStateBitmapButton>(SelectId(2))->DrawState(),
+              CStateBitmapButton::STATE_SELECTED);
+    EXPECT_EQ(Item<CStateBitmapButton>(SelectId(1))->DrawState(), CStateBitmapButton::STATE_NORMAL);
     EXPECT_EQ(Slot(1), "#FF0000");  // the copy came back as a duplicate
 
     // Choosing the copy menu's item does the same as the button.
-    PostMessage(dlg, WM_COMMAND, 1024, 0);
+    PostMessage(dlg, WM_COMMAND, ColorId(4), 0);
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#808000");
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 4);
 }
 
 TEST_F(MainWindow, LockButtonsLockTheirSlotAndSayIt) {
-    QTest::mouseClick(Item<CFlatToggleButton>(1014), Qt::LeftButton);
+    QTest::mouseClick(Item<CFlatToggleButton>(LockId(3)), Qt::LeftButton);
     EXPECT_TRUE(dlg->Slots().At(3).locked);
     EXPECT_EQ(Text(IDC_STATUS),
               QString::fromUtf8("第3个色值已经被锁定。\n锁定的颜色值将无法自动更新。"));
     Copy("#010203");
     EXPECT_EQ(Slot(3), "#0000FF");
     EXPECT_EQ(Slot(4), "#00FF00");
-    QTest::mouseClick(Item<CFlatToggleButton>(1014), Qt::LeftButton);
+    QTest::mouseClick(Item<CFlatToggleButton>(LockId(3)), Qt::LeftButton);
     EXPECT_FALSE(dlg->Slots().At(3).locked);
     EXPECT_TRUE(Text(IDC_STATUS).contains(QString::fromUtf8("解锁。")));
 }
@@ -86,15 +88,16 @@ TEST_F(MainWindow, LockButtonsLockTheirSlotAndSayIt) {
 TEST_F(MainWindow, HexFieldTakesASevenByteTextOnlyWhenComplete) {
     Type(IDC_HEX, "#ff80");
     EXPECT_EQ(Slot(1), "#ff80");
-    EXPECT_EQ(Text(1000), "#FF0000");
+    EXPECT_EQ(Text(LabelId(1)), "#FF0000");
     EXPECT_EQ(Editor(), "255,0,0 #ff80");
-    EXPECT_EQ(Item<CDblClkFlatButton>(1021)->NormalBackColor(), 255u);
+    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(), 255u);
 
     QTest::keyClicks(Item<CHexEdit>(IDC_HEX), "00");
     EXPECT_EQ(Slot(1), "#FF8000");
-    EXPECT_EQ(Text(1000), "#FF8000");
+    EXPECT_EQ(Text(LabelId(1)), "#FF8000");
     EXPECT_EQ(Editor(), "255,128,0 #FF8000");
-    EXPECT_EQ(Item<CDblClkFlatButton>(1021)->NormalBackColor(), colour::PackColor(255, 128, 0));
+    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(),
+              colour::PackColor(255, 128, 0));
 
     Type(IDC_HEX, "1234567");
     EXPECT_EQ(Slot(1), "#234567");
@@ -120,7 +123,7 @@ TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
     }
     EXPECT_EQ(Slot(1), "#008007");
     EXPECT_EQ(dlg->Slots().At(1).r, 0);
-    EXPECT_EQ(Text(1000), "#008007");
+    EXPECT_EQ(Text(LabelId(1)), "#008007");
 
     Type(IDC_RED, "300");
     EXPECT_EQ(dlg->Slots().At(1).r, 255);
@@ -161,11 +164,13 @@ TEST_F(MainWindow, TabWalksTheTemplateOrder) {
     // stop), the select buttons, the four fields, then the command buttons.
     std::vector<int> expected;
     for (int k = 0; k < 8; ++k) {
-        if (k > 0) expected.push_back(1012 + k);
-        expected.push_back(1021 + k);
+        if (k > 0) expected.push_back(LockId(k + 1));
+        expected.push_back(ColorId(k + 1));
     }
-    for (int k = 0; k < 8; ++k) expected.push_back(1030 + k);
-    for (int id : {1045, 1047, 1049, 1051, 1, 1010, 1011, 1056, 1055, 1062}) expected.push_back(id);
+    for (int k = 0; k < 8; ++k) expected.push_back(SelectId(k + 1));
+    for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX, IDOK, IDC_SETTINGS, IDC_ABOUT,
+                   IDC_PALETTE, IDC_EXIT, IDC_PICKER_TOGGLE})
+        expected.push_back(id);
 
     std::vector<int> walked;
     QWidget* w = dlg;

@@ -93,38 +93,8 @@ void CMainDlg::CreateControls() {
     const std::map<int, std::function<QWidget*()>> members = ControlMembers();
     QList<QWidget*> frames;
     for (const ControlTemplate& c : tmpl.controls) {
-        const QString text = QString::fromUtf8(c.text);
-        QWidget* w = nullptr;
-        if (c.id == IDC_STATIC) {
-            // Unbound statics are plain labels and frames.
-            if (c.kind == ControlKind::GroupBox) {
-                w = new QGroupBox(text, this);
-                frames << w;
-            } else {
-                w = new QLabel(text, this);
-            }
-        } else {
-            const auto member = members.find(c.id);
-            if (member == members.end())
-                qFatal("main window template: control %d has no member to bind it", c.id);
-            w = member->second();
-        }
-        const int id = c.id;
-        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
-            b->setText(text);
-            // A click is the button's command, as a menu item's choice is. The toggle buttons
-            // never click: they report through WM_TOGGLE_CLICKED.
-            connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
-        }
-        if (auto* l = qobject_cast<QLabel*>(w)) {
-            l->setText(text);
-            // Slot texts may hold whatever was pasted into the hex field: never markup.
-            l->setTextFormat(Qt::PlainText);
-        }
-        if (auto* e = qobject_cast<CHexEdit*>(w))
-            e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
-        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w)) w->setFocusPolicy(Qt::NoFocus);
+        QWidget* w = CreateControl(c, members);
+        if (qobject_cast<QGroupBox*>(w)) frames << w;
         PlaceControl(w, c, base);
     }
     // Frames are drawn behind the controls they surround and never take their clicks.
@@ -139,7 +109,52 @@ void CMainDlg::CreateControls() {
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue})
         connect(e, &CHexEdit::EnChange, this, &CMainDlg::OnComponentChanged);
 
-    // The spin buttons sit inside the right end of the field they step, as their buddy.
+    SeatSpinButtons();
+
+    // Commands whose windows are not part of this program yet stay visibly unavailable.
+    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
+                       static_cast<QWidget*>(m_btnAbout)}) {
+        w->setEnabled(false);
+    }
+}
+
+QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
+                                 const std::map<int, std::function<QWidget*()>>& members) {
+    const QString text = QString::fromUtf8(c.text);
+    QWidget* w = nullptr;
+    if (c.id == IDC_STATIC) {
+        // Unbound statics are plain labels and frames.
+        if (c.kind == ControlKind::GroupBox) {
+            w = new QGroupBox(text, this);
+        } else {
+            w = new QLabel(text, this);
+        }
+    } else {
+        const auto member = members.find(c.id);
+        if (member == members.end())
+            qFatal("main window template: control %d has no member to bind it", c.id);
+        w = member->second();
+    }
+    const int id = c.id;
+    if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+        b->setText(text);
+        // A click is the button's command, as a menu item's choice is. The toggle buttons never
+        // click: they report through WM_TOGGLE_CLICKED.
+        connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
+    }
+    if (auto* l = qobject_cast<QLabel*>(w)) {
+        l->setText(text);
+        // Slot texts may hold whatever was pasted into the hex field: never markup.
+        l->setTextFormat(Qt::PlainText);
+    }
+    if (auto* e = qobject_cast<CHexEdit*>(w)) e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
+    w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+    if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w)) w->setFocusPolicy(Qt::NoFocus);
+    return w;
+}
+
+// The spin buttons sit inside the right end of the field they step, as their buddy.
+void CMainDlg::SeatSpinButtons() {
     const std::array<std::pair<CSpinButtonCtrl*, CHexEdit*>, 3> spins{
         {{m_spinRed, m_editRed}, {m_spinGreen, m_editGreen}, {m_spinBlue, m_editBlue}}};
     for (auto [spin, edit] : spins) {
@@ -149,12 +164,6 @@ void CMainDlg::CreateControls() {
         field.setWidth(field.width() - w + 1);
         edit->setGeometry(field);
         spin->SetBuddy(edit);
-    }
-
-    // Commands whose windows are not part of this program yet stay visibly unavailable.
-    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
-                       static_cast<QWidget*>(m_btnAbout)}) {
-        w->setEnabled(false);
     }
 }
 

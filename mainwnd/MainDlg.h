@@ -15,6 +15,7 @@
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
 #include "mainwnd/AppServices.h"
+#include "platform/DialogTemplate.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "res/Resource.h"
@@ -53,6 +54,9 @@ private:
     // Layout (MainDlg.cpp)
     std::map<int, std::function<QWidget*()>> ControlMembers();
     void CreateControls();
+    QWidget* CreateControl(const ControlTemplate& c,
+                           const std::map<int, std::function<QWidget*()>>& members);
+    void SeatSpinButtons();
     void OnCommand(int id);
     void SetStatusText(const std::string& text);
     void BuildCopyMenu();

@@ -69,8 +69,10 @@ bool CPickerDlg::Create() {
         } else if (c.id == IDC_SWATCH) {
             m_pSwatch = new CPickerSwatch(this);
             w = m_pSwatch;
+        } else {
+            qFatal("floating window template: control %d has no member to bind it", c.id);
         }
-        if (w) PlaceControl(w, c, base);
+        PlaceControl(w, c, base);
     }
     OnInitDialog();
     m_bCreated = true;

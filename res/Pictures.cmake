@@ -9,6 +9,9 @@
 #   TINTPOST_ICON_PNGS  every rendered icon's PNG
 
 find_program(TINTPOST_RSVG_CONVERT rsvg-convert REQUIRED)
+# The PNGs are decoded with libpng directly (see res/Pictures.cpp).
+find_package(PNG REQUIRED)
+target_link_libraries(tp_res PRIVATE PNG::PNG)
 
 set(TINTPOST_ICON_DIR ${CMAKE_BINARY_DIR}/icons)
 set(TINTPOST_ICON_SVGS)

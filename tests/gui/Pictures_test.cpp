@@ -6,6 +6,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
+#include <algorithm>
+#include <cstdlib>
 
 #include "res/Pictures.h"
 #include "res/Resource.h"
@@ -90,4 +92,44 @@ TEST(Pictures, LinkCursorIsAHandWithItsHotSpotAtTheTopLeft) {
     const QImage img = pm.toImage();
     EXPECT_EQ(qAlpha(img.pixel(31, 31)), 0);  // transparent around the hand
     EXPECT_TRUE(HasDrawing(pm));
+}
+
+namespace {
+
+// The largest difference of one channel between two pictures of one size; 256 if they differ in
+// size.
+int LargestChannelDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            for (int shift : {0, 8, 16, 24})
+                largest = std::max(largest,
+                                   std::abs(int((p >> shift) & 0xFF) - int((q >> shift) & 0xFF)));
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+TEST(Pictures, DecodedLikeQtsOwnReader) {
+    // The pictures bypass Qt's image reader; its reading of the same files is the reference.
+    // libpng rounds a few half-transparent pixels one step differently.
+    const std::pair<QPixmap, const char*> cases[] = {
+        {res::LoadBitmapPicture(IDB_LAMP_SELECTED), ":/bitmaps/lamp-selected.png"},
+        {res::LoadIconPicture(IDI_PIPETTE, 32), ":/icons/pipette/32.png"},
+        {res::LoadIconPicture(IDR_MAINFRAME, 256), ":/icons/tintpost/256.png"},
+        {res::LoadLinkCursor().value_or(QCursor()).pixmap(), ":/cursors/link.png"},
+    };
+    for (const auto& [loaded, path] : cases) {
+        const QImage reference(QString::fromLatin1(path));
+        ASSERT_FALSE(reference.isNull()) << path;
+        EXPECT_LE(LargestChannelDifference(loaded.toImage().convertToFormat(QImage::Format_ARGB32),
+                                           reference.convertToFormat(QImage::Format_ARGB32)),
+                  1)
+            << path;
+    }
 }

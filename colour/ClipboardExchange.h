@@ -40,8 +40,6 @@ public:
     InsertResult OnPickedColor(PackedColor packed);
     bool CopyCurrentSlot();
 
-    bool FirstNoticeSeen() const { return m_bFirstNoticeSeen; }
-
 private:
     CSlotTable& m_table;
     IClipboard& m_clipboard;

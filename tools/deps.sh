@@ -8,7 +8,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils)
 

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "colour/ClipboardExchange.h"
 #include "platform/X11ClipboardReader.h"
 
 extern char** environ;
@@ -67,14 +68,16 @@ void ReadFromXclip(benchmark::State& state, const std::string& text) {
         state.SkipWithError("no xclip or no X server");
         return;
     }
+    // As much as the colour code asks for on every change.
+    const std::size_t limit = colour::kLongestColorText;
     // xclip takes the selection only after it has read all of its input.
-    const std::string expected = text.size() > 7 ? text.substr(0, 8) : text;
-    for (int i = 0; i < 500 && reader.ReadText() != expected; ++i) usleep(10'000);
-    if (reader.ReadText() != expected) {
+    const std::string expected = text.substr(0, limit + 1);
+    for (int i = 0; i < 500 && reader.ReadText(limit) != expected; ++i) usleep(10'000);
+    if (reader.ReadText(limit) != expected) {
         state.SkipWithError("xclip did not take the clipboard");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(reader.ReadText());
+    for (auto _ : state) benchmark::DoNotOptimize(reader.ReadText(limit));
 }
 
 void BM_ReadColour(benchmark::State& state) {

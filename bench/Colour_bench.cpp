@@ -32,7 +32,7 @@ BENCHMARK(BM_InsertValue);
 class MemoryClipboard : public colour::IClipboard {
 public:
     std::string text;
-    std::string ReadText() override { return text; }
+    std::string ReadText(std::size_t) override { return text; }
     bool PutText(std::string_view t) override {
         text = t;
         return true;

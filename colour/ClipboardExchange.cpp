@@ -7,9 +7,9 @@ InsertResult CClipboardExchange::OnClipboardNotice() {
         m_bFirstNoticeSeen = true;
         return {};
     }
-    const std::string text = m_clipboard.ReadText();
+    const std::string text = m_clipboard.ReadText(kLongestColorText);
     // A colour followed by a line break or a space is longer and deliberately not offered.
-    if (text.size() != 6 && text.size() != 7) return {};
+    if (text.size() < kShortestColorText || text.size() > kLongestColorText) return {};
     return m_table.InsertValue(text);
 }
 

@@ -2,6 +2,7 @@
 // small interface below, so these decisions run without a display.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -9,11 +10,19 @@
 
 namespace colour {
 
+// The lengths in bytes of the clipboard texts that are offered to the slots: a colour with or
+// without its "#". Nothing longer is ever taken in, so a reader needs no more of a text than
+// one byte past the longest, which tells a longer text from a colour.
+inline constexpr std::size_t kShortestColorText = 6;
+inline constexpr std::size_t kLongestColorText = 7;
+
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
-    // The clipboard's plain text, up to its first zero byte; empty when there is none.
-    virtual std::string ReadText() = 0;
+    // The clipboard's plain text up to its first zero byte, empty when there is none; of a text
+    // longer than maxBytes only its first maxBytes + 1 bytes, so that it is still seen to be
+    // longer without all of it being fetched.
+    virtual std::string ReadText(std::size_t maxBytes) = 0;
     // Replaces the clipboard's content; false when the clipboard could not be taken.
     virtual bool PutText(std::string_view text) = 0;
 };
@@ -30,8 +39,6 @@ public:
     // even when no slot took it.
     InsertResult OnPickedColor(PackedColor packed);
     bool CopyCurrentSlot();
-
-    bool FirstNoticeSeen() const { return m_bFirstNoticeSeen; }
 
 private:
     CSlotTable& m_table;

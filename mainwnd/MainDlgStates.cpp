@@ -85,6 +85,6 @@ void CMainDlg::OnShowCopyMenu() {
     m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, res::LoadString(IDS_MENU_SHOW_MAIN));
     m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, res::LoadString(IDS_MENU_PALETTE));
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
-    m_menuCopy.TrackPopupMenu(at, this);
+    m_menuCopy.TrackPopupMenu(0, at, this);
     for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);
 }

@@ -106,12 +106,12 @@ void CMenu::SetDefaultItem(int pos) {
     if (m_menu) m_menu->setDefaultAction(ActionAt(pos));
 }
 
-int CMenu::TrackPopupMenu(QPoint pos, QWidget* owner) {
+int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
     if (!m_menu) return 0;
-    QAction* chosen = m_menu->exec(pos);
-    // The menu may have been edited or destroyed by what ran while it was open.
-    if (!chosen || !m_menu || chosen->isSeparator()) return 0;
-    const int id = chosen->property(kIdProperty).toInt();
+    // What ran while the menu was open may have edited or destroyed it, the chosen item included.
+    const QPointer<QAction> chosen = m_menu->exec(pos);
+    const int id = chosen && !chosen->isSeparator() ? chosen->property(kIdProperty).toInt() : 0;
+    if (flags & TPM_RETURNCMD) return id;
     if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
-    return id;
+    return 1;
 }

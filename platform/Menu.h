@@ -1,6 +1,7 @@
 // A popup menu addressed by position and command id, over QMenu. Items are edited in place by
-// their position, a chosen item reaches its owner as a posted WM_COMMAND with the item's id, and
-// the same menu can be a submenu of another one, so that edits show in both.
+// their position, a chosen item reaches its owner as a posted WM_COMMAND with the item's id (or
+// goes back to the caller instead, on request), and the same menu can be a submenu of another
+// one, so that edits show in both.
 #pragma once
 
 #include <QMenu>
@@ -18,6 +19,12 @@ public:
         MF_CHECKED = 0x8,
         MF_POPUP = 0x10,
         MF_SEPARATOR = 0x800,
+    };
+    enum TrackFlags : unsigned {
+        // The chosen id is returned and nothing is posted. Without it the choice is posted to the
+        // owner and the caller learns only whether the menu could be shown: one or the other,
+        // never both, so that a choice is never carried out twice.
+        TPM_RETURNCMD = 0x0100,
     };
 
     CMenu() = default;
@@ -43,9 +50,10 @@ public:
     bool DeleteMenu(int pos);
     void SetDefaultItem(int pos);
 
-    // Shows the menu at a screen point and waits for it to close; the chosen command is posted to
-    // the owner as WM_COMMAND. Returns the chosen id, or 0.
-    int TrackPopupMenu(QPoint pos, QWidget* owner);
+    // Shows the menu at a screen point and waits for it to close. With TPM_RETURNCMD: returns the
+    // chosen id, or 0 when nothing was chosen. Without it: posts the chosen id to the owner as
+    // WM_COMMAND, and returns nonzero when the menu was shown, 0 when there is no menu.
+    int TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner);
 
 private:
     QAction* ActionAt(int pos) const;

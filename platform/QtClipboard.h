@@ -11,7 +11,8 @@ class CQtClipboard : public QObject, public colour::IClipboard {
 public:
     explicit CQtClipboard(QObject* parent = nullptr);
 
-    std::string ReadText() override;
+    std::string ReadText(std::size_t maxBytes) override;
+    // True when the clipboard is ours afterwards.
     bool PutText(std::string_view text) override;
 
     // Starts the change notices. X11 tells nobody when a watcher joins, so the joining notice is

@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -142,10 +143,12 @@ bool CX11ClipboardReader::Convert(std::uint32_t target, std::uint32_t time, long
 }
 
 CX11ClipboardReader::SReading CX11ClipboardReader::FetchProperty(std::uint32_t target,
+                                                                 std::size_t prefixBytes,
                                                                  long long deadline) {
+    const std::size_t units = std::min<std::size_t>((prefixBytes + 3) / 4, UINT32_MAX);
     const xcb_get_property_cookie_t cookie =
         xcb_get_property(m_connection, 0, m_window, m_atomProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         static_cast<std::uint32_t>(kPrefixBytes / 4));
+                         static_cast<std::uint32_t>(units));
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
     xcb_delete_property(m_connection, m_window, m_atomProperty);
@@ -209,7 +212,7 @@ void CX11ClipboardReader::SkipIncrementalPieces(long long deadline) {
     }
 }
 
-CX11ClipboardReader::SReading CX11ClipboardReader::Read() {
+CX11ClipboardReader::SReading CX11ClipboardReader::Read(std::size_t prefixBytes) {
     if (!Available()) return {};
     DropPendingEvents();
     const long long deadline = NowMs() + kDeadlineMs;
@@ -218,13 +221,15 @@ CX11ClipboardReader::SReading CX11ClipboardReader::Read() {
     for (const std::uint32_t target : {m_atomUtf8, static_cast<std::uint32_t>(XCB_ATOM_STRING)}) {
         bool refused = false;
         if (!Convert(target, time, deadline, refused)) return {};
-        if (!refused) return FetchProperty(target, deadline);
+        if (!refused) return FetchProperty(target, prefixBytes, deadline);
     }
     return {};
 }
 
-std::string CX11ClipboardReader::ReadText() {
-    SReading reading = Read();
-    if (reading.length > 7 && reading.prefix.size() > 8) reading.prefix.resize(8);
+std::string CX11ClipboardReader::ReadText(std::size_t maxBytes) {
+    const std::size_t wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    SReading reading = Read(wanted);
+    // Latin-1 grows into UTF-8, and whole units may bring a few bytes more than asked.
+    if (reading.prefix.size() > wanted) reading.prefix.resize(wanted);
     return reading.prefix;
 }

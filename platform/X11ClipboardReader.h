@@ -2,9 +2,8 @@
 //
 // Qt's own reader waits 5 s for a stopped owner and 10 s for one that never answers, on the GUI
 // thread. This reader talks to the server over a connection and a small unmapped window of its
-// own, gives every read a total deadline, and fetches only the first few bytes of a text: the
-// program only ever takes in texts of six or seven bytes, so a longer one needs no more than its
-// length.
+// own, gives every read a total deadline, and fetches only as many bytes of a text as its caller
+// asks for, whatever the text's size.
 //
 // It must not be used while this process owns the selection itself: the request would go to our
 // own GUI thread, which is blocked right here and cannot answer.
@@ -18,15 +17,13 @@ struct xcb_connection_t;
 
 class CX11ClipboardReader {
 public:
-    // How many bytes of a text are fetched at most.
-    static constexpr std::size_t kPrefixBytes = 16;
     // Total time one read may take, from the request to the last reply.
     static constexpr int kDeadlineMs = 200;
 
-    // What a read found: the first bytes of the text (from at most kPrefixBytes bytes, cut at the
-    // first zero byte) and the text's length. The length is exact up to the first zero byte when
-    // the prefix holds the whole text; for a longer text it is the full size, since a zero byte
-    // beyond the prefix is not looked for. For a text sent in increments none of its bytes are
+    // What a read found: the first bytes of the text (from at most the bytes asked for, cut at
+    // the first zero byte) and the text's length. The length is exact up to the first zero byte
+    // when the prefix holds the whole text; for a longer text it is the full size, since a zero
+    // byte beyond the prefix is not looked for. For a text sent in increments none of its bytes are
     // fetched and the length is kUnknownLength: such a text exceeds the server's request size, far
     // longer than any colour value.
     struct SReading {
@@ -45,22 +42,22 @@ public:
     // some other way. Opens the connection on first use.
     bool Available();
 
-    // An empty reading when there is no owner, the owner refuses text, does not answer within the
-    // deadline, or anything fails.
-    SReading Read();
+    // Fetches at most prefixBytes bytes of the text (rounded up to whole 32-bit units, which is
+    // what the server counts in). An empty reading when there is no owner, the owner refuses
+    // text, does not answer within the deadline, or anything fails.
+    SReading Read(std::size_t prefixBytes);
 
-    // The text up to its first zero byte, as a clipboard text is defined for the colour code. A
-    // text longer than seven bytes is given as its first eight bytes only: that keeps its length
-    // out of the six or seven bytes a colour value has, which is all the caller looks at, without
-    // fetching or allocating the rest. A text sent in increments gives the empty text.
-    std::string ReadText();
+    // The text up to its first zero byte; of a longer text than maxBytes, its first maxBytes + 1
+    // bytes only, so that it is still seen to be longer without the rest being fetched. A text
+    // sent in increments, far longer than anything asked for, gives the empty text.
+    std::string ReadText(std::size_t maxBytes);
 
 private:
     bool Open();
     void Close();
     bool RequestTimestamp(std::uint32_t& time, long long deadline);
     bool Convert(std::uint32_t target, std::uint32_t time, long long deadline, bool& refused);
-    SReading FetchProperty(std::uint32_t target, long long deadline);
+    SReading FetchProperty(std::uint32_t target, std::size_t prefixBytes, long long deadline);
     void SkipIncrementalPieces(long long deadline);
     void DropPendingEvents();
 

@@ -12,7 +12,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils
            clang libfuzzer-14-dev libclang-rt-14-dev)

@@ -73,29 +73,33 @@ protected:
     CX11ClipboardReader m_reader{m_x.Display().c_str()};
 };
 
-TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOnlyEightBytesOfALongOne) {
-    EXPECT_EQ(m_reader.ReadText(), "") << "no owner yet";
+TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedOfALongOne) {
+    EXPECT_EQ(m_reader.ReadText(7), "") << "no owner yet";
 
     struct Case {
         const char* what;
         std::string clipboard;
+        std::size_t maxBytes;
         std::string text;
     };
+    const std::string longText = "#ABCDEF" + std::string(100'000, ' ');
     const Case cases[] = {
-        {"a colour", "#12ab34", "#12ab34"},
-        {"six bytes", "123abc", "123abc"},
-        {"a colour and a line break", "#12ab34\n", "#12ab34\n"},
-        {"a zero byte early", "ab\0cdefghijklmnopqrstuvwxyz"s, "ab"},
-        {"a zero byte right after a colour", "#ABCDEF\0 and more text after it"s, "#ABCDEF"},
-        {"a colour and 100 000 spaces", "#ABCDEF" + std::string(100'000, ' '), "#ABCDEF "},
-        {"UTF-8", "caf\xc3\xa9!", "caf\xc3\xa9!"},
+        {"a colour", "#12ab34", 7, "#12ab34"},
+        {"six bytes", "123abc", 7, "123abc"},
+        {"a colour and a line break", "#12ab34\n", 7, "#12ab34\n"},
+        {"a zero byte early", "ab\0cdefghijklmnopqrstuvwxyz"s, 7, "ab"},
+        {"a zero byte right after a colour", "#ABCDEF\0 and more text after it"s, 7, "#ABCDEF"},
+        {"a colour and 100 000 spaces", longText, 7, "#ABCDEF "},
+        {"the same, asked for more", longText, 20, longText.substr(0, 21)},
+        {"the same, asked for less", longText, 2, "#AB"},
+        {"UTF-8", "caf\xc3\xa9!", 7, "caf\xc3\xa9!"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_x.SetClipboard(c.clipboard)) << c.what;
-        EXPECT_EQ(m_reader.ReadText(), c.text) << c.what;
+        EXPECT_EQ(m_reader.ReadText(c.maxBytes), c.text) << c.what;
     }
-    ASSERT_TRUE(m_x.SetClipboard("#ABCDEF" + std::string(100'000, ' ')));
-    EXPECT_EQ(m_reader.Read().length, 100'007u) << "the length counts what was not fetched";
+    ASSERT_TRUE(m_x.SetClipboard(longText));
+    EXPECT_EQ(m_reader.Read(8).length, 100'007u) << "the length counts what was not fetched";
 }
 
 TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheNextOne) {
@@ -110,9 +114,9 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
     };
     for (const Case& c : cases) {
         ChildProcess& owner = c.start();
-        EXPECT_EQ(m_reader.ReadText(), "") << c.what;
+        EXPECT_EQ(m_reader.ReadText(7), "") << c.what;
         ASSERT_TRUE(m_x.SetClipboard("#445566")) << c.what;
-        EXPECT_EQ(m_reader.ReadText(), "#445566") << c.what;
+        EXPECT_EQ(m_reader.ReadText(7), "#445566") << c.what;
         // Let it see that it lost the selection, and end.
         kill(owner.Pid(), SIGCONT);
     }
@@ -121,12 +125,12 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
 TEST_F(ClipboardReaderTest, AsksForLatin1WhenUtf8IsRefusedAndGivesItAsUtf8) {
     // "café!!": six bytes in Latin-1, seven in UTF-8, which is what the colour code counts.
     StartOwner(m_x, {TINTPOST_LATIN1_OWNER, "caf\xe9!!"});
-    EXPECT_EQ(m_reader.ReadText(), "caf\xc3\xa9!!");
+    EXPECT_EQ(m_reader.ReadText(7), "caf\xc3\xa9!!");
 }
 
 TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
     ASSERT_TRUE(m_x.SetClipboard(kHugeText));
-    const std::string text = m_reader.ReadText();
+    const std::string text = m_reader.ReadText(7);
     EXPECT_NE(text.size(), 6u);
     EXPECT_NE(text.size(), 7u);
     // An owner left in the middle of an incremental transfer (xclip is one) answers nobody else.

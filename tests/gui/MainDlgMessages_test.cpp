@@ -90,6 +90,24 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     EXPECT_EQ(dlg->MenuChecked(), 3);
 }
 
+TEST_F(MainWindow, ChoosingFromTheCopyMenuCopiesThatSlotOnce) {
+    QTimer::singleShot(0, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().at(3 + 4));  // after the three extra items: slot 5
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    int copies = 0;
+    QObject counting;  // ends the connection with the test
+    QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &counting,
+                     [&] { ++copies; });
+    SendMessage(dlg.get(), WM_SHOW_COPY_MENU);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#800080");
+    EXPECT_EQ(copies, 1);
+    EXPECT_EQ(dlg->Slots().CurrentSlot(), 5);
+}
+
 TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
     struct Case {
         bool accept;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace colour;
 
 namespace {
@@ -13,8 +15,12 @@ public:
     std::string content;
     CClipboardExchange* watcher = nullptr;
     int writes = 0;
+    std::size_t lastMaxBytes = 0;
 
-    std::string ReadText() override { return content.substr(0, content.find('\0')); }
+    std::string ReadText(std::size_t maxBytes) override {
+        lastMaxBytes = maxBytes;
+        return content.substr(0, std::min(content.find('\0'), maxBytes + 1));
+    }
     bool PutText(std::string_view text) override {
         content = text;
         ++writes;
@@ -58,6 +64,7 @@ TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
     }
     clipboard.CopyFromOtherProgram(std::string("#123ABC\0junk", 12));
     EXPECT_EQ(table.At(1).text, "#123ABC");
+    EXPECT_EQ(clipboard.lastMaxBytes, 7u) << "no more than the longest colour text is asked for";
 }
 
 TEST_F(Exchange, CopyingASlotComesBackAsADuplicateAndChangesNothing) {

@@ -1,0 +1,78 @@
+// The popup menu's two ways of handing back a choice: posted to the owner, or returned to the
+// caller, and never both.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+#include <vector>
+
+#include "platform/Menu.h"
+#include "platform/Messages.h"
+
+namespace {
+
+class Owner : public CMessageWindow<QWidget> {
+public:
+    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM) override {
+        if (msg == WM_COMMAND) commands.push_back(static_cast<int>(wParam));
+        return 0;
+    }
+    std::vector<int> commands;
+};
+
+// Once the menu is open, picks the item at pos with the keyboard, or closes the menu when pos
+// is negative.
+void ChooseWhenOpen(int pos) {
+    QTimer::singleShot(0, [pos] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        if (pos < 0) {
+            QTest::keyClick(menu, Qt::Key_Escape);
+            return;
+        }
+        menu->setActiveAction(menu->actions().at(pos));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+}
+
+TEST(Menu, AChoiceIsEitherPostedToTheOwnerOrReturnedNeverBoth) {
+    struct Case {
+        const char* what;
+        unsigned flags;
+        int choose;  // position, or -1 to close the menu without a choice
+        int returned;
+        std::vector<int> posted;
+    };
+    const Case cases[] = {
+        {"posted", 0, 2, 1, {1023}},
+        {"posted, nothing chosen", 0, -1, 1, {}},
+        {"returned", CMenu::TPM_RETURNCMD, 2, 1023, {}},
+        {"returned, nothing chosen", CMenu::TPM_RETURNCMD, -1, 0, {}},
+    };
+    for (const Case& c : cases) {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(CMenu::MF_STRING, 1021, "one");
+        menu.AppendMenu(CMenu::MF_SEPARATOR);
+        menu.AppendMenu(CMenu::MF_CHECKED, 1023, "three");
+        Owner owner;
+        ChooseWhenOpen(c.choose);
+        EXPECT_EQ(menu.TrackPopupMenu(c.flags, QPoint(10, 10), &owner), c.returned) << c.what;
+        EXPECT_TRUE(owner.commands.empty()) << c.what << ": posted, not sent";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(owner.commands, c.posted) << c.what;
+    }
+}
+
+TEST(Menu, WithoutAMenuNothingIsShownOrPosted) {
+    CMenu menu;
+    Owner owner;
+    EXPECT_EQ(menu.TrackPopupMenu(0, QPoint(10, 10), &owner), 0);
+    EXPECT_EQ(menu.TrackPopupMenu(CMenu::TPM_RETURNCMD, QPoint(10, 10), &owner), 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(owner.commands.empty());
+}
+
+}  // namespace

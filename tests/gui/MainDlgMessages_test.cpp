@@ -101,7 +101,7 @@ TEST_F(MainWindow, ChoosingFromTheCopyMenuCopiesThatSlotOnce) {
     QObject counting;  // ends the connection with the test
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &counting,
                      [&] { ++copies; });
-    SendMessage(dlg.get(), WM_SHOW_COPY_MENU);
+    SendMessage(dlg, WM_SHOW_COPY_MENU);
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#800080");
     EXPECT_EQ(copies, 1);

@@ -46,17 +46,17 @@ TEST(Menu, AChoiceIsEitherPostedToTheOwnerOrReturnedNeverBoth) {
         std::vector<int> posted;
     };
     const Case cases[] = {
-        {"posted", 0, 2, 1, {1023}},
+        {"posted", 0, 2, 1, {503}},
         {"posted, nothing chosen", 0, -1, 1, {}},
-        {"returned", CMenu::TPM_RETURNCMD, 2, 1023, {}},
+        {"returned", CMenu::TPM_RETURNCMD, 2, 503, {}},
         {"returned, nothing chosen", CMenu::TPM_RETURNCMD, -1, 0, {}},
     };
     for (const Case& c : cases) {
         CMenu menu;
         ASSERT_TRUE(menu.CreatePopupMenu());
-        menu.AppendMenu(CMenu::MF_STRING, 1021, "one");
+        menu.AppendMenu(CMenu::MF_STRING, 501, "one");
         menu.AppendMenu(CMenu::MF_SEPARATOR);
-        menu.AppendMenu(CMenu::MF_CHECKED, 1023, "three");
+        menu.AppendMenu(CMenu::MF_CHECKED, 503, "three");
         Owner owner;
         ChooseWhenOpen(c.choose);
         EXPECT_EQ(menu.TrackPopupMenu(c.flags, QPoint(10, 10), &owner), c.returned) << c.what;

@@ -10,7 +10,7 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
-           openbox trayer dbus desktop-file-utils)
+           openbox trayer dbus desktop-file-utils libglib2.0-bin)
 
 wanted=()
 for set in "$@"; do

@@ -27,6 +27,8 @@ COptionPage1::COptionPage1(IShortcuts& shortcuts, CSettingsStore& settings)
         auto* box = new QCheckBox(QString::fromUtf8(c.text), this);
         box->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
         PlaceControl(box, c, base);
+        // The page's focus is its first control, as a sheet opens with it.
+        if (!focusProxy()) setFocusProxy(box);
     }
     const auto bind = [this](int id, QCheckBox*& member) {
         member = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(id));
@@ -86,6 +88,7 @@ void COption::OnInitDialog() {
     m_btnOk->setText(res::LoadString(IDS_SHEET_OK));
     m_btnCancel->setText(res::LoadString(IDS_SHEET_CANCEL));
     if (m_nStartPage >= 0 && m_nStartPage < m_tabs->count()) m_tabs->setCurrentIndex(m_nStartPage);
+    if (QWidget* page = m_tabs->currentWidget()) page->setFocus();
 }
 
 int COption::DoModal() {

@@ -72,13 +72,28 @@ std::optional<QString> CShortcuts::ShortcutFile(const std::optional<QString>& fo
     return *folder + "/" + base + ".desktop";
 }
 
+namespace {
+
+// The command that starts program. A '%' in a path is written as "%%" in Exec, and GLib's
+// launcher looks for the program by the path with "%%" still in it before it expands it, so it
+// refuses such an entry as naming no program. A program path with a '%' is therefore handed to
+// a shell as data ($0, never part of the script), which starts that very file.
+QStringList LaunchCommand(const QString& program) {
+    if (!program.contains(u'%')) return {program};
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\""),
+            program};
+}
+
+}  // namespace
+
 // The entry runs the program file itself, by its full path, in the program's folder; the
 // folder's path is its description as well.
 bool CShortcuts::CreateShortcut(const QString& file, bool executable) const {
     const QFileInfo program(*m_program);
     QString folder = program.path();
     if (!folder.endsWith('/')) folder += '/';
-    const desktop::SEntry entry{program.completeBaseName(), {program.filePath()}, folder, folder};
+    const desktop::SEntry entry{program.completeBaseName(), LaunchCommand(program.filePath()),
+                                folder, folder};
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
     // File managers launch a desktop file only when it is executable.

@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(QDir().mkpath(Home() + "/config/autostart"));
         ASSERT_TRUE(QDir().mkpath(Desktop()));
         Put(Home() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
-        programFolder = Home() + QString::fromUtf8("/My \"Apps\" $HOME 100% 颜色");
+        programFolder = Home() + QString::fromUtf8("/My \"Apps\" $HOME 颜色");
         ASSERT_TRUE(QDir().mkpath(programFolder));
         Put(programFolder + "/tintpost.bin", "#!/bin/sh\n");
         shortcuts = CShortcuts(Program());
@@ -80,6 +80,19 @@ TEST_F(Shortcuts, OkWritesEntriesThatRunTheProgramFileInItsFolder) {
     Apply(false, false);
     EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
     EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+}
+
+// GLib's launcher cannot find a program whose path has a '%' (it looks before it turns "%%"
+// back into "%"); such a path reaches the program through a shell as data.
+TEST_F(Shortcuts, AProgramPathWithAPercentSignIsStartedThroughAShellAsData) {
+    const QString folder = Home() + QString::fromUtf8("/100% 颜色 $(id)");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Put(folder + "/tintpost", "#!/bin/sh\n");
+    CShortcuts percent(folder + "/tintpost");
+    ApplyOptionStates({true, false, true, false}, percent, settings);
+    EXPECT_EQ(desktop::ReadCommand(DesktopFile(), {}),
+              (QStringList{"/bin/sh", "-c", "exec \"$0\"", folder + "/tintpost"}));
+    EXPECT_EQ(desktop::ReadKey(DesktopFile(), "Path"), folder + "/");
 }
 
 TEST_F(Shortcuts, AForeignDesktopFileCountsAndStaysUntilUnticked) {

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QSaveFile>
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace desktop {
 namespace {
@@ -27,21 +29,26 @@ constexpr qint64 kMaxEntryBytes = 1 << 20;
 
 }  // namespace
 
+namespace {
+
+// The value escapes: the letter after the backslash, and the character it stands for.
+constexpr std::pair<char16_t, char16_t> kValueEscapes[] = {
+    {u'\\', u'\\'}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'}, {u's', u' '}};
+
+}  // namespace
+
 QString EscapeValue(const QString& value) {
     QString out;
     out.reserve(value.size());
     for (qsizetype i = 0; i < value.size(); ++i) {
         const QChar c = value[i];
-        if (c == u'\\') {
-            out += QStringLiteral("\\\\");
-        } else if (c == u'\n') {
-            out += QStringLiteral("\\n");
-        } else if (c == u'\t') {
-            out += QStringLiteral("\\t");
-        } else if (c == u'\r') {
-            out += QStringLiteral("\\r");
-        } else if (c == u' ' && (i == 0 || i == value.size() - 1)) {
-            out += QStringLiteral("\\s");
+        // Inside the value a space is itself; only readers' trimming at the ends would lose it.
+        const bool literalSpace = c == u' ' && i != 0 && i != value.size() - 1;
+        const auto* e = std::find_if(std::begin(kValueEscapes), std::end(kValueEscapes),
+                                     [c](const auto& p) { return p.second == c; });
+        if (e != std::end(kValueEscapes) && !literalSpace) {
+            out += u'\\';
+            out += QChar(e->first);
         } else {
             out += c;
         }
@@ -59,26 +66,13 @@ QString UnescapeValue(const QString& value) {
             continue;
         }
         const QChar next = value[++i];
-        switch (next.unicode()) {
-            case u's':
-                out += u' ';
-                break;
-            case u'n':
-                out += u'\n';
-                break;
-            case u't':
-                out += u'\t';
-                break;
-            case u'r':
-                out += u'\r';
-                break;
-            case u'\\':
-                out += u'\\';
-                break;
-            default:
-                out += c;
-                out += next;
-                break;
+        const auto* e = std::find_if(std::begin(kValueEscapes), std::end(kValueEscapes),
+                                     [next](const auto& p) { return p.first == next; });
+        if (e != std::end(kValueEscapes)) {
+            out += QChar(e->second);
+        } else {
+            out += c;
+            out += next;
         }
     }
     return out;

@@ -8,12 +8,14 @@
 #include "platform/X11InputGrab.h"
 #include "platform/X11Screen.h"
 #include "shell/SettingsStore.h"
+#include "shell/Shortcuts.h"
 
 struct SDesktopServices {
     CQtClipboard clipboard;
     X11Screen screen;
     X11InputGrab grab;
     CSettingsStore settings;
+    CShortcuts shortcuts;  // for the program file that is running
 
-    SAppServices Services() { return {clipboard, screen, grab, settings}; }
+    SAppServices Services() { return {clipboard, screen, grab, settings, shortcuts}; }
 };

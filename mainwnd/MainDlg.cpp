@@ -112,8 +112,7 @@ void CMainDlg::CreateControls() {
     SeatSpinButtons();
 
     // Commands whose windows are not part of this program yet stay visibly unavailable.
-    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
-                       static_cast<QWidget*>(m_btnAbout)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnAbout)}) {
         w->setEnabled(false);
     }
 }
@@ -212,6 +211,9 @@ void CMainDlg::OnCommand(int id) {
             break;
         case IDC_PALETTE:
             OnEditSlotColor();
+            break;
+        case IDC_SETTINGS:
+            OnSettings();
             break;
         case ID_SHOW_MAIN:
             OnShowMain();

@@ -1,7 +1,7 @@
 // The main window: eight slot rows, the editor of the current slot, the command buttons and the
 // status area. Its work is split by concern over several files: layout and message routing
-// (MainDlg.cpp), slot editing (MainDlgEditing.cpp), window states and menus (MainDlgStates.cpp)
-// and start-up (MainDlgStartup.cpp).
+// (MainDlg.cpp), slot editing (MainDlgEditing.cpp), window states and menus (MainDlgStates.cpp),
+// the options sheet (MainDlgSettings.cpp) and start-up (MainDlgStartup.cpp).
 #pragma once
 
 #include <QDialog>
@@ -85,6 +85,9 @@ private:
     void OnEditSlotColor();
     void OnToggleClicked(int id);
     void OnShowCopyMenu();
+
+    // The options sheet (MainDlgSettings.cpp)
+    void OnSettings();
 
     // Start-up (MainDlgStartup.cpp)
     void OnInitDialog();

@@ -17,6 +17,7 @@ enum class ControlKind {
     Edit,
     NumberEdit,
     UpDown,
+    CheckBox,  // an automatic check box
 };
 
 inline constexpr int IDC_STATIC = -1;

@@ -59,10 +59,25 @@ constexpr ControlTemplate kPickerControls[] = {
     {IDC_SWATCH, kStatic, "", 0, 0, 32, 32, false},
 };
 
+constexpr ControlKind kCheck = ControlKind::CheckBox;
+
+constexpr ControlTemplate kOptionsPageControls[] = {
+    {IDC_DESKTOP_SHORTCUT, kCheck, "在桌面创建快捷方式", 7, 7, 97, 11, true},
+    {IDC_START_HIDDEN, kCheck, "启动后隐藏到任务栏", 7, 23, 97, 11, true},
+    {IDC_SMALL_WINDOW, kCheck, "启动后显示浮动窗口", 7, 39, 97, 11, true},
+    {IDC_STARTUP_SHORTCUT, kCheck, "加入开始菜单自动运行", 7, 55, 127, 11, true},
+};
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() {
     static const DialogTemplate t{IDD_MAIN, "Tintpost Ver 1.0", "宋体", 9, 268, 183, kMainControls};
+    return t;
+}
+
+const DialogTemplate& OptionsPageTemplate() {
+    static const DialogTemplate t{IDD_OPTIONS_PAGE,    "常规", "宋体", 9, 180, 109,
+                                  kOptionsPageControls};
     return t;
 }
 

@@ -108,4 +108,7 @@ enum : int {
     IDS_PICK,
     IDS_TIP_PICK,
     IDS_PICKER_HINT,
+    IDS_OPTIONS_CAPTION,
+    IDS_SHEET_OK,
+    IDS_SHEET_CANCEL,
 };

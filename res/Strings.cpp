@@ -28,6 +28,9 @@ constexpr StringEntry kStrings[] = {
     {IDS_PICK,              "取色"},
     {IDS_TIP_PICK,          "全屏取色"},
     {IDS_PICKER_HINT,       "颜色值会自动复制到剪贴板"},
+    {IDS_OPTIONS_CAPTION,   "参数设置"},
+    {IDS_SHEET_OK,          "确定"},
+    {IDS_SHEET_CANCEL,      "取消"},
 };
 // clang-format on
 

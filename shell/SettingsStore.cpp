@@ -117,11 +117,15 @@ std::int32_t ReadOrDefault(std::size_t index) {
 
 }  // namespace
 
-QString SettingsFilePath() {
+QString ConfigHomePath() {
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
     if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
-    return base + "/Tintpost/settings";
+    return base;
+}
+
+QString SettingsFilePath() {
+    return ConfigHomePath() + "/Tintpost/settings";
 }
 
 bool CSettingsStore::Get(SettingKey<bool> key) const {

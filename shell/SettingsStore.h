@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <optional>
 
-// The settings file's path, from the environment as it is at the moment of the call.
+// The user's configuration folder ($XDG_CONFIG_HOME, else ~/.config) and the settings file's
+// path in it, from the environment as it is at the moment of the call.
+QString ConfigHomePath();
 QString SettingsFilePath();
 
 // A setting by name, with the type it is read and written as. Flags are written as 0 or 1 but

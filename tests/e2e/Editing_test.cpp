@@ -51,11 +51,7 @@ protected:
     }
 
     // Keys and text for the window that has the keyboard focus.
-    bool Keys(const std::vector<std::string>& keysyms) const {
-        std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
-        argv.insert(argv.end(), keysyms.begin(), keysyms.end());
-        return x.RunClient(argv).Ok();
-    }
+    bool Keys(const std::vector<std::string>& keysyms) const { return x.KeysToFocus(keysyms); }
     bool TypeText(const std::string& text) const {
         return x.RunClient({"xdotool", "type", "--delay", "20", "--", text}).Ok();
     }

@@ -527,6 +527,26 @@ bool XServer::Type(WindowId window, const std::string& text) const {
     return RunClient({"xdotool", "type", "--window", WindowArg(window), "--", text}).Ok();
 }
 
+bool XServer::KeysToFocus(const std::vector<std::string>& keysyms) const {
+    std::vector<std::string> argv{"xdotool", "key", "--delay", "20"};
+    argv.insert(argv.end(), keysyms.begin(), keysyms.end());
+    return RunClient(argv).Ok();
+}
+
+std::vector<WindowId> XServer::FindWindows(const std::string& nameRegex) const {
+    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex});
+    std::vector<WindowId> ids;
+    std::stringstream out(r.out);
+    WindowId id = 0;
+    while (out >> id) ids.push_back(id);
+    return ids;
+}
+
+pid_t XServer::WindowPid(WindowId window) const {
+    const RunResult r = RunClient({"xdotool", "getwindowpid", WindowArg(window)});
+    return r.Ok() ? static_cast<pid_t>(std::strtol(r.out.c_str(), nullptr, 10)) : 0;
+}
+
 QImage XServer::Screenshot(WindowId window) const {
     const RunResult r =
         RunClient({"import", "-silent", "-window", window ? WindowArg(window) : "root", "png:-"});
@@ -538,11 +558,13 @@ QImage XServer::Screenshot(WindowId window) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv) : m_x(x) {
+Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
+                 const std::filesystem::path& executable)
+    : m_x(x) {
     Env env = x.ClientEnv();
     env["QT_QPA_PLATFORM"] = "xcb";
     for (auto& [k, v] : extraEnv) env[k] = v;
-    args.insert(args.begin(), TINTPOST_BIN);
+    args.insert(args.begin(), executable.empty() ? std::string(TINTPOST_BIN) : executable.string());
     ChildProcess::Io io;
     m_log = x.LogPath("tintpost");
     io.stdoutFile = x.LogPath("tintpost-stdout");

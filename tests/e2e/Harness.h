@@ -138,6 +138,13 @@ public:
     // Sent to the window itself (xdotool key --window), so it needs no focus.
     bool Key(WindowId window, const std::string& keysym) const;
     bool Type(WindowId window, const std::string& text) const;
+    // Keys through XTEST, to whatever window has the keyboard focus.
+    bool KeysToFocus(const std::vector<std::string>& keysyms) const;
+
+    // The visible windows whose name matches the regular expression, and a window's process
+    // (from _NET_WM_PID), 0 when it has none.
+    std::vector<WindowId> FindWindows(const std::string& nameRegex) const;
+    pid_t WindowPid(WindowId window) const;
 
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
@@ -152,10 +159,12 @@ private:
     int m_logCount = 0;
 };
 
-// The program under test, started with the server's client environment.
+// The program under test, started with the server's client environment: the built one, or the
+// copy of it at executable.
 class Program {
 public:
-    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {});
+    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {},
+                     const std::filesystem::path& executable = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -1,5 +1,5 @@
-// Entry of every gui test: widgets under the offscreen platform, with the settings pointed at a
-// folder of this run's own.
+// Entry of every gui test: widgets under the offscreen platform, with the settings and the home
+// folder pointed at folders of this run's own.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -11,6 +11,8 @@ int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    QTemporaryDir home;  // the desktop folder is looked for here
+    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
     QTemporaryDir runtime;  // created 0700, as the runtime folder must be
     setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
-// A fresh application object for each test, built with the real clipboard and settings (both
-// work under the offscreen platform) and a fake screen and input grab; its main window is shown,
-// with helpers that find its controls by id.
+// A fresh application object for each test, built with the real clipboard, settings and
+// shortcuts (all work under the offscreen platform) and a fake screen and input grab; its main
+// window is shown, with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -17,12 +17,14 @@
 #include "mainwnd/TintpostApp.h"
 #include "platform/QtClipboard.h"
 #include "shell/SettingsStore.h"
+#include "shell/Shortcuts.h"
 
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
-        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings});
+        app = std::make_unique<CTintpostApp>(
+            SAppServices{clipboard, screen, grab, settings, shortcuts});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -60,6 +62,7 @@ protected:
     FakeScreen screen;
     FakeGrab grab;
     CSettingsStore settings;
+    CShortcuts shortcuts;  // for this test's own program file, in the run's home folder
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;
 };

@@ -1,0 +1,13 @@
+// The options sheet, opened by the Settings button and the tray menu's settings item.
+#include "mainwnd/MainDlg.h"
+#include "res/Strings.h"
+#include "shell/OptionSheet.h"
+
+void CMainDlg::OnSettings() {
+    COption sheet(res::LoadString(IDS_OPTIONS_CAPTION), this, 0);
+    COptionPage1 page(m_services.shortcuts, m_services.settings);
+    sheet.AddPage(&page);
+    // The program may be told to end while the sheet is up: the sheet goes first, as Cancel.
+    connect(this, &QDialog::finished, &sheet, &QDialog::reject);
+    sheet.DoModal();
+}

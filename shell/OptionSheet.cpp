@@ -1,0 +1,109 @@
+#include "shell/OptionSheet.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "platform/DialogTemplate.h"
+#include "res/DialogTemplates.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+#include "shell/SettingsStore.h"
+#include "shell/Shortcuts.h"
+
+COptionPage1::COptionPage1(IShortcuts& shortcuts, CSettingsStore& settings)
+    : m_shortcuts(shortcuts),
+      m_settings(settings),
+      m_states(ReadOptionStates(shortcuts, settings)) {
+    const DialogTemplate& tmpl = res::OptionsPageTemplate();
+    const QFont font = DialogFont(tmpl);
+    setFont(font);
+    const DialogBaseUnits base = BaseUnitsForFont(font);
+    setWindowTitle(QString::fromUtf8(tmpl.caption));
+    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    for (const ControlTemplate& c : tmpl.controls) {
+        auto* box = new QCheckBox(QString::fromUtf8(c.text), this);
+        box->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        PlaceControl(box, c, base);
+        // The page's focus is its first control, as a sheet opens with it.
+        if (!focusProxy()) setFocusProxy(box);
+    }
+    const auto bind = [this](int id, QCheckBox*& member) {
+        member = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(id));
+        if (!member) qFatal("options page template: no check box %d", id);
+    };
+    bind(IDC_DESKTOP_SHORTCUT, m_chkDesktopShortcut);
+    bind(IDC_STARTUP_SHORTCUT, m_chkStartupShortcut);
+    bind(IDC_START_HIDDEN, m_chkStartHidden);
+    bind(IDC_SMALL_WINDOW, m_chkSmallWindow);
+    DoDataExchange(false);
+}
+
+void COptionPage1::DoDataExchange(bool save) {
+    const auto check = [save](QCheckBox* box, bool& member) {
+        if (save) {
+            member = box->isChecked();
+        } else {
+            box->setChecked(member);
+        }
+    };
+    check(m_chkDesktopShortcut, m_states.desktopShortcut);
+    check(m_chkStartupShortcut, m_states.startupShortcut);
+    check(m_chkStartHidden, m_states.startHidden);
+    check(m_chkSmallWindow, m_states.smallWindow);
+}
+
+void COptionPage1::OnOK() {
+    ApplyOptionStates(m_states, m_shortcuts, m_settings);
+}
+
+COption::COption(const QString& caption, QWidget* parent, int selectPage)
+    : QDialog(parent), m_nStartPage(selectPage) {
+    setWindowTitle(caption);
+    // The window manager's menu then offers to minimise the sheet, too.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    m_tabs = new QTabWidget(this);
+    auto* buttons = new QDialogButtonBox(this);
+    m_btnOk = buttons->addButton(QDialogButtonBox::Ok);
+    m_btnCancel = buttons->addButton(QDialogButtonBox::Cancel);
+    m_btnOk->setObjectName(QStringLiteral("ctl%1").arg(IDOK));
+    m_btnCancel->setObjectName(QStringLiteral("ctl%1").arg(IDCANCEL));
+    connect(buttons, &QDialogButtonBox::accepted, this, &COption::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &COption::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+void COption::AddPage(COptionPage1* page) {
+    m_pages << page;
+    m_tabs->addTab(page, page->windowTitle());
+}
+
+void COption::OnInitDialog() {
+    m_btnOk->setText(res::LoadString(IDS_SHEET_OK));
+    m_btnCancel->setText(res::LoadString(IDS_SHEET_CANCEL));
+    if (m_nStartPage >= 0 && m_nStartPage < m_tabs->count()) m_tabs->setCurrentIndex(m_nStartPage);
+    if (QWidget* page = m_tabs->currentWidget()) page->setFocus();
+}
+
+int COption::DoModal() {
+    OnInitDialog();
+    setWindowModality(parentWidget() ? Qt::WindowModal : Qt::ApplicationModal);
+    return exec();
+}
+
+void COption::accept() {
+    for (COptionPage1* page : m_pages) page->DoDataExchange(true);
+    for (COptionPage1* page : m_pages) page->OnOK();
+    QDialog::accept();
+}
+
+void COption::reject() {
+    for (COptionPage1* page : m_pages) page->OnCancel();
+    QDialog::reject();
+}

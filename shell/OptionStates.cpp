@@ -1,0 +1,29 @@
+#include "shell/OptionStates.h"
+
+#include "shell/SettingsStore.h"
+#include "shell/Shortcuts.h"
+
+SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const CSettingsStore& settings) {
+    SOptionStates s;
+    s.desktopShortcut = shortcuts.HasDesktopShortcut();
+    s.startupShortcut = shortcuts.HasStartupShortcut();
+    s.startHidden = settings.ReadMinimizeOption();
+    s.smallWindow = settings.ReadSmallWindow();
+    return s;
+}
+
+void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts,
+                       CSettingsStore& settings) {
+    if (states.desktopShortcut) {
+        shortcuts.AddDesktopShortcut();
+    } else {
+        shortcuts.RemoveDesktopShortcut();
+    }
+    if (states.startupShortcut) {
+        shortcuts.AddStartupShortcut();
+    } else {
+        shortcuts.RemoveStartupShortcut();
+    }
+    settings.WriteMinimize(states.startHidden);
+    settings.WriteSmallWindow(states.smallWindow);
+}

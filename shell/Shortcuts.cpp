@@ -1,0 +1,130 @@
+#include "shell/Shortcuts.h"
+
+#include <unistd.h>
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QStringDecoder>
+
+#include "platform/DesktopEntry.h"
+#include "shell/SettingsStore.h"
+
+namespace {
+
+std::optional<QString> ExistingFolder(const QString& path) {
+    if (path.isEmpty() || !QFileInfo(path).isDir()) return std::nullopt;
+    return path;
+}
+
+// Anything of that name counts, a dangling link included: the user put it there.
+bool Exists(const QString& file) {
+    const QFileInfo info(file);
+    return info.exists() || info.isSymLink();
+}
+
+void Remove(const std::optional<QString>& file) {
+    if (file && Exists(*file)) QFile::remove(*file);
+}
+
+}  // namespace
+
+std::optional<QString> RunningProgramPath() {
+    // The link names the file that is running, whatever name it was started by. The bytes are
+    // checked, since a QString would turn a name that is not UTF-8 into a different one.
+    QByteArray bytes(4096, '\0');
+    for (;;) {
+        const ssize_t n =
+            readlink("/proc/self/exe", bytes.data(), static_cast<size_t>(bytes.size()));
+        if (n <= 0) return std::nullopt;
+        if (n < bytes.size()) {
+            bytes.truncate(n);
+            break;
+        }
+        bytes.resize(bytes.size() * 2);  // a long path: no length is too long here
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString path = utf8.decode(bytes);
+    if (utf8.hasError() || !QFileInfo(path).isFile()) return std::nullopt;
+    return path;
+}
+
+std::optional<QString> DesktopFolder() {
+    // Qt reads XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs on every call and falls back
+    // to $HOME/Desktop when the file or the entry is missing, as xdg-user-dir does.
+    const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!path.isEmpty() && QDir(path) == QDir::home()) return std::nullopt;
+    return ExistingFolder(path);
+}
+
+std::optional<QString> StartupFolder() {
+    return ExistingFolder(ConfigHomePath() + "/autostart");
+}
+
+CShortcuts::CShortcuts(std::optional<QString> program) : m_program(std::move(program)) {}
+
+std::optional<QString> CShortcuts::ShortcutFile(const std::optional<QString>& folder) const {
+    if (!folder || !m_program) return std::nullopt;
+    const QString base = QFileInfo(*m_program).completeBaseName();
+    if (base.isEmpty()) return std::nullopt;
+    return *folder + "/" + base + ".desktop";
+}
+
+namespace {
+
+// The command that starts program. A '%' in a path is written as "%%" in Exec, and GLib's
+// launcher looks for the program by the path with "%%" still in it before it expands it, so it
+// refuses such an entry as naming no program. A program path with a '%' is therefore handed to
+// a shell as data ($0, never part of the script), which starts that very file.
+QStringList LaunchCommand(const QString& program) {
+    if (!program.contains(u'%')) return {program};
+    return {QStringLiteral("/bin/sh"), QStringLiteral("-c"), QStringLiteral("exec \"$0\""),
+            program};
+}
+
+}  // namespace
+
+// The entry runs the program file itself, by its full path, in the program's folder; the
+// folder's path is its description as well.
+bool CShortcuts::CreateShortcut(const QString& file, bool executable) const {
+    const QFileInfo program(*m_program);
+    QString folder = program.path();
+    if (!folder.endsWith('/')) folder += '/';
+    const desktop::SEntry entry{program.completeBaseName(), LaunchCommand(program.filePath()),
+                                folder, folder};
+    QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    // File managers launch a desktop file only when it is executable.
+    if (executable) mode |= QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    return desktop::WriteEntry(file, entry, mode);
+}
+
+bool CShortcuts::HasDesktopShortcut() const {
+    const std::optional<QString> file = ShortcutFile(DesktopFolder());
+    return file && Exists(*file);
+}
+
+bool CShortcuts::HasStartupShortcut() const {
+    const std::optional<QString> file = ShortcutFile(StartupFolder());
+    return file && Exists(*file);
+}
+
+void CShortcuts::AddDesktopShortcut() {
+    const std::optional<QString> file = ShortcutFile(DesktopFolder());
+    if (file && !Exists(*file)) CreateShortcut(*file, true);
+}
+
+void CShortcuts::AddStartupShortcut() {
+    const std::optional<QString> file = ShortcutFile(StartupFolder());
+    if (file) CreateShortcut(*file, false);
+}
+
+void CShortcuts::RemoveDesktopShortcut() {
+    Remove(ShortcutFile(DesktopFolder()));
+}
+
+void CShortcuts::RemoveStartupShortcut() {
+    Remove(ShortcutFile(StartupFolder()));
+}

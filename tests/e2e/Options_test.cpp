@@ -1,0 +1,184 @@
+// The options sheet of the real program, driven by keys as a user would: the launcher and the
+// log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
+// started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
+// settings across a restart; a desktop folder where nothing can be written.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "e2e/Harness.h"
+#include "res/Resource.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string ReadText(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class OptionsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.StartWindowManager());
+        const fs::path config = x.Home().ConfigHome();
+        fs::create_directories(Desktop());
+        fs::create_directories(config / "autostart");
+        fs::create_directories(config / "Tintpost");
+        std::ofstream(config / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n";
+        // The settings file as the first start of the program leaves it.
+        std::ofstream(SettingsFile()) << "Minimize=1\n";
+        fs::create_directories(Folder());
+        fs::copy_file(TINTPOST_BIN, Copy());
+        fs::permissions(Copy(), fs::perms(0755));
+    }
+
+    fs::path Folder() const { return x.Home().Root() / "My \"Apps\" $HOME 100% 颜色"; }
+    fs::path Copy() const { return Folder() / "tintpost"; }
+    fs::path Desktop() const { return x.Home().Root() / "home" / "桌面"; }
+    fs::path DesktopFile() const { return Desktop() / "tintpost.desktop"; }
+    fs::path StartupFile() const { return x.Home().ConfigHome() / "autostart/tintpost.desktop"; }
+    fs::path SettingsFile() const { return x.Home().ConfigHome() / "Tintpost/settings"; }
+    // The two start-up flags of the settings file (the floating window adds its place).
+    std::string Flags() const {
+        std::stringstream lines(ReadText(SettingsFile()));
+        std::string line, flags;
+        while (std::getline(lines, line)) {
+            if (line.starts_with("Minimize=") || line.starts_with("SmallWindow=")) {
+                flags += line + "\n";
+            }
+        }
+        return flags;
+    }
+
+    void StartCopy() {
+        program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{}, Copy());
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    }
+    void EndProgram() {
+        ASSERT_TRUE(program->ClickControl(IDC_EXIT));
+        ASSERT_TRUE(program->WaitForExit().has_value());
+        program.reset();
+    }
+    WindowId Sheet() const {
+        const std::vector<WindowId> w = x.FindWindows("^参数设置$");
+        return w.empty() ? 0 : w.front();
+    }
+    // Opens the sheet by the Settings button, presses keys in it (focus starts on its first box,
+    // the desktop shortcut; Tab goes on to start hidden, floating window, log-in entry) and
+    // waits until the sheet has gone.
+    void UseSheet(const std::vector<std::string>& keys) {
+        // A press on the Settings button soon after the last one is a double click, which
+        // opens the colour dialog instead; the pause is well past the double-click time.
+        std::this_thread::sleep_for(1s);
+        ASSERT_TRUE(program->ClickControl(IDC_SETTINGS));
+        ASSERT_TRUE(WaitUntil([&] { return Sheet() != 0; }, 10s)) << "no options sheet";
+        ASSERT_TRUE(x.KeysToFocus(keys));
+        ASSERT_TRUE(WaitUntil([&] { return Sheet() == 0; }, 10s)) << "the sheet stays open";
+    }
+    // The logs of the clients whose log name starts with prefix.
+    std::string Logs(const std::string& prefix) const {
+        std::string all;
+        for (const auto& f : fs::directory_iterator(x.LogPath("").parent_path())) {
+            if (f.path().filename().string().starts_with(prefix)) all += ReadText(f.path());
+        }
+        return all;
+    }
+    std::string Validate(const fs::path& file) const {
+        const RunResult r = x.RunClient({"desktop-file-validate", file.string()});
+        return r.Ok() ? r.out : "failed: " + r.out + r.err;
+    }
+    // Launches an entry by GLib's launcher and checks that it runs the copy, in its folder, with
+    // the floating window the settings ask for; then ends it.
+    void LaunchAndCheck(const fs::path& entry) {
+        SCOPED_TRACE(entry.string());
+        // As a client of the test, so that whatever it starts ends with the test at the latest.
+        ChildProcess& gio = x.StartClient({"gio", "launch", entry.string()}, "gio");
+        ASSERT_EQ(gio.Wait(30s), 0) << "gio launch failed: " << Logs("gio-");
+        std::vector<WindowId> main;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                main = x.FindWindows("^Tintpost Ver 1\\.0$");
+                return !main.empty();
+            },
+            15s))
+            << "the launched program shows no window";
+        const pid_t pid = x.WindowPid(main.front());
+        ASSERT_GT(pid, 0);
+        const fs::path proc = "/proc/" + std::to_string(pid);
+        EXPECT_EQ(fs::read_symlink(proc / "exe"), Copy());
+        EXPECT_EQ(fs::read_symlink(proc / "cwd"), Folder());
+        // "SmallWindow" is honoured: the floating window, the program's other window, is up.
+        // "Minimize" cannot show yet: the main window does not hide itself until it has a tray
+        // icon to come back from.
+        EXPECT_TRUE(WaitUntil([&] {
+            const RunResult r =
+                x.RunClient({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
+            return std::count(r.out.begin(), r.out.end(), '\n') == 2;
+        })) << "no floating window";
+        kill(pid, SIGTERM);
+        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("^Tintpost Ver 1\\.0$").empty(); }, 10s));
+    }
+
+    XServer x;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    // All four ticked: the desktop box, start hidden is already, the floating window, log-in.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "space", "Tab", "space", "Return"}));
+    ASSERT_TRUE(fs::exists(DesktopFile()));
+    ASSERT_TRUE(fs::exists(StartupFile()));
+    EXPECT_EQ(Validate(DesktopFile()), "");
+    EXPECT_EQ(Validate(StartupFile()), "");
+    EXPECT_EQ(fs::status(DesktopFile()).permissions() & fs::perms::all, fs::perms(0755));
+    EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+
+    ASSERT_NO_FATAL_FAILURE(LaunchAndCheck(DesktopFile()));
+    ASSERT_NO_FATAL_FAILURE(LaunchAndCheck(StartupFile()));
+
+    // Cancel after changing every box leaves all as it was.
+    const std::string desktopEntry = ReadText(DesktopFile());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    ASSERT_NO_FATAL_FAILURE(
+        UseSheet({"space", "Tab", "space", "Tab", "space", "Tab", "space", "Escape"}));
+    EXPECT_EQ(ReadText(DesktopFile()), desktopEntry);
+    EXPECT_TRUE(fs::exists(StartupFile()));
+    EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=1\n");
+
+    // Unticking both shortcut boxes removes both entries.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
+    EXPECT_FALSE(fs::exists(DesktopFile()));
+    EXPECT_FALSE(fs::exists(StartupFile()));
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorking) {
+    // Permissions do not stop root, whom the tests may run as; no one can make a file in /proc.
+    std::ofstream(x.Home().ConfigHome() / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"/proc\"\n";
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
+    EXPECT_FALSE(fs::exists("/proc/tintpost.desktop"));
+    // The steps after the failed one still ran.
+    EXPECT_TRUE(fs::exists(StartupFile()));
+    EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=0\n");
+    ASSERT_TRUE(program->Running());
+    // The sheet opens again and shows what is there: no launcher, the log-in entry.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "Tab", "Tab", "space", "Return"}));
+    EXPECT_FALSE(fs::exists(StartupFile()));
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,132 @@
+// The options sheet opened from the main window's Settings button, with the real shortcuts and
+// settings in this run's own home folder: what it shows, what OK carries out, what Cancel and an
+// ending program leave alone.
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <functional>
+
+#include "gui/MainDlgFixture.h"
+#include "platform/DesktopEntry.h"
+#include "shell/OptionSheet.h"
+
+namespace {
+
+class OptionSheet : public MainWindow {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(QDir().mkpath(Desktop()));
+        ASSERT_TRUE(QDir().mkpath(ConfigHomePath() + "/autostart"));
+        settings.ReadStartHidden();  // the settings file, as a started program has it
+        MainWindow::SetUp();
+    }
+    void TearDown() override {
+        MainWindow::TearDown();
+        QDir(Desktop()).removeRecursively();
+        QDir(ConfigHomePath() + "/autostart").removeRecursively();
+        QFile::remove(SettingsFilePath());
+    }
+    static QString Desktop() { return QDir::homePath() + "/Desktop"; }
+    static QString Name() { return QFileInfo(*RunningProgramPath()).completeBaseName(); }
+    static QString DesktopFile() { return Desktop() + "/" + Name() + ".desktop"; }
+    static QString StartupFile() { return ConfigHomePath() + "/autostart/" + Name() + ".desktop"; }
+    static void Put(const QString& path, const QByteArray& content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    static QByteArray Content(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static QCheckBox* Box(QWidget* sheet, int id) {
+        return sheet->findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(id));
+    }
+    // The ticks in the order desktop, log-in, start hidden, floating window.
+    static QString Ticks(QWidget* sheet) {
+        QString t;
+        for (int id :
+             {IDC_DESKTOP_SHORTCUT, IDC_STARTUP_SHORTCUT, IDC_START_HIDDEN, IDC_SMALL_WINDOW})
+            t += Box(sheet, id)->isChecked() ? u'x' : u'-';
+        return t;
+    }
+    // Clicks the Settings button and runs with the sheet while it is up; false when no sheet
+    // came up.
+    bool WithSheet(const std::function<void(COption*)>& use) {
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            auto* sheet = qobject_cast<COption*>(QApplication::activeModalWidget());
+            if (!sheet) return;
+            seen = true;
+            use(sheet);
+            if (sheet->isVisible()) sheet->reject();  // never left hanging by a failed check
+        });
+        Item<QAbstractButton>(IDC_SETTINGS)->click();
+        return seen;
+    }
+    void Press(COption* sheet, int id) {
+        auto* b = sheet->findChild<QPushButton*>(QStringLiteral("ctl%1").arg(id));
+        ASSERT_NE(b, nullptr);
+        b->click();
+    }
+};
+
+TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
+    Put(DesktopFile(), "someone else's");
+    EXPECT_TRUE(Item<QWidget>(IDC_SETTINGS)->isEnabled());
+    ASSERT_TRUE(WithSheet([this](COption* sheet) {
+        EXPECT_EQ(sheet->windowTitle(), QString::fromUtf8("参数设置"));
+        EXPECT_TRUE(sheet->windowFlags() & Qt::WindowMinimizeButtonHint);
+        EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+        auto* tabs = sheet->findChild<QTabWidget*>();
+        ASSERT_EQ(tabs->count(), 1);
+        EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("常规"));
+        QStringList buttons;
+        for (QPushButton* b : sheet->findChildren<QPushButton*>()) buttons << b->text();
+        EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("确定"), QString::fromUtf8("取消")}));
+        EXPECT_EQ(Box(sheet, IDC_STARTUP_SHORTCUT)->text(),
+                  QString::fromUtf8("加入开始菜单自动运行"));
+        EXPECT_EQ(Ticks(sheet), "x-x-");
+        Box(sheet, IDC_STARTUP_SHORTCUT)->click();
+        Box(sheet, IDC_START_HIDDEN)->click();
+        Box(sheet, IDC_SMALL_WINDOW)->click();
+        Press(sheet, IDOK);
+    }));
+    EXPECT_EQ(Content(DesktopFile()), "someone else's");
+    EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{*RunningProgramPath()});
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=1\n");
+    // A new page each time: it shows what the last OK left.
+    ASSERT_TRUE(WithSheet([this](COption* sheet) {
+        EXPECT_EQ(Ticks(sheet), "xx-x");
+        Box(sheet, IDC_DESKTOP_SHORTCUT)->click();
+        Box(sheet, IDC_STARTUP_SHORTCUT)->click();
+        Press(sheet, IDOK);
+    }));
+    EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
+    EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+}
+
+TEST_F(OptionSheet, CancelAndAnEndingProgramTouchNothing) {
+    const QByteArray before = Content(SettingsFilePath());
+    const std::function<void(COption*)> endings[] = {
+        [this](COption* sheet) { Press(sheet, IDCANCEL); },
+        [](COption* sheet) { QTest::keyClick(sheet, Qt::Key_Escape); },
+        [this](COption*) { dlg->reject(); },  // told to end while the sheet is up
+    };
+    for (const auto& end : endings) {
+        ASSERT_TRUE(WithSheet([&end](COption* sheet) {
+            for (QCheckBox* b : sheet->findChildren<QCheckBox*>()) b->click();
+            end(sheet);
+            EXPECT_FALSE(sheet->isVisible());
+        }));
+        EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
+        EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+        EXPECT_EQ(Content(SettingsFilePath()), before);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The desktop launcher and the log-in entry, in a home folder of the test's own: where they go,
+// what they run, which files the options' OK touches and which it leaves alone.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <cstdlib>
+
+#include "platform/DesktopEntry.h"
+#include "shell/OptionStates.h"
+#include "shell/SettingsStore.h"
+#include "shell/Shortcuts.h"
+
+namespace {
+
+constexpr auto kModeBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                           QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                           QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+                           QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+class Shortcuts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(home.isValid());
+        setenv("HOME", Home().toLocal8Bit().constData(), 1);
+        setenv("XDG_CONFIG_HOME", (Home() + "/config").toLocal8Bit().constData(), 1);
+        ASSERT_TRUE(QDir().mkpath(Home() + "/config/autostart"));
+        ASSERT_TRUE(QDir().mkpath(Desktop()));
+        Put(Home() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n");
+        programFolder = Home() + QString::fromUtf8("/My \"Apps\" $HOME 颜色");
+        ASSERT_TRUE(QDir().mkpath(programFolder));
+        Put(programFolder + "/tintpost.bin", "#!/bin/sh\n");
+        shortcuts = CShortcuts(Program());
+    }
+
+    QString Home() const { return home.path(); }
+    QString Desktop() const { return Home() + QString::fromUtf8("/桌面"); }
+    QString DesktopFile() const { return Desktop() + "/tintpost.desktop"; }
+    QString StartupFile() const { return Home() + "/config/autostart/tintpost.desktop"; }
+    QString Program() const { return programFolder + "/tintpost.bin"; }
+    static void Put(const QString& path, const QByteArray& content) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write(content);
+    }
+    static QByteArray Content(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    void Apply(bool desktop, bool startup) {
+        ApplyOptionStates({desktop, startup, true, false}, shortcuts, settings);
+    }
+
+    QTemporaryDir home;
+    QString programFolder;
+    CShortcuts shortcuts{std::nullopt};
+    CSettingsStore settings;
+};
+
+TEST_F(Shortcuts, OkWritesEntriesThatRunTheProgramFileInItsFolder) {
+    EXPECT_FALSE(shortcuts.HasDesktopShortcut());
+    EXPECT_FALSE(shortcuts.HasStartupShortcut());
+    Apply(true, true);
+    ASSERT_TRUE(shortcuts.HasDesktopShortcut());
+    ASSERT_TRUE(shortcuts.HasStartupShortcut());
+    for (const QString& file : {DesktopFile(), StartupFile()}) {
+        SCOPED_TRACE(file.toStdString());
+        // The program file as it is, extension and all; the entry is named by the base name.
+        EXPECT_EQ(desktop::ReadCommand(file, {}), QStringList{Program()});
+        EXPECT_EQ(desktop::ReadKey(file, "Name"), "tintpost");
+        EXPECT_EQ(desktop::ReadKey(file, "Path"), programFolder + "/");
+        EXPECT_EQ(desktop::ReadKey(file, "Comment"), programFolder + "/");
+        EXPECT_EQ(desktop::ReadKey(file, "Type"), "Application");
+        EXPECT_EQ(desktop::ReadKey(file, "Icon"), std::nullopt);
+    }
+    EXPECT_EQ(QFileInfo(DesktopFile()).permissions() & kModeBits, QFileDevice::Permissions(0x7055));
+    EXPECT_EQ(QFileInfo(StartupFile()).permissions() & kModeBits, QFileDevice::Permissions(0x6044));
+    Apply(false, false);
+    EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
+    EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+}
+
+// GLib's launcher cannot find a program whose path has a '%' (it looks before it turns "%%"
+// back into "%"); such a path reaches the program through a shell as data.
+TEST_F(Shortcuts, AProgramPathWithAPercentSignIsStartedThroughAShellAsData) {
+    const QString folder = Home() + QString::fromUtf8("/100% 颜色 $(id)");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    Put(folder + "/tintpost", "#!/bin/sh\n");
+    CShortcuts percent(folder + "/tintpost");
+    ApplyOptionStates({true, false, true, false}, percent, settings);
+    EXPECT_EQ(desktop::ReadCommand(DesktopFile(), {}),
+              (QStringList{"/bin/sh", "-c", "exec \"$0\"", folder + "/tintpost"}));
+    EXPECT_EQ(desktop::ReadKey(DesktopFile(), "Path"), folder + "/");
+}
+
+TEST_F(Shortcuts, AForeignDesktopFileCountsAndStaysUntilUnticked) {
+    Put(DesktopFile(), "not a desktop entry");
+    EXPECT_TRUE(ReadOptionStates(shortcuts, settings).desktopShortcut);
+    Apply(true, false);
+    EXPECT_EQ(Content(DesktopFile()), "not a desktop entry");
+    Apply(false, false);
+    EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
+}
+
+TEST_F(Shortcuts, TheStartupEntryIsWrittenAnewOnEveryOk) {
+    Put(StartupFile(), "[Desktop Entry]\nExec=/elsewhere/tintpost\n");
+    EXPECT_TRUE(ReadOptionStates(shortcuts, settings).startupShortcut);
+    Apply(false, true);
+    EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
+    QFile::remove(StartupFile());
+    Apply(false, true);
+    EXPECT_TRUE(QFileInfo::exists(StartupFile()));
+}
+
+TEST_F(Shortcuts, UntickingAMissingShortcutOrAMissingFolderChangesNothing) {
+    Apply(false, false);
+    EXPECT_EQ(QDir(Desktop()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
+    // Without the folders nothing is there, and nothing is made.
+    ASSERT_TRUE(QDir(Desktop()).removeRecursively());
+    ASSERT_TRUE(QDir(Home() + "/config/autostart").removeRecursively());
+    Apply(true, true);
+    EXPECT_FALSE(shortcuts.HasDesktopShortcut());
+    EXPECT_FALSE(shortcuts.HasStartupShortcut());
+    EXPECT_FALSE(QFileInfo::exists(Desktop()));
+    EXPECT_FALSE(QFileInfo::exists(Home() + "/config/autostart"));
+}
+
+TEST_F(Shortcuts, ARenamedProgramLooksForItsNewNamesOnly) {
+    Apply(true, true);
+    const QString renamed = programFolder + "/tp.bin";
+    ASSERT_TRUE(QFile::rename(Program(), renamed));
+    CShortcuts after(renamed);
+    EXPECT_FALSE(after.HasDesktopShortcut());
+    ApplyOptionStates({false, false, true, false}, after, settings);
+    EXPECT_TRUE(QFileInfo::exists(DesktopFile()));
+    EXPECT_TRUE(QFileInfo::exists(StartupFile()));
+    ApplyOptionStates({true, false, true, false}, after, settings);
+    EXPECT_EQ(desktop::ReadCommand(Desktop() + "/tp.desktop", {}), QStringList{renamed});
+}
+
+TEST_F(Shortcuts, TheDesktopFolderComesFromUserDirsOrDefaultsToDesktop) {
+    EXPECT_EQ(DesktopFolder(), Desktop());
+    // Pointed at the home folder, the desktop folder is turned off.
+    Put(Home() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    EXPECT_EQ(DesktopFolder(), std::nullopt);
+    QFile::remove(Home() + "/config/user-dirs.dirs");
+    EXPECT_EQ(DesktopFolder(), std::nullopt);  // ~/Desktop does not exist
+    ASSERT_TRUE(QDir().mkpath(Home() + "/Desktop"));
+    EXPECT_EQ(DesktopFolder(), Home() + "/Desktop");
+    EXPECT_EQ(StartupFolder(), Home() + "/config/autostart");
+    // No program to name: nothing is written.
+    CShortcuts none(std::nullopt);
+    ApplyOptionStates({true, true, true, false}, none, settings);
+    EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+    EXPECT_FALSE(none.HasStartupShortcut());
+}
+
+TEST_F(Shortcuts, TheSettingsStatesStartAsAtFirstStartAndOkWritesThem) {
+    const SOptionStates first = ReadOptionStates(shortcuts, settings);
+    EXPECT_TRUE(first.startHidden);
+    EXPECT_FALSE(first.smallWindow);
+    settings.ReadStartHidden();  // the program's start creates the settings file
+    const SOptionStates started = ReadOptionStates(shortcuts, settings);
+    EXPECT_TRUE(started.startHidden);
+    EXPECT_FALSE(started.smallWindow);
+    ApplyOptionStates({false, false, false, true}, shortcuts, settings);
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=1\n");
+    ApplyOptionStates({false, false, true, false}, shortcuts, settings);
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=1\nSmallWindow=0\n");
+}
+
+TEST(RunningProgram, IsTheRealPathOfThisTestsFile) {
+    const std::optional<QString> path = RunningProgramPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(*path, QFileInfo(*path).canonicalFilePath());
+    EXPECT_TRUE(QFileInfo(*path).isExecutable());
+}
+
+}  // namespace

@@ -117,6 +117,10 @@ void CShortcuts::AddDesktopShortcut() {
 }
 
 void CShortcuts::AddStartupShortcut() {
+    // A fresh account often has no log-in folder yet, and a tick in the box must still start the
+    // program at the next log-in, so the folder is made here, as the desktops' own panels do.
+    // The desktop folder is the user's own and is never made.
+    QDir().mkpath(ConfigHomePath() + "/autostart");
     const std::optional<QString> file = ShortcutFile(StartupFolder());
     if (file) CreateShortcut(*file, false);
 }

@@ -2,7 +2,8 @@
 // session starts at log-in. Each is a desktop entry named after the program file's base name
 // ("<base name>.desktop"), so renaming the program file makes it look for new names and leaves
 // the old entries alone. Both folders are looked up anew on every call; when a folder does not
-// exist, nothing is created, tested or removed there. No operation reports a failure.
+// exist, nothing is tested or removed there, and only the log-in folder is made, when the log-in
+// entry is added. No operation reports a failure.
 #pragma once
 
 #include <QString>
@@ -17,7 +18,7 @@ public:
     virtual bool HasStartupShortcut() const = 0;
     // The desktop launcher is written only when nothing of its name is there yet.
     virtual void AddDesktopShortcut() = 0;
-    // The log-in entry is written anew every time.
+    // The log-in entry is written anew every time, into a log-in folder made when missing.
     virtual void AddStartupShortcut() = 0;
     virtual void RemoveDesktopShortcut() = 0;
     virtual void RemoveStartupShortcut() = 0;

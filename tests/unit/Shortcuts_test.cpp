@@ -117,14 +117,24 @@ TEST_F(Shortcuts, TheStartupEntryIsWrittenAnewOnEveryOk) {
 TEST_F(Shortcuts, UntickingAMissingShortcutOrAMissingFolderChangesNothing) {
     Apply(false, false);
     EXPECT_EQ(QDir(Desktop()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});
-    // Without the folders nothing is there, and nothing is made.
+    // Without the folders nothing is there, and unticking makes nothing.
     ASSERT_TRUE(QDir(Desktop()).removeRecursively());
     ASSERT_TRUE(QDir(Home() + "/config/autostart").removeRecursively());
-    Apply(true, true);
+    Apply(false, false);
     EXPECT_FALSE(shortcuts.HasDesktopShortcut());
     EXPECT_FALSE(shortcuts.HasStartupShortcut());
     EXPECT_FALSE(QFileInfo::exists(Desktop()));
     EXPECT_FALSE(QFileInfo::exists(Home() + "/config/autostart"));
+}
+
+TEST_F(Shortcuts, TickingMakesAMissingLogInFolderButNeverTheDesktopFolder) {
+    ASSERT_TRUE(QDir(Desktop()).removeRecursively());
+    ASSERT_TRUE(QDir(Home() + "/config/autostart").removeRecursively());
+    Apply(true, true);
+    EXPECT_FALSE(shortcuts.HasDesktopShortcut());
+    EXPECT_FALSE(QFileInfo::exists(Desktop()));
+    EXPECT_TRUE(shortcuts.HasStartupShortcut());
+    EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
 }
 
 TEST_F(Shortcuts, ARenamedProgramLooksForItsNewNamesOnly) {

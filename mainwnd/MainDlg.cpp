@@ -151,6 +151,10 @@ void CMainDlg::CreateControls() {
         spin->SetBuddy(edit);
     }
 
+    // Only the colour buttons edit a slot on a double click: for the other three it is one click.
+    for (CDblClkFlatButton* b : {m_btnHide, m_btnSettings, m_btnAbout})
+        b->SetReportsDoubleClick(false);
+
     // Commands whose windows are not part of this program yet stay visibly unavailable.
     for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
                        static_cast<QWidget*>(m_btnAbout)}) {

@@ -635,12 +635,16 @@ DialogBaseUnits PickerBaseUnits() {
     return base;
 }
 
+// The floating window draws its frame around the template's client area.
+constexpr int kPickerBorder = res::kPickerDialogFrame + res::kPickerClientEdge;
+
 }  // namespace
 
 QRect PickerControlRect(int id) {
     for (const ControlTemplate& c : res::PickerDialogTemplate().controls) {
         if (c.id == id) {
-            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits());
+            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits())
+                .translated(kPickerBorder, kPickerBorder);
         }
     }
     return {};
@@ -648,7 +652,8 @@ QRect PickerControlRect(int id) {
 
 QSize PickerWindowSize() {
     const DialogTemplate& t = res::PickerDialogTemplate();
-    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits());
+    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits()) +
+           QSize(2 * kPickerBorder, 2 * kPickerBorder);
 }
 
 QColor ColourAt(const QImage& image, const QRect& r) {

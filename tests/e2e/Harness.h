@@ -190,7 +190,8 @@ private:
 QRect ControlRect(int id);
 // The client size the program gives its main window.
 QSize MainWindowSize();
-// The same two for the floating picker window, template 146.
+// The same two for the floating picker window, template 146, with the frame the window draws
+// around the template's client area.
 QRect PickerControlRect(int id);
 QSize PickerWindowSize();
 

@@ -179,15 +179,21 @@ protected:
     bool SwatchShowsReadout(QRgb c) const {
         const QImage s = Swatch();
         const QRgb text = c ^ 0x808080u;
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        };
         int back = 0, ink = 0;
         for (int y = 0; y < s.height(); ++y) {
             for (int x = 0; x < s.width(); ++x) {
-                back += s.pixel(x, y) == c;
-                ink += s.pixel(x, y) == text;
+                const QRgb p = s.pixel(x, y);
+                back += p == c;
+                // The glyphs' one-pixel stems are smoothed: ink is what lies nearer the text
+                // colour than the background.
+                ink += distance(p, text) < distance(p, c);
             }
         }
-        // Glyph edges are smoothed; the stems of 14 px digits still give whole pixels of ink.
-        return back > s.width() * s.height() / 2 && ink >= 5;
+        return back > s.width() * s.height() / 2 && ink >= 20;
     }
 
     QRgb Slot(int n) const {

@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <cerrno>
@@ -534,6 +536,16 @@ QImage XServer::Screenshot(WindowId window) const {
     QImage image = QImage::fromData(reinterpret_cast<const uchar*>(r.out.data()),
                                     static_cast<int>(r.out.size()), "PNG");
     return image.convertToFormat(QImage::Format_RGB32);
+}
+
+std::string XServer::SaveScreenshot(const std::string& name) const {
+    const std::filesystem::path dir = std::filesystem::current_path() / "e2e-shots";
+    std::filesystem::create_directories(dir);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path p =
+        dir / (std::string(info ? info->name() : "e2e") + "-" + name + ".png");
+    Screenshot().save(QString::fromStdString(p.string()));
+    return p.string();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -141,6 +141,9 @@ public:
 
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
+    // The whole screen saved as e2e-shots/<test>-<name>.png under the working folder, for a
+    // person to look at; gives the file's path.
+    std::string SaveScreenshot(const std::string& name) const;
 
 private:
     TempHome m_home;

@@ -378,21 +378,22 @@ TEST_F(PickerTest, TheFloatingWindowDrawsARaisedFrameAroundASunkenEdge) {
 
     // Measured on the whole screen, where the window's edge meets the root.
     const QRect w = Geometry(floating);
-    const std::string shot = x.SaveScreenshot("frame");
+    // Saved for a person to look at when a check fails.
+    const auto shot = [this] { return x.SaveScreenshot("frame"); };
     const QImage screen = x.Screenshot();
     const auto grey = [&screen](int px, int py) { return qGray(screen.pixel(px, py)); };
     const int mx = w.center().x(), my = w.center().y();
     const int inset = res::kPickerDialogFrame;
     for (const QPoint outside : {QPoint(w.left() - 1, my), QPoint(mx, w.top() - 1),
                                  QPoint(w.right() + 1, my), QPoint(mx, w.bottom() + 1)}) {
-        EXPECT_EQ(screen.pixel(outside), kRootColour) << "screenshot " << shot;
+        EXPECT_EQ(screen.pixel(outside), kRootColour) << "screenshot " << shot();
     }
     // Raised: lit at the top and left, shaded at the bottom and right.
-    EXPECT_GT(grey(w.left(), my), grey(w.right(), my)) << "screenshot " << shot;
-    EXPECT_GT(grey(mx, w.top()), grey(mx, w.bottom())) << "screenshot " << shot;
+    EXPECT_GT(grey(w.left(), my), grey(w.right(), my)) << "screenshot " << shot();
+    EXPECT_GT(grey(mx, w.top()), grey(mx, w.bottom())) << "screenshot " << shot();
     // Sunken inside it: shaded at the top and left.
-    EXPECT_LT(grey(w.left() + inset, my), grey(w.right() - inset, my)) << "screenshot " << shot;
-    EXPECT_LT(grey(mx, w.top() + inset), grey(mx, w.bottom() - inset)) << "screenshot " << shot;
+    EXPECT_LT(grey(w.left() + inset, my), grey(w.right() - inset, my)) << "screenshot " << shot();
+    EXPECT_LT(grey(mx, w.top() + inset), grey(mx, w.bottom() - inset)) << "screenshot " << shot();
 }
 
 TEST_F(PickerTest, ASavedPlaceOffTheScreenIsBroughtBackOntoIt) {

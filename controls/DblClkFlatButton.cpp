@@ -10,6 +10,12 @@ void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
         CFlatButton::mouseDoubleClickEvent(e);
         return;
     }
+    if (!m_bReportsDoubleClick) {
+        // The first click has acted; the second press of the double click is swallowed, so the
+        // release that follows finds the button up and clicks nothing.
+        e->accept();
+        return;
+    }
     QPointer<CDblClkFlatButton> self(this);
     SendMessage(parentWidget(), WM_EDIT_SLOT_COLOR, 0, 0);
     if (!self) return;

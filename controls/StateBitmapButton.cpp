@@ -76,7 +76,9 @@ void CStateBitmapButton::leaveEvent(QEvent* e) {
 }
 
 void CStateBitmapButton::mouseReleaseEvent(QMouseEvent* e) {
-    // Lit at once, before the click reaches the main window.
-    if (e->button() == Qt::LeftButton) SetDrawState(STATE_SELECTED);
+    // Lit at once, before the click reaches the main window; but only by a release that clicks.
+    // One that ends elsewhere would light this lamp while another slot stays current.
+    if (e->button() == Qt::LeftButton && isDown() && hitButton(e->position().toPoint()))
+        SetDrawState(STATE_SELECTED);
     QAbstractButton::mouseReleaseEvent(e);
 }

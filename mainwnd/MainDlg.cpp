@@ -111,6 +111,10 @@ void CMainDlg::CreateControls() {
 
     SeatSpinButtons();
 
+    // Only the colour buttons edit a slot on a double click: for the other three it is one click.
+    for (CDblClkFlatButton* b : {m_btnHide, m_btnSettings, m_btnAbout})
+        b->SetReportsDoubleClick(false);
+
     // Commands whose windows are not part of this program yet stay visibly unavailable.
     for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnAbout)}) {
         w->setEnabled(false);
@@ -224,14 +228,11 @@ void CMainDlg::OnCommand(int id) {
 }
 
 void CMainDlg::keyPressEvent(QKeyEvent* e) {
-    if (!e->modifiers() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
-        // A focused push button takes Enter as its own click; anywhere else it means the Hide
-        // button.
-        if (auto* b = qobject_cast<CFlatButton*>(focusWidget())) {
-            b->click();
-        } else {
-            OnCommand(IDOK);
-        }
+    const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        // Enter is the Hide button's command wherever the focus is: the owner-drawn buttons
+        // never take it for themselves, so it can neither copy a slot nor end the program.
+        OnCommand(IDOK);
         return;
     }
     QDialog::keyPressEvent(e);  // Escape ends the window

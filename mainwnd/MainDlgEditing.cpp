@@ -77,8 +77,11 @@ void CMainDlg::OnSelectSlot(int n) {
 
 void CMainDlg::OnCopySlot(int n) {
     m_slots.SetCurrentSlot(n);
+    // Taken before the copy: the clipboard's notice may take the value in again in its canonical
+    // form, and the status must name what went onto the clipboard.
+    const std::string copied = m_slots.At(n).text;
     m_exchange.CopyCurrentSlot();
-    SetStatusText(colour::CopyStatusText(m_slots.At(n).text));
+    SetStatusText(colour::CopyStatusText(copied));
     MarkSelectedSlot(n);
 }
 

@@ -76,11 +76,13 @@ void CMainDlg::OnShowCopyMenu() {
     const int cur = m_slots.CurrentSlot();
     const int prev = m_nMenuChecked;
     const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
-    if (cur != prev) {
-        m_menuCopy.ModifyMenu(prev - 1, CMenu::MF_STRING, ColorId(prev), slotText(prev));
-        m_nMenuChecked = cur;
+    if (cur != prev) m_nMenuChecked = cur;
+    // Intake, picks and edits change the slots under the menu: every item gets its slot's text
+    // afresh, and only the current slot's item keeps the check mark.
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        m_menuCopy.ModifyMenu(n - 1, n == cur ? CMenu::MF_CHECKED : CMenu::MF_STRING, ColorId(n),
+                              slotText(n));
     }
-    m_menuCopy.ModifyMenu(cur - 1, CMenu::MF_CHECKED, ColorId(cur), slotText(cur));
     const QPoint at = QCursor::pos();
     m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, res::LoadString(IDS_MENU_SHOW_MAIN));
     m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, res::LoadString(IDS_MENU_PALETTE));

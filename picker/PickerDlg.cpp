@@ -1,9 +1,13 @@
 #include "picker/PickerDlg.h"
 
+#include <qdrawutil.h>
 #include <QApplication>
-#include <QKeyEvent>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
 #include <QWindow>
+#include <algorithm>
 
 #include "controls/FlatToggleButton.h"
 #include "picker/OverlayDlg.h"
@@ -29,7 +33,44 @@ colour::PackedColor PackedFromRgb(QRgb rgb) {
     return colour::PackColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
+qint64 Area(const QRect& r) {
+    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
+}
+
+// How far p lies from r, squared; 0 inside.
+qint64 DistanceSquared(QPoint p, const QRect& r) {
+    const qint64 dx = std::max({r.left() - p.x(), 0, p.x() - r.right()});
+    const qint64 dy = std::max({r.top() - p.y(), 0, p.y() - r.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// The start of a span of `length` as close to `start` as keeps it within [low, low + room);
+// at `low` when it is longer than the room.
+int Clamp(int start, int length, int low, int room) {
+    return std::max(low, std::min(start, low + room - length));
+}
+
 }  // namespace
+
+QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas) {
+    if (areas.isEmpty()) return window.topLeft();
+    qint64 visible = 0;
+    const QRect* best = &areas.front();
+    qint64 bestOverlap = -1;
+    for (const QRect& a : areas) {
+        const qint64 overlap = Area(a.intersected(window));
+        visible += overlap;
+        if (overlap > bestOverlap ||
+            (overlap == 0 && bestOverlap == 0 &&
+             DistanceSquared(window.center(), a) < DistanceSquared(window.center(), *best))) {
+            best = &a;
+            bestOverlap = overlap;
+        }
+    }
+    if (2 * visible >= Area(window)) return window.topLeft();
+    return {Clamp(window.x(), window.width(), best->x(), best->width()),
+            Clamp(window.y(), window.height(), best->y(), best->height())};
+}
 
 CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settings, QWidget* parent)
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
@@ -59,7 +100,11 @@ bool CPickerDlg::Create() {
     setFont(font);
     const DialogBaseUnits base = BaseUnitsForFont(font);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    // No decoration comes from the window manager: the window draws its own frame around the
+    // template's client area and places the controls inside it.
+    const int border = res::kPickerDialogFrame + res::kPickerClientEdge;
+    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base) +
+                 QSize(2 * border, 2 * border));
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = nullptr;
         if (c.id == IDC_PICK) {
@@ -73,6 +118,7 @@ bool CPickerDlg::Create() {
             qFatal("floating window template: control %d has no member to bind it", c.id);
         }
         PlaceControl(w, c, base);
+        w->move(w->pos() + QPoint(border, border));
     }
     OnInitDialog();
     m_bCreated = true;
@@ -83,8 +129,12 @@ void CPickerDlg::OnInitDialog() {
     const QString tip = res::LoadString(IDS_TIP_PICK);
     m_btnPick->SetTipText(&tip, true);
     // Where it was last time; without a record, the screen's top-left corner, out of the way of
-    // the main window, which opens in the middle.
-    move(m_settings.ReadPickerPosition().value_or(QPoint(0, 0)));
+    // the main window, which opens in the middle. A place on a monitor that is gone, or far off
+    // the screen, is brought back onto it: without a window manager it could not be reached.
+    const QPoint saved = m_settings.ReadPickerPosition().value_or(QPoint(0, 0));
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
+    move(PlaceOnScreen(QRect(saved, size()), areas));
     m_swatchSize = m_pSwatch->size();
     m_pOverlay->SetTargetWindow(this);
     m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
@@ -118,12 +168,16 @@ LRESULT CPickerDlg::OnPickSwitch() {
 
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
+    // The screen may have changed under a still pointer since the last tick read it: what is
+    // picked is the pixel under the pointer now, at the cost of one pixel per pick.
+    const QPoint p = m_screen.CursorPos();
+    if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
+        TakeColor(PackedFromRgb(m_pixel.pixel(0, 0)));
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
     m_btnPick->setText(res::LoadString(IDS_PICK));
     m_pOverlay->Hide();
-    // The colour sent is the last one the tick read, not one read again at the click.
     m_pSwatch->ShowReadout(m_lastColor, ColorText());
     SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
     return 0;
@@ -143,23 +197,30 @@ void CPickerDlg::OnTimer(int nIDEvent) {
     m_ptLast = p;
     const QRect source = MagnifierSource(p, m_swatchSize);
     if (!m_screen.ReadRect(source, m_image)) return;
-    const colour::PackedColor color = PackedFromRgb(m_image.pixel(p - source.topLeft()));
-    if (color != m_lastColor) {
-        m_lastColor = color;
-        m_strColor = colour::ColorTextFromPacked(color);
-        m_btnPick->setText(ColorText());
-    }
+    TakeColor(PackedFromRgb(m_image.pixel(p - source.topLeft())));
     m_pSwatch->ShowMagnified(&m_image);
+}
+
+// The text and the caption change only with the colour: until a colour other than black has
+// been read, the text stays empty.
+void CPickerDlg::TakeColor(colour::PackedColor color) {
+    if (color == m_lastColor) return;
+    m_lastColor = color;
+    m_strColor = colour::ColorTextFromPacked(color);
+    m_btnPick->setText(ColorText());
+}
+
+void CPickerDlg::paintEvent(QPaintEvent*) {
+    // A raised dialog frame, and inside it, past a band of the face colour, a sunken edge
+    // around the client area.
+    QPainter p(this);
+    qDrawWinPanel(&p, rect(), palette(), false);
+    const int edge = res::kPickerDialogFrame;
+    qDrawWinPanel(&p, rect().adjusted(edge, edge, -edge, -edge), palette(), true);
 }
 
 void CPickerDlg::SavePosition() {
     if (m_bCreated) m_settings.WritePickerPosition(pos());
-}
-
-void CPickerDlg::keyPressEvent(QKeyEvent* e) {
-    // Escape would reject the dialog and hide it; the window stays until the main window says.
-    if (e->key() == Qt::Key_Escape) return;
-    QDialog::keyPressEvent(e);
 }
 
 void CPickerDlg::mousePressEvent(QMouseEvent* e) {
@@ -193,7 +254,10 @@ void CPickerDlg::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
         m_bDragArmed = false;
         m_bManualDrag = false;
-    } else if (e->button() == Qt::RightButton) {
+    } else if (e->button() == Qt::RightButton &&
+               !m_btnPick->geometry().contains(e->position().toPoint())) {
+        // A right release over the pick button is the button's, as on any push button, even
+        // though the button passes it on to us.
         SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 0, 0);
     }
     QDialog::mouseReleaseEvent(e);

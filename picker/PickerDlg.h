@@ -20,6 +20,11 @@ class CPickerSwatch;
 class COverlayDlg;
 class CSettingsStore;
 
+// Where a window of `window`'s size goes when it was saved at `window`'s top-left: there, unless
+// less than half of it lies on the screens' available areas; then onto the area it overlaps most
+// (or the one nearest to it), as close to the saved place as fits.
+QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas);
+
 class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 
@@ -41,9 +46,14 @@ public:
     // One magnifier step; the picking timer calls it, a benchmark may too.
     void OnTimer(int nIDEvent);
 
+    // The cancel command does nothing: neither Escape nor the window manager's close (its close
+    // box, Alt+F4) takes the window away. Only the picker toggle of the main window does, so
+    // the toggle's latched state always says whether the window is shown.
+    void reject() override {}
+
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
@@ -53,6 +63,7 @@ private:
     void OnInitDialog();
     LRESULT OnPickSwitch();
     LRESULT OnPickEnd();
+    void TakeColor(colour::PackedColor color);
     void SavePosition();
 
     IScreen& m_screen;
@@ -64,6 +75,7 @@ private:
     colour::PackedColor m_lastColor = 0;
     QPoint m_ptLast{0, 0};
     QImage m_image;  // the pixels around the pointer, reused at every tick
+    QImage m_pixel;  // the pixel under the pointer at the click
     CPickerSwatch* m_pSwatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
     std::unique_ptr<COverlayDlg> m_pOverlay;

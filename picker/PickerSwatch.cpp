@@ -1,24 +1,34 @@
 #include "picker/PickerSwatch.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
 #include "platform/PackedColor.h"
 
 namespace {
 
-QFont ReadoutFont() {
+// The readout's lines are laid out for a font whose character cell, ascent plus descent, is
+// 14 px high; the em of such a font is smaller. Of the sizes that fit the cell, the largest.
+QFont MakeReadoutFont() {
+    constexpr int kCellHeight = 14;
     QFont font;
     font.setFamilies({QStringLiteral("Times New Roman"), QStringLiteral("Liberation Serif"),
                       QStringLiteral("DejaVu Serif")});
     font.setStyleHint(QFont::Serif, QFont::PreferQuality);
-    font.setPixelSize(14);
     font.setWeight(QFont::Normal);
+    int fitting = 1;
+    for (int px = 2; px <= kCellHeight; ++px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).height() > kCellHeight) break;
+        fitting = px;
+    }
+    font.setPixelSize(fitting);
     return font;
 }
 
 }  // namespace
 
-CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
+CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent), m_readoutFont(MakeReadoutFont()) {
     // Clicks fall through to the window, which is dragged by any point but the pick button.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Every mode paints the whole swatch, so nothing behind it needs painting first: that halves
@@ -93,7 +103,7 @@ void CPickerSwatch::PaintReadout(QPainter& p) const {
     p.setPen(ToQColor(m_readoutColor ^ 0x808080u));
     p.setBackground(back);
     p.setBackgroundMode(Qt::OpaqueMode);
-    p.setFont(ReadoutFont());
+    p.setFont(m_readoutFont);
     // Lines 12 px apart in a 14 px font overlap; drawn top to bottom, each covers the one above
     // it. The last line may run past a small swatch and is cut off.
     for (int i = 0; i < m_readoutLines.size(); ++i) {

@@ -3,6 +3,7 @@
 // repaints from state, so the swatch keeps what it shows and draws it again after an expose.
 #pragma once
 
+#include <QFont>
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
@@ -24,6 +25,7 @@ public:
     void ShowReadout(colour::PackedColor color, const QString& colorText);
 
     Mode GetMode() const { return m_mode; }
+    const QFont& ReadoutFont() const { return m_readoutFont; }
     const QStringList& ReadoutLines() const { return m_readoutLines; }
 
 protected:
@@ -38,4 +40,5 @@ private:
     const QImage* m_pSource = nullptr;
     colour::PackedColor m_readoutColor = 0;
     QStringList m_readoutLines;
+    QFont m_readoutFont;
 };

@@ -9,4 +9,9 @@ const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& PickerDialogTemplate();
 const DialogTemplate& OptionsPageTemplate();
 
+// The floating window's template asks for a dialog frame and, inside it, a sunken client edge;
+// the window draws both itself around the template's client area, this many pixels wide.
+inline constexpr int kPickerDialogFrame = 3;
+inline constexpr int kPickerClientEdge = 2;
+
 }  // namespace res

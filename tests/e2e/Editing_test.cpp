@@ -79,15 +79,7 @@ protected:
 
     // Saves a screenshot for a failure message. The server's folders go with the test, so it
     // lands in the working folder.
-    std::string Shot(const std::string& name) const {
-        const std::filesystem::path dir = std::filesystem::current_path() / "e2e-shots";
-        std::filesystem::create_directories(dir);
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        const std::filesystem::path p =
-            dir / (std::string(info ? info->name() : "Editing") + "-" + name + ".png");
-        x.Screenshot().save(QString::fromStdString(p.string()));
-        return p.string();
-    }
+    std::string Shot(const std::string& name) const { return x.SaveScreenshot(name); }
 
     XServer x;
     std::unique_ptr<Program> program;

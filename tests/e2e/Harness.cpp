@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <gtest/gtest.h>
+
 #include <QBuffer>
 #include <QGuiApplication>
 #include <cerrno>
@@ -556,6 +558,16 @@ QImage XServer::Screenshot(WindowId window) const {
     return image.convertToFormat(QImage::Format_RGB32);
 }
 
+std::string XServer::SaveScreenshot(const std::string& name) const {
+    const std::filesystem::path dir = std::filesystem::current_path() / "e2e-shots";
+    std::filesystem::create_directories(dir);
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::filesystem::path p =
+        dir / (std::string(info ? info->name() : "e2e") + "-" + name + ".png");
+    Screenshot().save(QString::fromStdString(p.string()));
+    return p.string();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
@@ -657,12 +669,16 @@ DialogBaseUnits PickerBaseUnits() {
     return base;
 }
 
+// The floating window draws its frame around the template's client area.
+constexpr int kPickerBorder = res::kPickerDialogFrame + res::kPickerClientEdge;
+
 }  // namespace
 
 QRect PickerControlRect(int id) {
     for (const ControlTemplate& c : res::PickerDialogTemplate().controls) {
         if (c.id == id) {
-            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits());
+            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits())
+                .translated(kPickerBorder, kPickerBorder);
         }
     }
     return {};
@@ -670,7 +686,8 @@ QRect PickerControlRect(int id) {
 
 QSize PickerWindowSize() {
     const DialogTemplate& t = res::PickerDialogTemplate();
-    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits());
+    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits()) +
+           QSize(2 * kPickerBorder, 2 * kPickerBorder);
 }
 
 QColor ColourAt(const QImage& image, const QRect& r) {

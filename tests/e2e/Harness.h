@@ -148,6 +148,9 @@ public:
 
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
+    // The whole screen saved as e2e-shots/<test>-<name>.png under the working folder, for a
+    // person to look at; gives the file's path.
+    std::string SaveScreenshot(const std::string& name) const;
 
 private:
     TempHome m_home;
@@ -199,7 +202,8 @@ private:
 QRect ControlRect(int id);
 // The client size the program gives its main window.
 QSize MainWindowSize();
-// The same two for the floating picker window, template 146.
+// The same two for the floating picker window, template 146, with the frame the window draws
+// around the template's client area.
 QRect PickerControlRect(int id);
 QSize PickerWindowSize();
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "res/DialogTemplates.h"
 #include "res/Resource.h"
 
 namespace {
@@ -179,15 +180,21 @@ protected:
     bool SwatchShowsReadout(QRgb c) const {
         const QImage s = Swatch();
         const QRgb text = c ^ 0x808080u;
+        const auto distance = [](QRgb a, QRgb b) {
+            return std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) +
+                   std::abs(qBlue(a) - qBlue(b));
+        };
         int back = 0, ink = 0;
         for (int y = 0; y < s.height(); ++y) {
             for (int x = 0; x < s.width(); ++x) {
-                back += s.pixel(x, y) == c;
-                ink += s.pixel(x, y) == text;
+                const QRgb p = s.pixel(x, y);
+                back += p == c;
+                // The glyphs' one-pixel stems are smoothed: ink is what lies nearer the text
+                // colour than the background.
+                ink += distance(p, text) < distance(p, c);
             }
         }
-        // Glyph edges are smoothed; the stems of 14 px digits still give whole pixels of ink.
-        return back > s.width() * s.height() / 2 && ink >= 5;
+        return back > s.width() * s.height() / 2 && ink >= 20;
     }
 
     QRgb Slot(int n) const {
@@ -342,6 +349,103 @@ TEST_F(PickerTest, ThePositionSurvivesARestart) {
     ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
     EXPECT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == moved; }))
         << "opened at " << Geometry(floating).x() << "," << Geometry(floating).y();
+}
+
+TEST_F(PickerTest, APickTakesThePixelUnderTheStillPointerAtTheClick) {
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(kOnTheRoot, kRootColour));
+
+    // The root changes under the pointer, which stays where it is: no tick reads it again.
+    const QRgb changed = qRgb(0x65, 0x43, 0x21);
+    ASSERT_TRUE(x.RunClient({"xsetroot", "-solid", Name(changed)}).Ok());
+    ASSERT_TRUE(WaitUntil([&] {
+        return ColourAt(x.Screenshot(), QRect(kOnTheRoot, QSize(1, 1))).rgb() == changed;
+    })) << "the root was not repainted";
+    EXPECT_TRUE(MagnifierShowsOnly(kRootColour)) << "the magnifier read the still pointer again";
+
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(changed, changed);
+}
+
+TEST_F(PickerTest, TheFloatingWindowDrawsARaisedFrameAroundASunkenEdge) {
+    WriteSettings("SmallWindow=1\nleft=300\ntop=200\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    ASSERT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == QPoint(300, 200); }));
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+
+    // Measured on the whole screen, where the window's edge meets the root.
+    const QRect w = Geometry(floating);
+    // Saved for a person to look at when a check fails.
+    const auto shot = [this] { return x.SaveScreenshot("frame"); };
+    const QImage screen = x.Screenshot();
+    const auto grey = [&screen](int px, int py) { return qGray(screen.pixel(px, py)); };
+    const int mx = w.center().x(), my = w.center().y();
+    const int inset = res::kPickerDialogFrame;
+    for (const QPoint outside : {QPoint(w.left() - 1, my), QPoint(mx, w.top() - 1),
+                                 QPoint(w.right() + 1, my), QPoint(mx, w.bottom() + 1)}) {
+        EXPECT_EQ(screen.pixel(outside), kRootColour) << "screenshot " << shot();
+    }
+    // Raised: lit at the top and left, shaded at the bottom and right.
+    EXPECT_GT(grey(w.left(), my), grey(w.right(), my)) << "screenshot " << shot();
+    EXPECT_GT(grey(mx, w.top()), grey(mx, w.bottom())) << "screenshot " << shot();
+    // Sunken inside it: shaded at the top and left.
+    EXPECT_LT(grey(w.left() + inset, my), grey(w.right() - inset, my)) << "screenshot " << shot();
+    EXPECT_LT(grey(mx, w.top() + inset), grey(mx, w.bottom() - inset)) << "screenshot " << shot();
+}
+
+TEST_F(PickerTest, ASavedPlaceOffTheScreenIsBroughtBackOntoIt) {
+    const int right = 1280 - PickerWindowSize().width();
+    const struct {
+        const char* place;
+        QPoint opened;
+    } cases[] = {
+        {"left=300\ntop=-5000\n", {300, 0}},
+        {"left=1270\ntop=100\n", {right, 100}},  // all but a sliver off the right edge
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.place);
+        WriteSettings(std::string("SmallWindow=1\n") + c.place);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+        EXPECT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == c.opened; }))
+            << "opened at " << Geometry(floating).x() << "," << Geometry(floating).y();
+        x.Key(program->Window(), "Escape");
+        ASSERT_EQ(program->WaitForExit(), 0) << program->Stderr();
+    }
+}
+
+TEST_F(PickerTest, TheWindowManagersCloseLeavesTheFloatingWindowShown) {
+    ASSERT_TRUE(x.StartWindowManager());
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+
+    // Alt+F4 closes the window that has the focus.
+    ASSERT_TRUE(XdoTool({"windowactivate", "--sync", Arg(floating)}));
+    ASSERT_TRUE(XdoTool({"key", "alt+F4"}));
+    // The program handles X events in order: once it has taken in this clipboard change, it has
+    // handled the window manager's close request as well.
+    const QRgb copied = qRgb(0x24, 0x68, 0xAC);
+    ASSERT_TRUE(x.SetClipboard(Name(copied)));
+    ASSERT_TRUE(WaitUntil([&] { return Slot(1) == copied; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_TRUE(x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "tintpost"})
+                    .out.find(Arg(floating)) != std::string::npos)
+        << "the floating window went away; screenshot " << x.SaveScreenshot("closed");
+
+    // The picker toggle is still latched: its click hides the window.
+    ASSERT_TRUE(program->ClickControl(IDC_PICKER_TOGGLE));
+    EXPECT_TRUE(WaitUntil([&] {
+        return x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "tintpost"})
+                   .out.find(Arg(floating)) == std::string::npos;
+    })) << "the toggle did not hide the floating window";
+
+    // The same close of the main window ends the program: the request does reach it.
+    ASSERT_TRUE(XdoTool({"windowactivate", "--sync", Arg(program->Window())}));
+    ASSERT_TRUE(XdoTool({"key", "alt+F4"}));
+    EXPECT_TRUE(program->WaitForExit().has_value()) << "the main window's close did not end it";
 }
 
 }  // namespace

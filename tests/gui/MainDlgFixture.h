@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QLabel>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "controls/HexEdit.h"
@@ -18,6 +20,24 @@
 #include "platform/QtClipboard.h"
 #include "shell/SettingsStore.h"
 #include "shell/Shortcuts.h"
+
+// Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
+class ModalDialogCloser {
+public:
+    ModalDialogCloser() {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!d) return;
+            if (qobject_cast<QColorDialog*>(d)) ++colourDialogs;
+            d->reject();
+        });
+        m_timer.start(1);
+    }
+    int colourDialogs = 0;
+
+private:
+    QTimer m_timer;
+};
 
 class MainWindow : public ::testing::Test {
 protected:

@@ -64,7 +64,11 @@ TEST_F(MainWindow, APickFromTheGivenScreenReachesTheSlotsAndTheClipboard) {
     EXPECT_EQ(Editor(), "18,171,86 #12AB56");
 }
 
-TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
+namespace {
+
+// Pops up the copy menu as the floating window asks for it and reads its items, the checked one
+// marked with a star, then closes it.
+QStringList ShowCopyMenu(CMainDlg* dlg) {
     QStringList items;
     QTimer::singleShot(0, [&items] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -75,13 +79,20 @@ TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
         }
         menu->close();
     });
-    Item<QAbstractButton>(SelectId(3))->click();  // slot 3 current
     SendMessage(dlg, WM_SHOW_COPY_MENU);
+    return items;
+}
 
-    EXPECT_EQ(items,
-              (QStringList{QString::fromUtf8("显示主屏(&M)"), QString::fromUtf8("调色板...(&P)"),
-                           "-", "#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080", "#008080",
-                           "#FFFFFF", "#000000"}));
+const QStringList kCopyMenuHead{QString::fromUtf8("显示主屏(&M)"),
+                                QString::fromUtf8("调色板...(&P)"), "-"};
+
+}  // namespace
+
+TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
+    Item<QAbstractButton>(SelectId(3))->click();  // slot 3 current
+    EXPECT_EQ(ShowCopyMenu(dlg),
+              (kCopyMenuHead + QStringList{"#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080",
+                                           "#008080", "#FFFFFF", "#000000"}));
     CMenu& menu = dlg->CopyMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
     EXPECT_FALSE(menu.IsChecked(0));
@@ -106,6 +117,46 @@ TEST_F(MainWindow, ChoosingFromTheCopyMenuCopiesThatSlotOnce) {
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#800080");
     EXPECT_EQ(copies, 1);
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 5);
+}
+
+TEST_F(MainWindow, CopyMenuItemsAlwaysReadAsTheirSlots) {
+    // Intake moves the texts down under items that the menu has not touched since start-up.
+    Copy("#123456");
+    EXPECT_EQ(ShowCopyMenu(dlg),
+              (kCopyMenuHead + QStringList{"#123456*", "#FF0000", "#00FF00", "#0000FF", "#808000",
+                                           "#800080", "#008080", "#FFFFFF"}));
+    Item<QAbstractButton>(SelectId(8))->click();
+    Copy("#ABCDEF");
+    EXPECT_EQ(ShowCopyMenu(dlg),
+              (kCopyMenuHead + QStringList{"#ABCDEF", "#123456", "#FF0000", "#00FF00", "#0000FF",
+                                           "#808000", "#800080", "#008080*"}));
+}
+
+TEST_F(MainWindow, OnlyTheColourButtonsOpenTheColourDialogOnADoubleClick) {
+    const struct {
+        int id;
+        int clicks;  // of a click followed by a double click
+        int colourDialogs;
+    } cases[] = {
+        {IDOK, 1, 0},
+        {IDC_SETTINGS, 1, 0},
+        {IDC_ABOUT, 1, 0},
+        {ColorId(2), 2, 1},  // the double click is a second press as well
+    };
+    ModalDialogCloser closer;
+    for (const auto& c : cases) {
+        auto* button = Item<QAbstractButton>(c.id);
+        button->setEnabled(true);  // as they will be once their windows exist
+        int clicks = 0;
+        QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
+        const int dialogsBefore = closer.colourDialogs;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::mouseDClick(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+        EXPECT_EQ(clicks, c.clicks) << c.id;
+        EXPECT_EQ(closer.colourDialogs - dialogsBefore, c.colourDialogs) << c.id;
+        EXPECT_FALSE(button->isDown()) << c.id;
+    }
 }
 
 TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {

@@ -181,3 +181,72 @@ TEST_F(MainWindow, TabWalksTheTemplateOrder) {
     }
     EXPECT_EQ(walked, expected);
 }
+
+TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
+    // Enter means the Hide button's command wherever the focus is: it copies nothing, ends
+    // nothing, opens no dialog and latches no toggle.
+    bool ended = false;
+    QObject::connect(dlg, &QDialog::finished, [&ended] { ended = true; });
+    ModalDialogCloser closer;
+    for (int id :
+         {ColorId(1), IDC_EXIT, IDC_PALETTE, IDC_PICKER_TOGGLE, LockId(2), SelectId(3), IDC_HEX}) {
+        QWidget* w = Item<QWidget>(id);
+        w->setFocus();
+        ASSERT_EQ(dlg->focusWidget(), w) << id;
+        QTest::keyClick(w, Qt::Key_Return);
+        QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_FALSE(ended) << id;
+    }
+    EXPECT_EQ(closer.colourDialogs, 0);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "#ABCDEF");
+    EXPECT_EQ(Text(IDC_STATUS), QString::fromStdString(colour::StartupStatusText()));
+    EXPECT_EQ(dlg->Slots().CurrentSlot(), 1);
+    EXPECT_FALSE(dlg->Slots().At(2).locked);
+    EXPECT_EQ(Item<CFlatToggleButton>(IDC_PICKER_TOGGLE)->IsLatched(), 0);
+    EXPECT_TRUE(dlg->isVisible());
+}
+
+TEST_F(MainWindow, TheCopyStatusNamesTheTextPutOnTheClipboard) {
+    // A slot's text goes onto the clipboard as it is; the status names it even when the
+    // clipboard's notice takes the value in again in its canonical form.
+    const struct {
+        const char* typed;
+        const char* copied;
+    } cases[] = {
+        {"ff8000", "ff8000"},
+        {"#ab", "#ab"},
+        {"#12abef", "#12ABEF"},  // seven bytes: the editor has made it canonical
+    };
+    for (const auto& c : cases) {
+        Type(IDC_HEX, c.typed);
+        QTest::mouseClick(Item<CDblClkFlatButton>(ColorId(1)), Qt::LeftButton);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), c.copied) << c.typed;
+        EXPECT_EQ(Text(IDC_STATUS), QString::fromUtf8("新色值%1已经植入剪贴板了。").arg(c.copied))
+            << c.typed;
+    }
+}
+
+TEST_F(MainWindow, ASelectButtonSelectsOnlyOnALeftReleaseOverIt) {
+    auto* three = Item<CStateBitmapButton>(SelectId(3));
+    const struct {
+        const char* name;
+        QPoint release;
+        bool selects;
+    } cases[] = {
+        {"dragged off to the left", QPoint(-20, 5), false},
+        {"dragged off below", QPoint(5, three->height() + 10), false},
+        {"released over it", three->rect().center(), true},
+    };
+    for (const auto& c : cases) {
+        QTest::mousePress(three, Qt::LeftButton, {}, three->rect().center());
+        QTest::mouseRelease(three, Qt::LeftButton, {}, c.release);
+        const int current = c.selects ? 3 : 1;
+        EXPECT_EQ(dlg->Slots().CurrentSlot(), current) << c.name;
+        for (int n = 1; n <= colour::kSlotCount; ++n) {
+            EXPECT_EQ(Item<CStateBitmapButton>(SelectId(n))->DrawState(),
+                      n == current ? CStateBitmapButton::STATE_SELECTED
+                                   : CStateBitmapButton::STATE_NORMAL)
+                << c.name << ", button " << n;
+        }
+    }
+}

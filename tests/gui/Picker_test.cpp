@@ -3,6 +3,9 @@
 // arrow key is handled.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 #include <map>
 #include <vector>
@@ -11,8 +14,10 @@
 #include "gui/Fakes.h"
 #include "picker/PickerDlg.h"
 #include "picker/PickerSwatch.h"
+#include "platform/DialogTemplate.h"
 #include "platform/Messages.h"
 #include "platform/Screen.h"
+#include "res/DialogTemplates.h"
 #include "shell/SettingsStore.h"
 
 namespace {
@@ -190,10 +195,139 @@ TEST_F(Picker, TheTimerFollowsThePointerOnlyWhilePicking) {
     StartPicking();
     QTRY_COMPARE(screen.reads, 1);
     grab.LeftPress();
+    const int readsAtThePick = screen.reads;
     screen.pointer = {4, 4};
     QCoreApplication::processEvents();
     EXPECT_FALSE(dlg->IsPicking());
-    EXPECT_EQ(screen.reads, 1);
+    EXPECT_EQ(screen.reads, readsAtThePick);
+}
+
+TEST_F(Picker, APickTakesThePixelUnderThePointerAtTheClick) {
+    const struct {
+        const char* name;
+        QRgb atClick;  // painted under the pointer after the last tick
+        WPARAM sent;
+        const char* text;
+    } cases[] = {
+        {"the screen changed", qRgb(0x12, 0x34, 0x56), 0x563412, "#123456"},
+        {"back to black", qRgb(0, 0, 0), 0, "#000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartPicking();
+        Paint({20, 30}, qRgb(0xAA, 0xBB, 0xCC));
+        MoveTo({20, 30});
+        ASSERT_EQ(dlg->ColorText(), "#AABBCC");
+        Paint({20, 30}, c.atClick);
+        const int reads = screen.reads;
+        grab.LeftPress();
+
+        EXPECT_EQ(screen.reads, reads + 1) << "one read at the click";
+        EXPECT_EQ(screen.lastRead, QRect(20, 30, 1, 1));
+        ASSERT_EQ(main.received.size(), 1u);
+        EXPECT_EQ(main.received[0].wParam, c.sent);
+        EXPECT_EQ(swatch->ReadoutLines().value(0), c.text);
+        EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+        main.received.clear();
+        MoveTo({0, 0});  // the next round's first tick reads a new position
+    }
+}
+
+TEST_F(Picker, TheWindowStaysThroughACloseRequest) {
+    // The window manager's close (its close box, Alt+F4) and the dialog's cancel.
+    EXPECT_FALSE(dlg->close());
+    dlg->reject();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_TRUE(main.received.empty());
+}
+
+TEST_F(Picker, OnlyARightReleaseOnTheWindowItselfAsksForTheCopyMenu) {
+    const struct {
+        const char* name;
+        QWidget* target;
+        QPoint at;
+        std::size_t asked;
+    } cases[] = {
+        {"on the pick button", button, button->rect().center(), 0},
+        {"on the swatch", dlg.get(), swatch->geometry().center(), 1},
+    };
+    for (const auto& c : cases) {
+        QTest::mouseClick(c.target, Qt::RightButton, {}, c.at);
+        std::size_t asked = 0;
+        for (const MainWndStub::Message& m : main.received) asked += m.msg == WM_SHOW_COPY_MENU;
+        EXPECT_EQ(asked, c.asked) << c.name;
+        main.received.clear();
+    }
+}
+
+TEST_F(Picker, TheWindowHasARaisedFrameAroundASunkenClientEdge) {
+    const int frame = res::kPickerDialogFrame;
+    const int border = frame + res::kPickerClientEdge;
+    const DialogTemplate& t = res::PickerDialogTemplate();
+    const DialogBaseUnits base = BaseUnitsForFont(DialogFont(t));
+    EXPECT_EQ(dlg->size(),
+              DialogUnitsToPixels(QSize(t.cx, t.cy), base) + QSize(2 * border, 2 * border));
+    for (const ControlTemplate& c : t.controls) {
+        EXPECT_EQ(GetDlgItem(dlg.get(), c.id)->geometry(),
+                  DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), base).translated(border, border))
+            << c.id;
+    }
+
+    const QImage image = dlg->grab().toImage();
+    const auto grey = [&image](int x, int y) { return qGray(image.pixel(x, y)); };
+    const int r = image.width() - 1, b = image.height() - 1, mx = r / 2, my = b / 2;
+    // Raised: lit at the top and left, shaded at the bottom and right.
+    EXPECT_GT(grey(0, my), grey(r, my));
+    EXPECT_GT(grey(mx, 0), grey(mx, b));
+    // Sunken inside it: shaded at the top and left.
+    EXPECT_LT(grey(frame, my), grey(r - frame, my));
+    EXPECT_LT(grey(mx, frame), grey(mx, b - frame));
+}
+
+TEST(PickerSwatch, TheReadoutFontsCellIsFourteenPixelsHigh) {
+    CPickerSwatch swatch;
+    const QFontMetrics metrics(swatch.ReadoutFont());
+    EXPECT_EQ(metrics.ascent() + metrics.descent(), 14);
+}
+
+TEST(PickerPlacement, ASavedPlaceMostlyOffEveryScreenIsBroughtBack) {
+    const QSize s(60, 80);
+    const QRect one(0, 0, 1280, 1024);
+    const QRect panelled(0, 24, 1280, 1000);  // a panel along the top
+    const QRect right(1280, 0, 1920, 1080);
+    const struct {
+        const char* name;
+        QList<QRect> areas;
+        QPoint saved;
+        QPoint placed;
+    } cases[] = {
+        {"inside", {one}, {300, 200}, {300, 200}},
+        {"far above", {one}, {300, -5000}, {300, 0}},
+        {"far right", {one}, {5000, 100}, {1220, 100}},
+        {"beyond the corner", {one}, {2000, 2000}, {1220, 944}},
+        {"a little off the left", {one}, {-20, 100}, {-20, 100}},
+        {"mostly off the left", {one}, {-40, 100}, {0, 100}},
+        {"half under a panel", {panelled}, {10, -16}, {10, -16}},
+        {"mostly under a panel", {panelled}, {10, -20}, {10, 24}},
+        {"across two screens", {one, right}, {1250, 500}, {1250, 500}},
+        {"off the second screen", {one, right}, {3300, -5000}, {3140, 0}},
+        {"under the second screen", {one, right}, {1500, 3000}, {1500, 1000}},
+        {"in the gap below the first", {one, right}, {100, 1050}, {100, 944}},
+        {"no screens", {}, {300, -5000}, {300, -5000}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlaceOnScreen(QRect(c.saved, s), c.areas), c.placed) << c.name;
+    }
+}
+
+TEST_F(Picker, ASavedPlaceOffTheScreenOpensOnIt) {
+    dlg.reset();                 // it saves its own place when it goes
+    settings.ReadStartHidden();  // makes the settings file, as the program's start does
+    settings.WritePickerPosition(QPoint(50, -5000));
+    ASSERT_EQ(settings.ReadPickerPosition(), QPoint(50, -5000));
+    Open();
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(dlg->pos(), QPoint(50, area.top()));
 }
 
 }  // namespace

@@ -1,10 +1,18 @@
 #include "platform/LocalSingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLoggingCategory>
 #include <QStandardPaths>
+#include <QThread>
 
 namespace {
 
@@ -41,7 +49,16 @@ CLocalSingleInstance::CLocalSingleInstance(const QString& socketPath,
                                            std::chrono::milliseconds answerTimeout)
     : m_path(socketPath), m_answerTimeout(answerTimeout) {}
 
-CLocalSingleInstance::~CLocalSingleInstance() = default;
+CLocalSingleInstance::~CLocalSingleInstance() {
+    Unlock();
+}
+
+void CLocalSingleInstance::Unlock() {
+    // The file stays: removing a lock file that another process may just have opened would let
+    // two processes hold "the" lock at once.
+    if (m_lockFd >= 0) close(m_lockFd);
+    m_lockFd = -1;
+}
 
 QString CLocalSingleInstance::SocketName(const QString& display) {
     QString name = display;
@@ -59,11 +76,18 @@ QString CLocalSingleInstance::SocketName(const QString& display) {
 ISingleInstance::Start CLocalSingleInstance::Claim() {
     if (m_path.isEmpty()) return Start::First;
     const QDeadlineTimer deadline(m_answerTimeout.count());
-    // Another start in its first moments holds the lock until it listens; a crashed one's lock
-    // is found stale by its dead process id and taken over. Without the lock, go on anyway: the
-    // socket still tells whether an instance runs.
-    m_lock = std::make_unique<QLockFile>(m_path + QStringLiteral(".lock"));
-    if (!m_lock->tryLock(Remaining(deadline))) m_lock.reset();
+    // Another start in its first moments holds the lock until it listens. The kernel lets go
+    // of a lock when its process ends, however it ends, so a crash leaves none behind. Without
+    // the lock, go on anyway: the socket still tells whether an instance runs.
+    m_lockFd = open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    while (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
+            Unlock();
+            break;
+        }
+        QThread::msleep(10);
+    }
 
     QLocalSocket socket;
     socket.connectToServer(m_path);
@@ -89,7 +113,7 @@ bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
         listening = m_server->listen(m_path);
     }
     // Listening, or given up: either way a start that waits on the lock may go on now.
-    m_lock.reset();
+    Unlock();
     if (!listening) {
         qCWarning(lcInstance) << "cannot listen on" << m_path << ":" << m_server->errorString();
         m_server.reset();

@@ -3,7 +3,6 @@
 // beside the socket keeps two simultaneous starts from both taking the name.
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 #include <chrono>
 #include <memory>
@@ -39,7 +38,9 @@ public:
 private:
     QString m_path;
     std::chrono::milliseconds m_answerTimeout;
-    // Held from Claim until Serve has taken the name.
-    std::unique_ptr<QLockFile> m_lock;
+    void Unlock();
+
+    // The lock, held from Claim until Serve has taken the name.
+    int m_lockFd = -1;
     std::unique_ptr<QLocalServer> m_server;
 };

@@ -2,12 +2,15 @@
 // one that serves, a crashed instance's socket taken over, and holders of the name that do not
 // answer as we do. The later start runs on a thread of its own, as it would in its own process,
 // while this thread's event loop serves.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -157,14 +160,24 @@ TEST_F(LocalSingleInstance, OnlyTheRequestBringsTheWindowUp) {
     EXPECT_EQ(LaterStart(), Start::HandedOver);
 }
 
-TEST_F(LocalSingleInstance, EndedInstanceLeavesNoSocket) {
+// The lock is free again as soon as the instance listens (a later start would otherwise wait for
+// it), and an ended instance leaves no socket behind.
+TEST_F(LocalSingleInstance, ServingFreesTheLockAndEndingRemovesTheSocket) {
+    const auto lockFree = [this] {
+        const int fd = open(QFile::encodeName(Path() + ".lock").constData(), O_RDWR | O_CLOEXEC);
+        const bool free = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (fd >= 0) close(fd);
+        return free;
+    };
     {
         CLocalSingleInstance first(Path());
-        ASSERT_NO_FATAL_FAILURE(Serve(first));
+        ASSERT_EQ(first.Claim(), Start::First);
+        EXPECT_FALSE(lockFree());
+        ASSERT_TRUE(first.Serve([] {}));
+        EXPECT_TRUE(lockFree());
         ASSERT_TRUE(QFileInfo::exists(Path()));
     }
     EXPECT_FALSE(QFileInfo::exists(Path()));
-    EXPECT_FALSE(QFileInfo::exists(Path() + ".lock"));
 }
 
 }  // namespace

@@ -82,6 +82,7 @@ private:
     void OnExit();
     void OnShowMain();
     void OnToggleMain();
+    void BringUp();
     void OnEditSlotColor();
     void OnToggleClicked(int id);
     void OnShowCopyMenu();

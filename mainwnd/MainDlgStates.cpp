@@ -1,6 +1,7 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
 #include <QColorDialog>
 #include <QCursor>
+#include <QWindow>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
@@ -21,20 +22,27 @@ void CMainDlg::OnExit() {
 
 void CMainDlg::OnShowMain() {
     m_bShown = true;
-    show();
-    raise();
-    activateWindow();
+    BringUp();
 }
 
 void CMainDlg::OnToggleMain() {
     if (m_bShown) {
         hide();
     } else {
-        show();
-        raise();
-        activateWindow();
+        BringUp();
     }
     m_bShown = !m_bShown;
+}
+
+void CMainDlg::BringUp() {
+    // A window manager may iconify the window, and another client may withdraw it, without
+    // Qt's own hide: Qt then still takes it for shown and show() would do nothing. Hiding it
+    // first makes the show map it afresh, in the normal state.
+    if (isVisible() && windowHandle() && !windowHandle()->isExposed()) hide();
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void CMainDlg::OnEditSlotColor() {

@@ -18,12 +18,16 @@ public:
     CTintpostApp& operator=(const CTintpostApp&) = delete;
 
     CMainDlg& MainWnd() { return *m_pMainWnd; }
+    // A later start of the program asks for the main window: it is shown, restored if
+    // minimised, raised and activated, through the window's own show command.
+    void BringUpMainWnd();
     // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
     // does, so the program always ends through the event loop (a clipboard manager then gets
     // what we last copied).
     void Run();
 
-    // The program: checks the display, makes the Qt application and the real services, and runs.
+    // The program: checks the display, hands over to an instance that already runs on it, else
+    // makes the Qt application and the real services, and runs.
     static int Main(int argc, char** argv);
 
 private:

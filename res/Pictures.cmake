@@ -7,6 +7,7 @@
 #   TINTPOST_ICON_SVGS  every icon's SVG
 #   TINTPOST_ICON_DIR   the rendered icons, as <name>/<size>.png under this folder
 #   TINTPOST_ICON_PNGS  every rendered icon's PNG
+#   TINTPOST_APP_ICON_SIZES  the sizes the program's own icon is rendered at
 
 find_program(TINTPOST_RSVG_CONVERT rsvg-convert REQUIRED)
 # The PNGs are decoded with libpng directly (see res/Pictures.cpp).
@@ -37,8 +38,9 @@ function(tp_render_icon name)
 endfunction()
 
 # The sizes a desktop asks a program and a tray icon for; the buttons show theirs at 16 px, and
-# at 32 px on a screen scaled by two.
-tp_render_icon(tintpost 16 22 24 32 48 64 128 256)
+# at 32 px on a screen scaled by two. The program's sizes are installed into the icon theme too.
+set(TINTPOST_APP_ICON_SIZES 16 22 24 32 48 64 128 256)
+tp_render_icon(tintpost ${TINTPOST_APP_ICON_SIZES})
 tp_render_icon(tray 16 22 24 32 48)
 tp_render_icon(palette-rest 16 32)
 tp_render_icon(palette-hot 16 32)

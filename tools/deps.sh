@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that a set of tasks needs, and only those that are missing.
-#   tools/deps.sh build|run|test ...
+#   tools/deps.sh build|run|test|package ...
 set -euo pipefail
 
 # rsvg-convert renders the icons' SVGs to PNG during the build; libpng decodes them at run time.
@@ -14,16 +14,20 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
 # are only a recommendation of clang's, so they are named here.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
-           openbox trayer dbus desktop-file-utils libglib2.0-bin
+           openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev)
+# The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
+# Debian's hardening flags, lintian checks the result.
+package_pkgs=(dpkg-dev file lintian)
 
 wanted=()
 for set in "$@"; do
     case "$set" in
         build) wanted+=("${build_pkgs[@]}") ;;
         run) wanted+=("${run_pkgs[@]}") ;;
-        test) wanted+=("${build_pkgs[@]}" "${run_pkgs[@]}" "${test_pkgs[@]}") ;;
-        *) echo "deps.sh: unknown set '$set' (build, run or test)" >&2; exit 2 ;;
+        test) wanted+=("${build_pkgs[@]}" "${run_pkgs[@]}" "${test_pkgs[@]}" "${package_pkgs[@]}") ;;
+        package) wanted+=("${package_pkgs[@]}") ;;
+        *) echo "deps.sh: unknown set '$set' (build, run, test or package)" >&2; exit 2 ;;
     esac
 done
 

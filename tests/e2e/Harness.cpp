@@ -389,10 +389,14 @@ std::filesystem::path XServer::LogPath(const std::string& name) const {
     return m_home.Root() / "logs" / (name + ".log");
 }
 
+std::filesystem::path XServer::NewLogPath(const std::string& name) {
+    return LogPath(name + "-" + std::to_string(++m_logCount));
+}
+
 ChildProcess& XServer::StartClient(const std::vector<std::string>& argv, const std::string& name,
                                    bool pipeStdin) {
     ChildProcess::Io io;
-    io.stdoutFile = LogPath(name + "-" + std::to_string(++m_logCount));
+    io.stdoutFile = NewLogPath(name);
     io.stderrFile = io.stdoutFile;
     io.pipeStdin = pipeStdin;
     m_clients.push_back(std::make_unique<ChildProcess>(argv, ClientEnv(), io));
@@ -470,6 +474,24 @@ bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
                },
                10s) &&
            owner.Running();
+}
+
+bool XServer::Viewable(WindowId window) const {
+    xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
+    bool viewable = false;
+    if (!xcb_connection_has_error(c)) {
+        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
+        viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(reply);
+    }
+    xcb_disconnect(c);
+    return viewable;
+}
+
+WindowId XServer::ActiveWindow() const {
+    const RunResult r = RunClient({"xdotool", "getactivewindow"});
+    return r.Ok() ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
 }
 
 WindowId XServer::ClipboardOwner() const {
@@ -578,8 +600,9 @@ Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
     for (auto& [k, v] : extraEnv) env[k] = v;
     args.insert(args.begin(), executable.empty() ? std::string(TINTPOST_BIN) : executable.string());
     ChildProcess::Io io;
-    m_log = x.LogPath("tintpost");
-    io.stdoutFile = x.LogPath("tintpost-stdout");
+    // Each start its own logs: a test may start the program more than once.
+    m_log = x.NewLogPath("tintpost");
+    io.stdoutFile = x.NewLogPath("tintpost-stdout");
     io.stderrFile = m_log;
     m_process = std::make_unique<ChildProcess>(args, env, io);
 }

@@ -106,6 +106,8 @@ public:
     Env ClientEnv() const;
     // A log file in the test's own folder.
     std::filesystem::path LogPath(const std::string& name) const;
+    // A log file of that name that no other client of this server writes.
+    std::filesystem::path NewLogPath(const std::string& name);
 
     // A client that keeps running until Stop or the server goes; its stdout and stderr go to
     // LogPath(name).
@@ -131,6 +133,11 @@ public:
     std::vector<std::string> ClipboardTargets() const;
     // The window that owns CLIPBOARD, or 0.
     WindowId ClipboardOwner() const;
+    // Whether the window is mapped and all its ancestors are: what the user can see, unless
+    // other windows cover it.
+    bool Viewable(WindowId window) const;
+    // The window the window manager names as active, or 0.
+    WindowId ActiveWindow() const;
 
     // Pointer and keys, through XTEST.
     bool MoveTo(WindowId window, QPoint p) const;

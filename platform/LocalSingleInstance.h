@@ -1,0 +1,46 @@
+// The single instance over a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), one
+// socket per X display, so that the same user on two displays runs two instances. A lock file
+// beside the socket keeps two simultaneous starts from both taking the name.
+#pragma once
+
+#include <QString>
+#include <chrono>
+#include <memory>
+
+#include "platform/SingleInstance.h"
+
+class QLocalServer;
+
+class CLocalSingleInstance : public ISingleInstance {
+public:
+    // The socket for this user and display: <runtime folder>/tintpost-<display>.
+    CLocalSingleInstance();
+    // A socket of the caller's choosing, for tests.
+    explicit CLocalSingleInstance(const QString& socketPath,
+                                  std::chrono::milliseconds answerTimeout = kAnswerTimeout);
+    ~CLocalSingleInstance() override;
+    CLocalSingleInstance(const CLocalSingleInstance&) = delete;
+    CLocalSingleInstance& operator=(const CLocalSingleInstance&) = delete;
+
+    Start Claim() override;
+    bool Serve(std::function<void()> bringUp) override;
+
+    const QString& SocketPath() const { return m_path; }
+
+    // The socket's file name for a value of DISPLAY: the screen number is dropped (":1.0" and
+    // ":1" are one display), and anything that is not a plain file-name character becomes '_'.
+    static QString SocketName(const QString& display);
+
+    // Long enough for an instance that is busy starting up or in a short clipboard read; a
+    // stopped instance is given up on after it.
+    static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+
+private:
+    QString m_path;
+    std::chrono::milliseconds m_answerTimeout;
+    void Unlock();
+
+    // The lock, held from Claim until Serve has taken the name.
+    int m_lockFd = -1;
+    std::unique_ptr<QLocalServer> m_server;
+};

@@ -1,0 +1,25 @@
+// One running program per user and desktop session. A start first asks whether the program
+// already runs there; if it does, that instance brings its main window up and the new process
+// ends. Otherwise the new process serves the later starts itself.
+#pragma once
+
+#include <functional>
+
+class ISingleInstance {
+public:
+    enum class Start {
+        First,       // nothing answered: this process is the instance and should run
+        HandedOver,  // the running instance was told to bring its window up
+        NoAnswer,    // an instance holds the name but did not answer in time
+    };
+
+    virtual ~ISingleInstance() = default;
+
+    // Needs no application object, so a second start costs as little as possible and never
+    // opens a window of its own.
+    virtual Start Claim() = 0;
+    // After a First claim, once the application object exists: every later start's request
+    // becomes a call of bringUp on the event loop. False if the name could not be taken, in
+    // which case the program runs on without answering later starts.
+    virtual bool Serve(std::function<void()> bringUp) = 0;
+};

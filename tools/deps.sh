@@ -3,14 +3,18 @@
 #   tools/deps.sh build|run|test ...
 set -euo pipefail
 
+# rsvg-convert renders the icons' SVGs to PNG during the build.
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
-            libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev)
+            libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev librsvg2-bin)
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
+# The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
+# are only a recommendation of clang's, so they are named here.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
-           openbox trayer dbus desktop-file-utils)
+           openbox trayer dbus desktop-file-utils
+           clang libfuzzer-14-dev libclang-rt-14-dev)
 
 wanted=()
 for set in "$@"; do

@@ -108,4 +108,5 @@ enum : int {
     IDS_PICK,
     IDS_TIP_PICK,
     IDS_PICKER_HINT,
+    IDS_USAGE,  // the command line's help
 };

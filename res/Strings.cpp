@@ -28,6 +28,12 @@ constexpr StringEntry kStrings[] = {
     {IDS_PICK,              "取色"},
     {IDS_TIP_PICK,          "全屏取色"},
     {IDS_PICKER_HINT,       "颜色值会自动复制到剪贴板"},
+    {IDS_USAGE,             "Usage: tintpost [--help | --version]\n"
+                            "Keeps the HTML colour values copied anywhere in eight slots, picks\n"
+                            "colours from the screen, and puts them back on the clipboard.\n"
+                            "\n"
+                            "  -h, --help   print this help and exit\n"
+                            "  --version    print the version line and exit\n"},
 };
 // clang-format on
 

@@ -13,7 +13,7 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
 # are only a recommendation of clang's, so they are named here.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
-           openbox trayer dbus desktop-file-utils
+           openbox trayer dbus desktop-file-utils libglib2.0-bin
            clang libfuzzer-14-dev libclang-rt-14-dev)
 
 wanted=()

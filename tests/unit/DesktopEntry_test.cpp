@@ -1,0 +1,251 @@
+// Desktop entries: the quoting of program paths with every character a shell or a launcher could
+// take for something else, the way back from the file to the argument vector (ours, and GLib's
+// own launcher's), and the field codes of entries written by others.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "platform/DesktopEntry.h"
+
+namespace {
+
+struct QuoteCase {
+    const char* label;
+    const char* arg;
+    const char* exec;      // the Exec text: the quoting of the command line
+    const char* fileLine;  // the line in the file: that text with the value escapes
+};
+
+// clang-format off
+const QuoteCase kQuoteCases[] = {
+    {"plain",     "/opt/apps/tintpost",   R"(/opt/apps/tintpost)",       R"(Exec=/opt/apps/tintpost)"},
+    {"space",     "/opt/my apps/tp",      R"("/opt/my apps/tp")",        R"(Exec="/opt/my apps/tp")"},
+    {"tab",       "/opt/my\tapps/tp",     "\"/opt/my\tapps/tp\"",        R"(Exec="/opt/my\tapps/tp")"},
+    {"dquote",    R"(/opt/"Apps"/tp)",    R"("/opt/\"Apps\"/tp")",       R"(Exec="/opt/\\"Apps\\"/tp")"},
+    {"squote",    "/opt/it's/tp",         R"("/opt/it's/tp")",           R"(Exec="/opt/it's/tp")"},
+    {"backslash", R"(/opt/a\b/tp)",       R"("/opt/a\\b/tp")",           R"(Exec="/opt/a\\\\b/tp")"},
+    {"dollar",    "/opt/$HOME/tp",        R"("/opt/\$HOME/tp")",         R"(Exec="/opt/\\$HOME/tp")"},
+    {"backtick",  "/opt/`id`/tp",         R"("/opt/\`id\`/tp")",         R"(Exec="/opt/\\`id\\`/tp")"},
+    {"percent",   "/opt/100%/tp",         R"(/opt/100%%/tp)",            R"(Exec=/opt/100%%/tp)"},
+    {"field code","/opt/%u/tp",           R"(/opt/%%u/tp)",              R"(Exec=/opt/%%u/tp)"},
+    {"semicolon", "/opt/a;b/tp",          R"("/opt/a;b/tp")",            R"(Exec="/opt/a;b/tp")"},
+    {"ampersand", "/opt/a&b/tp",          R"("/opt/a&b/tp")",            R"(Exec="/opt/a&b/tp")"},
+    {"pipe",      "/opt/a|b/tp",          R"("/opt/a|b/tp")",            R"(Exec="/opt/a|b/tp")"},
+    {"asterisk",  "/opt/a*/tp",           R"("/opt/a*/tp")",             R"(Exec="/opt/a*/tp")"},
+    {"question",  "/opt/a?/tp",           R"("/opt/a?/tp")",             R"(Exec="/opt/a?/tp")"},
+    {"hash",      "/opt/#a/tp",           R"("/opt/#a/tp")",             R"(Exec="/opt/#a/tp")"},
+    {"tilde",     "/opt/~a/tp",           R"("/opt/~a/tp")",             R"(Exec="/opt/~a/tp")"},
+    {"parens",    "/opt/a(b)/tp",         R"("/opt/a(b)/tp")",           R"(Exec="/opt/a(b)/tp")"},
+    {"less",      "/opt/a<b/tp",          R"("/opt/a<b/tp")",            R"(Exec="/opt/a<b/tp")"},
+    {"greater",   "/opt/a>b/tp",          R"("/opt/a>b/tp")",            R"(Exec="/opt/a>b/tp")"},
+    {"chinese",   "/opt/颜色工具/tp",      R"(/opt/颜色工具/tp)",          R"(Exec=/opt/颜色工具/tp)"},
+    {"all of it", R"(/My "Apps" $HOME 100% 颜色/tp)", R"("/My \"Apps\" \$HOME 100%% 颜色/tp")",
+                  R"(Exec="/My \\"Apps\\" \\$HOME 100%% 颜色/tp")"},
+};
+// clang-format on
+
+QString U(const char* s) {
+    return QString::fromUtf8(s);
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class DesktopEntry : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    QString Path(const QString& name) const { return dir.path() + "/" + name; }
+    QString Write(const QString& name, const QByteArray& content) {
+        QFile f(Path(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return Path(name);
+    }
+    static desktop::SEntry Entry(const QStringList& exec) {
+        return {QStringLiteral("tintpost"), exec, QStringLiteral("/opt/"), QStringLiteral("/opt/")};
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(DesktopEntry, QuotesEveryReservedCharacterAndReadsBackTheSameArgument) {
+    for (const QuoteCase& c : kQuoteCases) {
+        SCOPED_TRACE(c.label);
+        EXPECT_EQ(desktop::QuoteExecArg(U(c.arg)), U(c.exec));
+        const QString file = Path(QStringLiteral("%1.desktop").arg(c.label).replace(' ', '_'));
+        ASSERT_TRUE(desktop::WriteEntry(file, Entry({U(c.arg)}),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const QByteArrayList lines = ReadAll(file).split('\n');
+        EXPECT_TRUE(lines.contains(QByteArray(c.fileLine))) << ReadAll(file).constData();
+        EXPECT_EQ(desktop::ReadCommand(file, QStringLiteral("unused")), QStringList{U(c.arg)});
+    }
+}
+
+TEST_F(DesktopEntry, ALineBreakInTheCommandOrPathWritesNothing) {
+    const desktop::SEntry entries[] = {
+        Entry({QStringLiteral("/opt/a\nb/tp")}),
+        Entry({QStringLiteral("/opt/a\rb/tp")}),
+        {QStringLiteral("tp"), {QStringLiteral("/opt/tp")}, QStringLiteral("/opt/a\nb/"), {}},
+    };
+    for (const desktop::SEntry& e : entries) {
+        EXPECT_EQ(desktop::ComposeEntry(e), std::nullopt);
+        EXPECT_FALSE(desktop::WriteEntry(Path("nl.desktop"), e, QFileDevice::ReadOwner));
+        EXPECT_FALSE(QFileInfo::exists(Path("nl.desktop")));
+    }
+    EXPECT_EQ(desktop::ComposeExec({}), std::nullopt);
+}
+
+TEST_F(DesktopEntry, WritesTheWholeEntryWithItsPermissions) {
+    const desktop::SEntry e{QStringLiteral(" tp "),
+                            {QStringLiteral("/opt/my apps/tp")},
+                            QStringLiteral("/opt/my apps/"),
+                            QStringLiteral("a\\b\tc\nd")};
+    const QString file = Path("tp.desktop");
+    ASSERT_TRUE(desktop::WriteEntry(file, e,
+                                    QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner | QFileDevice::ReadOther));
+    EXPECT_EQ(ReadAll(file),
+              "[Desktop Entry]\nType=Application\nName=\\stp\\s\nExec=\"/opt/my apps/tp\"\n"
+              "Path=/opt/my apps/\nComment=a\\\\b\\tc\\nd\n");
+    constexpr auto kModeBits =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(QFileInfo(file).permissions() & kModeBits,
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                  QFileDevice::ReadOther);
+    EXPECT_EQ(desktop::ReadKey(file, "Name"), " tp ");
+    EXPECT_EQ(desktop::ReadKey(file, "Comment"), "a\\b\tc\nd");
+    EXPECT_EQ(desktop::ReadKey(file, "Path"), "/opt/my apps/");
+    // An unwritable place fails and leaves nothing behind.
+    EXPECT_FALSE(desktop::WriteEntry(Path("missing/tp.desktop"), e, QFileDevice::ReadOwner));
+    EXPECT_FALSE(QFileInfo::exists(Path("missing")));
+}
+
+TEST_F(DesktopEntry, ParsesExecLinesWrittenByOthers) {
+    struct Case {
+        const char* exec;
+        std::optional<QStringList> args;
+    };
+    const Case cases[] = {
+        {"firefox-esr %u", QStringList{"firefox-esr", "%u"}},
+        {"  a\t b  ", QStringList{"a", "b"}},
+        {R"("a b" "" c)", QStringList{"a b", "", "c"}},
+        {R"("q\"x\`y\$z\\w\n")", QStringList{R"(q"x`y$z\w\n)"}},
+        {R"(sh -c 'echo "$1"' a\ b)", QStringList{"sh", "-c", R"(echo "$1")", "a b"}},
+        {R"(pre"mid"post)", QStringList{"premidpost"}},
+        {R"("open)", std::nullopt},
+        {"'open", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exec);
+        EXPECT_EQ(desktop::ParseExec(U(c.exec)), c.args);
+    }
+}
+
+TEST_F(DesktopEntry, FieldCodesTakeTheTargetOrGo) {
+    struct Case {
+        const char* label;
+        const char* exec;
+        QStringList argv;
+        bool takesTarget;
+    };
+    const QString target = QStringLiteral("https://example.org/a b?x=1&y=%41");
+    // clang-format off
+    const Case cases[] = {
+        {"quoted placeholder", R"(browser "%u")",           {"browser", target}, true},
+        {"bare placeholder",   "browser %U",                {"browser", target}, true},
+        {"file placeholder",   "browser --new %f",          {"browser", "--new", target}, true},
+        {"inside an argument", "browser --url=%u",          {"browser", "--url=" + target}, true},
+        {"none",               "browser --private",         {"browser", "--private"}, false},
+        {"dropped codes",      "browser %i %c %k %d %D %n %N %v %m %x %u",
+                               {"browser", target}, true},
+        {"dropped inline",     "browser --name=%c %u",      {"browser", "--name=", target}, true},
+        {"literal percent",    R"(browser 100%% "%%u" %u)", {"browser", "100%", "%u", target}, true},
+        {"lone percent",       "browser 5%",                {"browser", "5%"}, false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const QString file = Write("h.desktop", QByteArray("# a handler\n[Desktop Entry]\n"
+                                                           "Name=H\nExec = ") +
+                                                    c.exec + "\r\n[Desktop Action new]\nExec=x\n");
+        const std::optional<QStringList> args = desktop::ParseExec(U(c.exec));
+        ASSERT_TRUE(args);
+        EXPECT_EQ(desktop::TakesTarget(*args), c.takesTarget);
+        EXPECT_EQ(desktop::ReadCommand(file, target), c.argv);
+    }
+}
+
+TEST_F(DesktopEntry, ReadsOnlyItsOwnGroupAndKey) {
+    const QString file = Write("g.desktop",
+                               "[Other]\nExec=wrong\n[Desktop Entry]\nExec[de]=wrong\n"
+                               "TryExec=wrong\nExec=right\nExec=second\n");
+    EXPECT_EQ(desktop::ReadKey(file, "Exec"), "right");
+    EXPECT_EQ(desktop::ReadKey(file, "Icon"), std::nullopt);
+    EXPECT_EQ(desktop::ReadKey(Path("none.desktop"), "Exec"), std::nullopt);
+    const QString noGroup = Write("n.desktop", "Exec=loose\n[Other]\nExec=x\n");
+    EXPECT_EQ(desktop::ReadCommand(noGroup, {}), std::nullopt);
+    const QString onlyCodes = Write("c.desktop", "[Desktop Entry]\nExec=%i %c\n");
+    EXPECT_EQ(desktop::ReadCommand(onlyCodes, {}), std::nullopt);
+}
+
+// GLib's launcher reads our entries as we do: a shell started through it (never through a shell
+// command line of ours) writes the argument it was given, which must be the one we wrote.
+TEST_F(DesktopEntry, GLibsLauncherGetsTheArgumentVectorWeWrote) {
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (gio.isEmpty()) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+    int n = 0;
+    for (const QuoteCase& c : kQuoteCases) {
+        SCOPED_TRACE(c.label);
+        const QString out = Path(QStringLiteral("out%1").arg(++n));
+        const QStringList argv{QStringLiteral("/bin/sh"),
+                               QStringLiteral("-c"),
+                               QStringLiteral(R"(printf '%s' "$1" >"$2")"),
+                               QStringLiteral("sh"),
+                               U(c.arg),
+                               out};
+        const QString file = Path(QStringLiteral("run%1.desktop").arg(n));
+        ASSERT_TRUE(desktop::WriteEntry(file, Entry(argv),
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QProcess launch;
+        launch.start(gio, {QStringLiteral("launch"), file});
+        ASSERT_TRUE(launch.waitForFinished(30000));
+        ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().constData();
+        QElapsedTimer waited;
+        waited.start();
+        while (ReadAll(out) != QByteArray(c.arg) && waited.elapsed() < 30000) QThread::msleep(20);
+        EXPECT_EQ(ReadAll(out), QByteArray(c.arg));
+    }
+}
+
+// desktop-file-validate accepts what we write, whatever the path holds.
+TEST_F(DesktopEntry, TheValidatorAcceptsEveryEntry) {
+    const QString validate =
+        QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
+    if (validate.isEmpty()) GTEST_SKIP() << "desktop-file-validate is not installed";
+    for (const QuoteCase& c : kQuoteCases) {
+        SCOPED_TRACE(c.label);
+        const QString folder = QFileInfo(U(c.arg)).path() + "/";
+        const QString file = Path("valid.desktop");
+        ASSERT_TRUE(desktop::WriteEntry(file, {"tp", {U(c.arg)}, folder, folder},
+                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        QProcess p;
+        p.start(validate, {file});
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardOutput().constData();
+        EXPECT_EQ(p.readAllStandardOutput(), QByteArray()) << ReadAll(file).constData();
+    }
+}
+
+}  // namespace

@@ -7,10 +7,12 @@ class CQtClipboard;
 class IScreen;
 class IInputGrab;
 class CSettingsStore;
+class ILauncher;
 
 struct SAppServices {
     CQtClipboard& clipboard;
     IScreen& screen;
     IInputGrab& grab;
     CSettingsStore& settings;
+    ILauncher& launcher;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainwnd/AppServices.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/QtClipboard.h"
 #include "platform/X11InputGrab.h"
 #include "platform/X11Screen.h"
@@ -14,6 +15,7 @@ struct SDesktopServices {
     X11Screen screen;
     X11InputGrab grab;
     CSettingsStore settings;
+    CDesktopLauncher launcher;
 
-    SAppServices Services() { return {clipboard, screen, grab, settings}; }
+    SAppServices Services() { return {clipboard, screen, grab, settings, launcher}; }
 };

@@ -1,6 +1,6 @@
 // A fresh application object for each test, built with the real clipboard and settings (both
-// work under the offscreen platform) and a fake screen and input grab; its main window is shown,
-// with helpers that find its controls by id.
+// work under the offscreen platform) and a fake screen, input grab and launcher; its main window is
+// shown, with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,8 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
-        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings});
+        app = std::make_unique<CTintpostApp>(
+            SAppServices{clipboard, screen, grab, settings, launcher});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -60,6 +61,7 @@ protected:
     FakeScreen screen;
     FakeGrab grab;
     CSettingsStore settings;
+    FakeLauncher launcher;
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;
 };

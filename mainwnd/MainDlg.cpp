@@ -32,6 +32,7 @@ CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
 
 CMainDlg::~CMainDlg() {
     m_menuCopy.DestroyMenu();
+    m_menuSystem.DestroyMenu();
     m_pFloatWnd.reset();
 }
 
@@ -152,14 +153,12 @@ void CMainDlg::CreateControls() {
     }
 
     // Commands whose windows are not part of this program yet stay visibly unavailable.
-    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
-                       static_cast<QWidget*>(m_btnAbout)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings)}) {
         w->setEnabled(false);
     }
 }
 
 LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
     switch (msg) {
         case WM_COMMAND:
             OnCommand(static_cast<int>(wParam & 0xFFFF));
@@ -178,6 +177,9 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
+            return 0;
+        case WM_SYSCOMMAND:
+            OnSysCommand(wParam, lParam);
             return 0;
         default:
             return 0;
@@ -203,6 +205,9 @@ void CMainDlg::OnCommand(int id) {
             break;
         case IDC_PALETTE:
             OnEditSlotColor();
+            break;
+        case IDC_ABOUT:
+            OnAbout();
             break;
         case ID_SHOW_MAIN:
             OnShowMain();

@@ -17,6 +17,8 @@ enum class ControlKind {
     Edit,
     NumberEdit,
     UpDown,
+    Icon,        // a static showing the icon whose id is the text
+    EtchedLine,  // a horizontal etched line
 };
 
 inline constexpr int IDC_STATIC = -1;

@@ -24,6 +24,8 @@ int AfxMessageBox(const QString& text, unsigned type) {
     box.setWindowTitle(QApplication::applicationName());
     box.setText(text);
     box.setTextFormat(Qt::PlainText);  // error texts may carry a target's characters
+    // The text can be selected and copied, to be quoted in a report.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     box.setIcon((type & 0xF0) == MB_ICONEXCLAMATION ? QMessageBox::Warning : QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.setWindowModality(Qt::ApplicationModal);

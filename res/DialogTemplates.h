@@ -7,5 +7,6 @@ namespace res {
 
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& PickerDialogTemplate();
+const DialogTemplate& AboutDialogTemplate();
 
 }  // namespace res

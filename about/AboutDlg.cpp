@@ -36,13 +36,7 @@ QString CAboutDlg::HomepageTarget() {
 
 void CAboutDlg::CreateControls() {
     const DialogTemplate& tmpl = res::AboutDialogTemplate();
-    const QFont font = DialogFont(tmpl);
-    setFont(font);
-    const DialogBaseUnits base = BaseUnitsForFont(font);
-    setWindowTitle(QString::fromUtf8(tmpl.caption));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
 
     QGroupBox* frame = nullptr;
     for (const ControlTemplate& c : tmpl.controls) {

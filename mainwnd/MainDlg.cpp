@@ -82,14 +82,7 @@ std::map<int, std::function<QWidget*()>> CMainDlg::ControlMembers() {
 
 void CMainDlg::CreateControls() {
     const DialogTemplate& tmpl = res::MainDialogTemplate();
-    const QFont font = DialogFont(tmpl);
-    setFont(font);
-    const DialogBaseUnits base = BaseUnitsForFont(font);
-
-    setWindowTitle(QString::fromUtf8(tmpl.caption));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
 
     const std::map<int, std::function<QWidget*()>> members = ControlMembers();
     QList<QWidget*> frames;

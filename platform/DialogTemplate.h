@@ -52,6 +52,10 @@ DialogBaseUnits BaseUnitsForFont(const QFont& font);
 QRect DialogUnitsToPixels(QRect units, DialogBaseUnits base);
 QSize DialogUnitsToPixels(QSize units, DialogBaseUnits base);
 
+// Gives a dialog its template's font, caption and fixed size, as a window with a caption, a window
+// menu and a close box; answers the base units that its controls are placed by.
+DialogBaseUnits SetUpDialogWindow(QWidget* dialog, const DialogTemplate& tmpl);
+
 // Gives a control created from a template its place, its name ("ctl<id>") and its id.
 void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base);
 int GetDlgCtrlID(const QWidget* control);

@@ -8,6 +8,7 @@ class IScreen;
 class IInputGrab;
 class CSettingsStore;
 class IShortcuts;
+class ILauncher;
 
 struct SAppServices {
     CQtClipboard& clipboard;
@@ -15,4 +16,5 @@ struct SAppServices {
     IInputGrab& grab;
     CSettingsStore& settings;
     IShortcuts& shortcuts;
+    ILauncher& launcher;
 };

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "mainwnd/AppServices.h"
+#include "platform/DesktopLauncher.h"
 #include "platform/QtClipboard.h"
 #include "platform/X11InputGrab.h"
 #include "platform/X11Screen.h"
@@ -16,6 +17,7 @@ struct SDesktopServices {
     X11InputGrab grab;
     CSettingsStore settings;
     CShortcuts shortcuts;  // for the program file that is running
+    CDesktopLauncher launcher;
 
-    SAppServices Services() { return {clipboard, screen, grab, settings, shortcuts}; }
+    SAppServices Services() { return {clipboard, screen, grab, settings, shortcuts, launcher}; }
 };

@@ -32,6 +32,7 @@ CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
 
 CMainDlg::~CMainDlg() {
     m_menuCopy.DestroyMenu();
+    m_menuSystem.DestroyMenu();
     m_pFloatWnd.reset();
 }
 
@@ -81,14 +82,7 @@ std::map<int, std::function<QWidget*()>> CMainDlg::ControlMembers() {
 
 void CMainDlg::CreateControls() {
     const DialogTemplate& tmpl = res::MainDialogTemplate();
-    const QFont font = DialogFont(tmpl);
-    setFont(font);
-    const DialogBaseUnits base = BaseUnitsForFont(font);
-
-    setWindowTitle(QString::fromUtf8(tmpl.caption));
-    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
 
     const std::map<int, std::function<QWidget*()>> members = ControlMembers();
     QList<QWidget*> frames;
@@ -116,9 +110,7 @@ void CMainDlg::CreateControls() {
         b->SetReportsDoubleClick(false);
 
     // Commands whose windows are not part of this program yet stay visibly unavailable.
-    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnAbout)}) {
-        w->setEnabled(false);
-    }
+    m_btnHide->setEnabled(false);
 }
 
 QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
@@ -171,7 +163,6 @@ void CMainDlg::SeatSpinButtons() {
 }
 
 LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
-    (void)lParam;
     switch (msg) {
         case WM_COMMAND:
             OnCommand(static_cast<int>(wParam & 0xFFFF));
@@ -190,6 +181,9 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
+            return 0;
+        case WM_SYSCOMMAND:
+            OnSysCommand(wParam, lParam);
             return 0;
         default:
             return 0;
@@ -218,6 +212,9 @@ void CMainDlg::OnCommand(int id) {
             break;
         case IDC_SETTINGS:
             OnSettings();
+            break;
+        case IDC_ABOUT:
+            OnAbout();
             break;
         case ID_SHOW_MAIN:
             OnShowMain();

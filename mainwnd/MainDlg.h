@@ -49,6 +49,7 @@ public:
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     // Layout (MainDlg.cpp)
@@ -95,6 +96,11 @@ private:
     void SetupTooltips();
     void SyncFloatingWindow();
 
+    // The About box and the window menu (MainDlgAbout.cpp)
+    void SetUpSystemMenu();
+    void OnAbout();
+    void OnSysCommand(WPARAM id, LPARAM param);
+
     SAppServices m_services;
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
@@ -123,5 +129,6 @@ private:
     bool m_bShown = false;
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
     CMenu m_menuCopy;
+    CMenu m_menuSystem;
     int m_nMenuChecked = 1;
 };

@@ -13,6 +13,7 @@
 #include "shell/SettingsStore.h"
 
 void CMainDlg::OnInitDialog() {
+    SetUpSystemMenu();
     setWindowIcon(m_hIcon);
     SetStatusText({});
     SetUpSelectButtons();

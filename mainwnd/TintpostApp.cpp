@@ -1,8 +1,11 @@
 #include "mainwnd/TintpostApp.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <cstdio>
+#include <optional>
 
+#include "about/VersionBlock.h"
 #include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/Display.h"
@@ -11,6 +14,42 @@
 #include "platform/Messages.h"
 #include "platform/TermSignals.h"
 #include "res/Resource.h"
+#include "res/Strings.h"
+
+namespace {
+
+// The command line is read before the display is looked at, so that --help and --version answer
+// on a console with no desktop at all. Gives the exit status when the program ends here.
+std::optional<int> HandleCommandLine(int argc, char** argv) {
+    if (argc <= 1) return std::nullopt;
+    QStringList args;
+    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    QCommandLineParser parser;
+    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
+    const QCommandLineOption version(QStringLiteral("version"));
+    parser.addOption(help);
+    parser.addOption(version);
+    const QByteArray usage = res::LoadString(IDS_USAGE).toUtf8();
+    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
+        const QString why = parser.errorText().isEmpty()
+                                ? QStringLiteral("unexpected argument '%1'")
+                                      .arg(parser.positionalArguments().constFirst())
+                                : parser.errorText();
+        std::fprintf(stderr, "tintpost: %s\n%s", why.toLocal8Bit().constData(), usage.constData());
+        return 2;
+    }
+    if (parser.isSet(help)) {
+        std::fputs(usage.constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(version)) {
+        std::printf("%s\n", VersionLine(CVersionBlock()).c_str());
+        return 0;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 CTintpostApp::CTintpostApp(const SAppServices& services)
     : m_pMainWnd(std::make_unique<CMainDlg>(services)) {
@@ -33,6 +72,7 @@ void CTintpostApp::Run() {
 }
 
 int CTintpostApp::Main(int argc, char** argv) {
+    if (const std::optional<int> status = HandleCommandLine(argc, argv)) return *status;
     const std::string problem = CheckDisplay();
     if (!problem.empty()) {
         std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session.\n", problem.c_str());

@@ -40,6 +40,17 @@ QSize DialogUnitsToPixels(QSize units, DialogBaseUnits base) {
     return {MulDivRound(units.width(), base.cx, 4), MulDivRound(units.height(), base.cy, 8)};
 }
 
+DialogBaseUnits SetUpDialogWindow(QWidget* dialog, const DialogTemplate& tmpl) {
+    const QFont font = DialogFont(tmpl);
+    dialog->setFont(font);
+    const DialogBaseUnits base = BaseUnitsForFont(font);
+    dialog->setWindowTitle(QString::fromUtf8(tmpl.caption));
+    dialog->setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    dialog->setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
+    return base;
+}
+
 void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base) {
     control->setGeometry(DialogUnitsToPixels(QRect(tmpl.x, tmpl.y, tmpl.cx, tmpl.cy), base));
     if (tmpl.id != IDC_STATIC) {

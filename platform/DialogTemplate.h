@@ -18,6 +18,8 @@ enum class ControlKind {
     NumberEdit,
     UpDown,
     CheckBox,  // an automatic check box
+    Icon,        // a static showing the icon whose id is the text
+    EtchedLine,  // a horizontal etched line
 };
 
 inline constexpr int IDC_STATIC = -1;
@@ -50,6 +52,10 @@ DialogBaseUnits BaseUnitsForFont(const QFont& font);
 // x and widths scale by cx/4, y and heights by cy/8, rounded to the nearest pixel.
 QRect DialogUnitsToPixels(QRect units, DialogBaseUnits base);
 QSize DialogUnitsToPixels(QSize units, DialogBaseUnits base);
+
+// Gives a dialog its template's font, caption and fixed size, as a window with a caption, a window
+// menu and a close box; answers the base units that its controls are placed by.
+DialogBaseUnits SetUpDialogWindow(QWidget* dialog, const DialogTemplate& tmpl);
 
 // Gives a control created from a template its place, its name ("ctl<id>") and its id.
 void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base);

@@ -26,6 +26,9 @@ inline constexpr unsigned WM_SHOW_COPY_MENU = WM_USER + 1009;   // 2033
 // Standard messages that are posted or sent between our own windows.
 inline constexpr unsigned WM_SIZE = 0x0005;
 inline constexpr WPARAM SIZE_MINIMIZED = 1;
+inline constexpr unsigned WM_SYSCOMMAND = 0x0112;
+inline constexpr WPARAM SC_MINIMIZE = 0xF020;
+inline constexpr WPARAM SC_CLOSE = 0xF060;
 
 class CMessageEvent : public QEvent {
 public:

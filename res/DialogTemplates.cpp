@@ -68,6 +68,26 @@ constexpr ControlTemplate kOptionsPageControls[] = {
     {IDC_STARTUP_SHORTCUT, kCheck, "加入开始菜单自动运行", 7, 55, 127, 11, true},
 };
 
+// The texts of the About box are the project's own; the two links show a text of their own and
+// get their targets when the box opens.
+// clang-format off
+constexpr ControlTemplate kAboutControls[] = {
+    {IDC_STATIC, ControlKind::Icon, "128", 21, 26, 21, 21, false},
+    {IDC_VERSION, kStatic, "", 55, 29, 133, 10, false},
+    {IDC_LEGAL, kStatic, "", 55, 43, 141, 9, false},
+    {IDOK, kPush, "关闭", 178, 139, 50, 20, true},
+    {IDC_STATIC, ControlKind::GroupBox, "版权信息", 7, 7, 239, 153, false},
+    {IDC_STATIC, kStatic, "本软件为免费软件，可以自由使用、复制和分发；\n使用本软件的风险由使用者自行承担。",
+     55, 56, 172, 18, false},
+    {IDC_CREDIT, kStatic, "Tintpost 项目", 55, 78, 62, 10, false},
+    {IDC_LINK_MAIL, kStatic, "意见与建议", 122, 77, 84, 10, false},
+    {IDC_LINK_HOME, kStatic, "Tintpost 使用说明", 56, 90, 138, 9, false},
+    {IDC_STATIC, ControlKind::EtchedLine, "", 55, 103, 174, 1, false},
+    {IDC_STATIC, kStatic, "特别感谢以下热心网友参与测试：", 55, 109, 171, 10, false},
+    {IDC_STATIC, kStatic, "每一位试用本软件并报告问题的朋友", 55, 121, 174, 10, false},
+};
+// clang-format on
+
 }  // namespace
 
 const DialogTemplate& MainDialogTemplate() {
@@ -78,6 +98,11 @@ const DialogTemplate& MainDialogTemplate() {
 const DialogTemplate& OptionsPageTemplate() {
     static const DialogTemplate t{IDD_OPTIONS_PAGE,    "常规", "宋体", 9, 180, 109,
                                   kOptionsPageControls};
+}
+
+const DialogTemplate& AboutDialogTemplate() {
+    static const DialogTemplate t{IDD_ABOUTBOX, "关于Tintpost Ver 1.0", "宋体", 9, 253,
+                                  167,          kAboutControls};
     return t;
 }
 

@@ -13,5 +13,6 @@ const DialogTemplate& OptionsPageTemplate();
 // the window draws both itself around the template's client area, this many pixels wide.
 inline constexpr int kPickerDialogFrame = 3;
 inline constexpr int kPickerClientEdge = 2;
+const DialogTemplate& AboutDialogTemplate();
 
 }  // namespace res

@@ -31,6 +31,28 @@ constexpr StringEntry kStrings[] = {
     {IDS_OPTIONS_CAPTION,   "参数设置"},
     {IDS_SHEET_OK,          "确定"},
     {IDS_SHEET_CANCEL,      "取消"},
+    {IDS_USAGE,             "Usage: tintpost [--help | --version]\n"
+                            "Keeps the HTML colour values copied anywhere in eight slots, picks\n"
+                            "colours from the screen, and puts them back on the clipboard.\n"
+                            "\n"
+                            "  -h, --help   print this help and exit\n"
+                            "  --version    print the version line and exit\n"},
+    {IDS_LINK_ERROR_PREFIX,  "Can't open link:\n\n"},
+    {IDS_LINK_ERROR_0,       "The operating system is out\nof memory or resources."},
+    {IDS_LINK_ERROR_2,       "The specified file was not found."},
+    {IDS_LINK_ERROR_3,       "The specified path was not found."},
+    {IDS_LINK_ERROR_5,       "The operating system denied\naccess to the specified file."},
+    {IDS_LINK_ERROR_8,       "There was not enough memory to complete the operation."},
+    {IDS_LINK_ERROR_11,      "The .EXE file is invalid\n(non-Win32 .EXE or error in .EXE image)."},
+    {IDS_LINK_ERROR_26,      "A sharing violation occurred. "},
+    {IDS_LINK_ERROR_27,      "The filename association is\nincomplete or invalid."},
+    {IDS_LINK_ERROR_28,      "The DDE transaction could not\nbe completed because the request timed out."},
+    {IDS_LINK_ERROR_29,      "The DDE transaction failed."},
+    {IDS_LINK_ERROR_30,      "The DDE transaction could not\nbe completed because other DDE transactions\nwere being processed."},
+    {IDS_LINK_ERROR_31,      "There is no application associated\nwith the given filename extension."},
+    {IDS_LINK_ERROR_32,      "The specified dynamic-link library was not found."},
+    {IDS_LINK_ERROR_UNKNOWN, "Unknown Error (%1) occurred."},
+    {IDS_MAIL_TARGET,        "mailto:?subject=Tintpost%20V1.0"},
 };
 // clang-format on
 

@@ -9,7 +9,9 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
             libpng-dev)
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
-run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)
+# xdg-utils opens the About box's links; outside a full desktop its xdg-mime tells a file's type
+# (the homepage link's README) with file.
+run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format

@@ -590,6 +590,24 @@ std::string XServer::SaveScreenshot(const std::string& name) const {
     return p.string();
 }
 
+WindowId XServer::WaitForWindow(const std::string& nameRegex,
+                                std::chrono::milliseconds timeout) const {
+    WindowId found = 0;
+    WaitUntil(
+        [&] {
+            const RunResult r =
+                RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex});
+            if (r.Ok()) found = std::strtoul(r.out.c_str(), nullptr, 10);
+            return found != 0;
+        },
+        timeout, 50ms);
+    return found;
+}
+
+bool XServer::WindowShown(const std::string& nameRegex) const {
+    return RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex}).Ok();
+}
+
 // ---------------------------------------------------------------------------------------------
 
 Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
@@ -669,13 +687,20 @@ DialogBaseUnits MainBaseUnits() {
     return base;
 }
 
+// Where control id of tmpl lies, in pixels of a dialog in the font of that template.
+QRect TemplateControlRect(const DialogTemplate& tmpl, int id) {
+    MainBaseUnits();  // for the application it makes
+    const DialogBaseUnits base = BaseUnitsForFont(DialogFont(tmpl));
+    for (const ControlTemplate& c : tmpl.controls) {
+        if (c.id == id) return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), base);
+    }
+    return {};
+}
+
 }  // namespace
 
 QRect ControlRect(int id) {
-    for (const ControlTemplate& c : res::MainDialogTemplate().controls) {
-        if (c.id == id) return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), MainBaseUnits());
-    }
-    return {};
+    return TemplateControlRect(res::MainDialogTemplate(), id);
 }
 
 QSize MainWindowSize() {
@@ -683,34 +708,23 @@ QSize MainWindowSize() {
     return DialogUnitsToPixels(QSize(t.cx, t.cy), MainBaseUnits());
 }
 
-namespace {
-
-DialogBaseUnits PickerBaseUnits() {
-    // Through MainBaseUnits for the application it makes; the font is the picker template's own.
-    MainBaseUnits();
-    static const DialogBaseUnits base = BaseUnitsForFont(DialogFont(res::PickerDialogTemplate()));
-    return base;
-}
-
 // The floating window draws its frame around the template's client area.
 constexpr int kPickerBorder = res::kPickerDialogFrame + res::kPickerClientEdge;
 
-}  // namespace
-
 QRect PickerControlRect(int id) {
-    for (const ControlTemplate& c : res::PickerDialogTemplate().controls) {
-        if (c.id == id) {
-            return DialogUnitsToPixels(QRect(c.x, c.y, c.cx, c.cy), PickerBaseUnits())
-                .translated(kPickerBorder, kPickerBorder);
-        }
-    }
-    return {};
+    return TemplateControlRect(res::PickerDialogTemplate(), id)
+        .translated(kPickerBorder, kPickerBorder);
 }
 
 QSize PickerWindowSize() {
+    MainBaseUnits();
     const DialogTemplate& t = res::PickerDialogTemplate();
-    return DialogUnitsToPixels(QSize(t.cx, t.cy), PickerBaseUnits()) +
+    return DialogUnitsToPixels(QSize(t.cx, t.cy), BaseUnitsForFont(DialogFont(t))) +
            QSize(2 * kPickerBorder, 2 * kPickerBorder);
+}
+
+QRect AboutControlRect(int id) {
+    return TemplateControlRect(res::AboutDialogTemplate(), id);
 }
 
 QColor ColourAt(const QImage& image, const QRect& r) {

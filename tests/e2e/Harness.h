@@ -159,6 +159,13 @@ public:
     // person to look at; gives the file's path.
     std::string SaveScreenshot(const std::string& name) const;
 
+    // The first mapped window whose name matches the regular expression (xdotool's), once there
+    // is one; 0 when none comes in time.
+    WindowId WaitForWindow(const std::string& nameRegex,
+                           std::chrono::milliseconds timeout = 10s) const;
+    // Whether a mapped window's name matches.
+    bool WindowShown(const std::string& nameRegex) const;
+
 private:
     TempHome m_home;
     std::unique_ptr<ChildProcess> m_xvfb;
@@ -213,6 +220,8 @@ QSize MainWindowSize();
 // around the template's client area.
 QRect PickerControlRect(int id);
 QSize PickerWindowSize();
+// Where control id of the About box, template 100, lies in its client area.
+QRect AboutControlRect(int id);
 
 // The colour in the middle of r, or an invalid colour if r is outside the image.
 QColor ColourAt(const QImage& image, const QRect& r);

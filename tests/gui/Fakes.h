@@ -1,11 +1,14 @@
-// A screen and an input grab of the tests' own making, for the tier where X11 cannot run.
+// A screen, an input grab and a desktop launcher of the tests' own making, for the tier where
+// X11 and the desktop cannot run.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <map>
+#include <vector>
 
+#include "platform/Launcher.h"
 #include "platform/Screen.h"
 
 // A screen of one colour with single pixels painted over it; counts what the picker asks.
@@ -66,4 +69,16 @@ public:
     bool active = false;
     int begins = 0;
     InputGrabHandlers handlers;
+};
+
+// A desktop that records what it was asked to open and answers at once with outcome.
+class FakeLauncher : public ILauncher {
+public:
+    void LaunchTarget(const QString& target, std::function<void(int)> done) override {
+        targets.push_back(target);
+        done(outcome);
+    }
+
+    int outcome = kLaunched;
+    std::vector<QString> targets;
 };

@@ -1,6 +1,6 @@
 // A fresh application object for each test, built with the real clipboard, settings and
-// shortcuts (all work under the offscreen platform) and a fake screen and input grab; its main
-// window is shown, with helpers that find its controls by id.
+// shortcuts (all work under the offscreen platform) and a fake screen, input grab and launcher;
+// its main window is shown, with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
         app = std::make_unique<CTintpostApp>(
-            SAppServices{clipboard, screen, grab, settings, shortcuts});
+            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -83,6 +83,7 @@ protected:
     FakeGrab grab;
     CSettingsStore settings;
     CShortcuts shortcuts;  // for this test's own program file, in the run's home folder
+    FakeLauncher launcher;
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;
 };

@@ -1,0 +1,127 @@
+#include "about/AboutDlg.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QUrl>
+
+#include "about/VersionBlock.h"
+#include "controls/FlatButton.h"
+#include "controls/HyperLink.h"
+#include "platform/DialogTemplate.h"
+#include "res/DialogTemplates.h"
+#include "res/Pictures.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+
+CAboutDlg::CAboutDlg(ILauncher& launcher, QWidget* parent) : QDialog(parent), m_launcher(launcher) {
+    CreateControls();
+    OnInitDialog();
+}
+
+CAboutDlg::~CAboutDlg() = default;
+
+QString CAboutDlg::HomepageTarget() {
+    const QString installed =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/tintpost/README.md");
+    const QString source = QStringLiteral(TINTPOST_SOURCE_DIR "/README.md");
+    const QString readme = QFileInfo::exists(installed) || !QFileInfo::exists(source)
+                               ? QFileInfo(installed).absoluteFilePath()
+                               : source;
+    return QUrl::fromLocalFile(readme).toString();
+}
+
+void CAboutDlg::CreateControls() {
+    const DialogTemplate& tmpl = res::AboutDialogTemplate();
+    const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
+
+    QGroupBox* frame = nullptr;
+    for (const ControlTemplate& c : tmpl.controls) {
+        const QString text = QString::fromUtf8(c.text);
+        QWidget* w = nullptr;
+        if (c.id == IDC_LINK_HOME || c.id == IDC_LINK_MAIL) {
+            auto* link = new CHyperLink(this);
+            link->setText(text);
+            (c.id == IDC_LINK_HOME ? m_linkHome : m_linkMail) = link;
+            w = link;
+        } else if (c.id == IDOK) {
+            m_btnClose = new CFlatButton(this);
+            m_btnClose->setText(text);
+            connect(m_btnClose, &QAbstractButton::clicked, this, &QDialog::accept);
+            w = m_btnClose;
+        } else if (c.kind == ControlKind::GroupBox) {
+            w = frame = new QGroupBox(text, this);
+        } else if (c.kind == ControlKind::EtchedLine) {
+            auto* line = new QFrame(this);
+            line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
+            w = line;
+        } else {
+            auto* label = new QLabel(this);
+            if (c.kind == ControlKind::Icon) {
+                // An icon static shows the icon at its own size, whatever the template's box.
+                label->setPixmap(res::LoadIconPicture(QString::fromUtf8(c.text).toInt(), 32));
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            } else {
+                label->setTextFormat(Qt::PlainText);
+                label->setText(text);
+                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+            }
+            w = label;
+        }
+        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : w->focusPolicy());
+        PlaceControl(w, c, base);
+        if (c.kind == ControlKind::Icon) w->resize(w->sizeHint().expandedTo(w->size()));
+    }
+    if (frame) {
+        frame->lower();
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+    // The version and legal lines can be selected and copied, for a report of a fault.
+    for (int id : {IDC_VERSION, IDC_LEGAL}) {
+        if (auto* l = qobject_cast<QLabel*>(GetDlgItem(this, id)))
+            l->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    }
+    m_btnClose->setFocus();
+}
+
+// The members' texts into their controls; nothing in the box edits them.
+void CAboutDlg::UpdateControls() {
+    qobject_cast<QLabel*>(GetDlgItem(this, IDC_VERSION))->setText(m_strVersion);
+    qobject_cast<QLabel*>(GetDlgItem(this, IDC_LEGAL))->setText(m_strLegal);
+}
+
+void CAboutDlg::OnInitDialog() {
+    // Binding the links: their targets are their texts until they are set below.
+    for (CHyperLink* link : {m_linkHome, m_linkMail}) {
+        link->SetLauncher(&m_launcher);
+        link->PreSubclassWindow();
+    }
+
+    // Read now, each time the box opens, from the file that runs.
+    const CVersionBlock block;
+    m_strVersion = QString::fromStdString(VersionLine(block));
+    m_strLegal = QString::fromStdString(block.GetLegalText());
+
+    m_linkMail->SetLinkTarget(res::LoadString(IDS_MAIL_TARGET));
+    m_linkHome->SetLinkTarget(HomepageTarget());
+    const std::optional<QCursor> cursor = res::LoadLinkCursor();
+    for (CHyperLink* link : {m_linkHome, m_linkMail}) link->SetSharedCursor(cursor);
+
+    UpdateControls();
+}
+
+void CAboutDlg::keyPressEvent(QKeyEvent* e) {
+    if (!e->modifiers() && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
+        // Close is the default button: Enter means it, unless another button has the focus.
+        if (auto* b = qobject_cast<QAbstractButton*>(focusWidget())) {
+            b->click();
+        } else {
+            accept();
+        }
+        return;
+    }
+    QDialog::keyPressEvent(e);  // Escape ends the box
+}

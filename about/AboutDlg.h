@@ -1,0 +1,41 @@
+// The About box: the version line and the legal line read from the program's own file each time
+// it opens, the project's texts, and two links, to the documentation and for mail.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+class CHyperLink;
+class CFlatButton;
+class ILauncher;
+
+class CAboutDlg : public QDialog {
+    Q_OBJECT
+public:
+    explicit CAboutDlg(ILauncher& launcher, QWidget* parent = nullptr);
+    ~CAboutDlg() override;
+
+    // Runs the box until Close, Enter, Escape or the close box ends it.
+    int DoModal() { return exec(); }
+
+    // The homepage link's target: the project's README where it is installed beside the
+    // program, else in the source tree the program was built from, as a file: URL, so that it
+    // opens with no network.
+    static QString HomepageTarget();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+
+private:
+    void CreateControls();
+    void UpdateControls();
+    void OnInitDialog();
+
+    CHyperLink* m_linkHome = nullptr;
+    CHyperLink* m_linkMail = nullptr;
+    CFlatButton* m_btnClose = nullptr;
+    QString m_strVersion;
+    QString m_strLegal;
+
+    ILauncher& m_launcher;
+};

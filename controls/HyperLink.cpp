@@ -1,0 +1,207 @@
+#include "controls/HyperLink.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
+
+#include "platform/Launcher.h"
+#include "platform/MessageBox.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
+
+namespace {
+// Set once and kept for the program's life, as every link shares it.
+std::optional<QCursor> g_linkCursor;
+}  // namespace
+
+const QColor CHyperLink::kLinkColor = QColor(0, 0, 255);
+const QColor CHyperLink::kActiveColor = QColor(0, 128, 128);
+const QColor CHyperLink::kFollowedColor = QColor(128, 0, 128);
+const QColor CHyperLink::kHoverColor = QColor(255, 0, 0);
+
+CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    // Top left, as a plain static text draws; a centred alignment centres the fitted control.
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Only a click gives a link the focus, as a static text takes none from Tab.
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void CHyperLink::PreSubclassWindow() {
+    if (m_strTarget.isEmpty()) m_strTarget = text();
+    if (text().isEmpty()) setText(m_strTarget);
+    m_fontLink = font();
+    m_fontLink.setUnderline((m_nStyle & HLS_UNDERLINE) != 0);
+    setFont(m_fontLink);
+    m_bSubclassed = true;
+    FitToText();
+    if (!(m_nStyle & HLS_NODEFAULTCURSOR)) LoadFallbackCursor();
+    setToolTip(m_strTarget);
+    Repaint();
+}
+
+void CHyperLink::SetLinkTarget(const QString& target) {
+    m_strTarget = target;
+    if (!m_bSubclassed) return;
+    FitToText();
+    setToolTip(m_strTarget);
+}
+
+void CHyperLink::SetSharedCursor(std::optional<QCursor> cursor) {
+    if (!cursor) {
+        LoadFallbackCursor();
+        return;
+    }
+    g_linkCursor = std::move(cursor);
+}
+
+void CHyperLink::LoadFallbackCursor() {
+    if (!g_linkCursor) g_linkCursor = QCursor(Qt::PointingHandCursor);
+}
+
+void CHyperLink::OpenLinkTarget() {
+    if (!m_pLauncher) {
+        ShowLaunchError(kLaunchNoAssociation);
+        return;
+    }
+    QPointer<CHyperLink> self(this);
+    m_pLauncher->LaunchTarget(m_strTarget, [self](int outcome) {
+        if (self) {
+            self->OnLaunched(outcome);
+        } else if (outcome <= kLaunchErrorMax) {
+            // The link's window closed while the desktop was busy; the user still learns why
+            // nothing opened.
+            ShowLaunchError(outcome);
+        }
+    });
+}
+
+void CHyperLink::OnLaunched(int outcome) {
+    if (outcome <= kLaunchErrorMax) {
+        ShowLaunchError(outcome);
+        return;
+    }
+    m_bFollowed = true;
+    Repaint();
+}
+
+void CHyperLink::ShowLaunchError(int code) {
+    QApplication::beep();
+    AfxMessageBox(LaunchErrorText(code), MB_ICONEXCLAMATION | MB_OK);
+}
+
+QString CHyperLink::LaunchErrorText(int code) {
+    int id = IDS_LINK_ERROR_UNKNOWN;
+    switch (code) {
+        // clang-format off
+        case 0:  id = IDS_LINK_ERROR_0; break;
+        case 2:  id = IDS_LINK_ERROR_2; break;
+        case 3:  id = IDS_LINK_ERROR_3; break;
+        case 5:  id = IDS_LINK_ERROR_5; break;
+        case 8:  id = IDS_LINK_ERROR_8; break;
+        case 11: id = IDS_LINK_ERROR_11; break;
+        case 26: id = IDS_LINK_ERROR_26; break;
+        case 27: id = IDS_LINK_ERROR_27; break;
+        case 28: id = IDS_LINK_ERROR_28; break;
+        case 29: id = IDS_LINK_ERROR_29; break;
+        case 30: id = IDS_LINK_ERROR_30; break;
+        case 31: id = IDS_LINK_ERROR_31; break;
+        case 32: id = IDS_LINK_ERROR_32; break;
+        // clang-format on
+        default:
+            break;
+    }
+    QString text = res::LoadString(id);
+    if (id == IDS_LINK_ERROR_UNKNOWN) text = text.arg(code);
+    return res::LoadString(IDS_LINK_ERROR_PREFIX) + text;
+}
+
+QColor CHyperLink::TextColor() const {
+    if (m_bHover && (m_nStyle & HLS_HOVERCOLOR)) return kHoverColor;
+    if (!(m_nStyle & HLS_NOACTIVECOLOR) && m_bActive) return kActiveColor;
+    return m_bFollowed ? kFollowedColor : kLinkColor;
+}
+
+void CHyperLink::Repaint() {
+    QPalette p = palette();
+    p.setColor(QPalette::WindowText, TextColor());
+    setPalette(p);
+    update();
+}
+
+void CHyperLink::FitToText() {
+    if (!(m_nStyle & HLS_AUTOSIZE)) return;
+    const QRect r = geometry();
+    const QSize frame = size() - contentsRect().size();
+    const QSize t = QFontMetrics(m_fontLink).size(Qt::TextSingleLine, text());
+    const Qt::Alignment a = alignment();
+    int top = r.top();
+    int left = r.left();
+    // Integer halves, as the text is centred in the rectangle the control had.
+    if (a & Qt::AlignVCenter) top += (r.height() - t.height()) / 2;
+    if (a & Qt::AlignHCenter) {
+        left += (r.width() - t.width()) / 2;
+    } else if (a & Qt::AlignRight) {
+        left = r.left() + r.width() - t.width();
+    }
+    setGeometry(left, top, t.width() + frame.width(), t.height() + frame.height());
+}
+
+void CHyperLink::enterEvent(QEnterEvent* e) {
+    if (g_linkCursor) {
+        setCursor(*g_linkCursor);
+    } else {
+        unsetCursor();
+    }
+    m_bHover = true;
+    Repaint();
+    QLabel::enterEvent(e);
+}
+
+void CHyperLink::leaveEvent(QEvent* e) {
+    m_bHover = false;
+    Repaint();
+    QLabel::leaveEvent(e);
+}
+
+void CHyperLink::mousePressEvent(QMouseEvent* e) {
+    if (e->button() != Qt::LeftButton) return;
+    if (m_nStyle & HLS_FOCUSONCLICK) setFocus(Qt::MouseFocusReason);
+    if (m_nStyle & HLS_OPENONPRESS) OpenLinkTarget();
+    m_bActive = true;
+    Repaint();
+}
+
+void CHyperLink::mouseReleaseEvent(QMouseEvent* e) {
+    // Where the button comes up does not matter: a press on the link is the user's choice.
+    if (e->button() == Qt::LeftButton && m_bActive && !(m_nStyle & HLS_OPENONPRESS))
+        OpenLinkTarget();
+}
+
+void CHyperLink::mouseDoubleClickEvent(QMouseEvent* e) {
+    // The second press of a double click is one more press.
+    mousePressEvent(e);
+}
+
+void CHyperLink::focusInEvent(QFocusEvent* e) {
+    m_bActive = true;
+    Repaint();
+    QLabel::focusInEvent(e);
+}
+
+void CHyperLink::focusOutEvent(QFocusEvent* e) {
+    m_bHover = false;
+    m_bActive = false;
+    Repaint();
+    QLabel::focusOutEvent(e);
+}
+
+void CHyperLink::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
+        OpenLinkTarget();
+        return;
+    }
+    QLabel::keyPressEvent(e);  // Enter goes on to the dialog's default button
+}

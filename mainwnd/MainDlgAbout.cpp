@@ -1,0 +1,49 @@
+// The About box, opened by the About command and by the window menu's About item. A window
+// manager's own window menu takes no items from its clients under X11, so the window's menu is a
+// context menu of the window's free area, and its item reaches the window as WM_SYSCOMMAND.
+#include <QContextMenuEvent>
+
+#include "about/AboutDlg.h"
+#include "mainwnd/MainDlg.h"
+#include "res/Strings.h"
+
+void CMainDlg::SetUpSystemMenu() {
+    const QString about = res::LoadString(IDS_ABOUTBOX);
+    if (about.isEmpty() || !m_menuSystem.CreatePopupMenu()) return;
+    m_menuSystem.AppendMenu(CMenu::MF_SEPARATOR);
+    m_menuSystem.AppendMenu(CMenu::MF_STRING, IDM_ABOUTBOX, about);
+}
+
+void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
+    // Controls that have no menu of their own pass the event on; only the free area has this one.
+    if (e->reason() != QContextMenuEvent::Mouse || childAt(e->pos()) || !m_menuSystem.Handle()) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    const int chosen = m_menuSystem.TrackPopupMenu(e->globalPos(), nullptr);
+    if (chosen != 0) SendMessage(this, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
+}
+
+void CMainDlg::OnAbout() {
+    CAboutDlg dlg(m_services.launcher);
+    dlg.DoModal();
+}
+
+void CMainDlg::OnSysCommand(WPARAM id, LPARAM param) {
+    (void)param;
+    // The low four bits of a system command are the platform's own.
+    switch (id & ~WPARAM{0xF}) {
+        case IDM_ABOUTBOX:
+            OnAbout();
+            break;
+        case SC_MINIMIZE:
+            showMinimized();
+            break;
+        case SC_CLOSE:
+            close();
+            break;
+        default:
+            break;
+    }
+}

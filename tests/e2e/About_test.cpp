@@ -1,0 +1,252 @@
+// The About box of the real program: its version line, read from the program's own file, the
+// same from the About button, from the window's context menu and from --version; its links
+// opened through the real xdg-open and, when that fails, through the web-page handler, with a
+// browser of the test's own registered as the desktop's handler.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/Harness.h"
+#include "res/Resource.h"
+
+namespace {
+
+using namespace e2e;
+namespace fs = std::filesystem;
+
+constexpr const char* kAboutTitle = "^关于Tintpost Ver 1\\.0$";
+constexpr const char* kHomeTarget = "file://" TINTPOST_SOURCE_DIR "/README.md";
+constexpr const char* kMailTarget = "mailto:?subject=Tintpost%20V1.0";
+
+void WriteFile(const fs::path& file, const std::string& text, fs::perms perms = fs::perms::none) {
+    fs::create_directories(file.parent_path());
+    std::ofstream(file) << text;
+    if (perms != fs::perms::none) fs::permissions(file, perms, fs::perm_options::add);
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+class AboutTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(x.StartWindowManager());
+        root = x.Home().Root();
+        // Only the test's own folders: no handler of this machine's takes part.
+        fs::create_directories(root / "empty-data");
+        fs::create_directories(root / "empty-config");
+    }
+
+    // The environment of the program: no system data or config folders, and a browser variable
+    // that names nothing, so that xdg-open finds only what the test registers.
+    Env ProgramEnv(const std::string& pathPrefix = {}) const {
+        Env env{{"XDG_DATA_DIRS", (root / "empty-data").string()},
+                {"XDG_CONFIG_DIRS", (root / "empty-config").string()},
+                {"BROWSER", (root / "no-browser").string()}};
+        if (!pathPrefix.empty()) env["PATH"] = pathPrefix + ":" + x.ClientEnv().at("PATH");
+        return env;
+    }
+
+    // A browser that writes its arguments, one a line, and ends; registered in XDG_DATA_HOME as
+    // the handler of web pages, HTML and text files and mail.
+    void RegisterFakeBrowser() {
+        const fs::path script = root / "fake-browser";
+        WriteFile(script,
+                  "#!/bin/sh\nprintf '%s\\n' \"$@\" > \"" + (root / "args.tmp").string() +
+                      "\"\nmv \"" + (root / "args.tmp").string() + "\" \"" + Args().string() +
+                      "\"\n",
+                  fs::perms::owner_exec);
+        const fs::path apps = root / "data" / "applications";
+        WriteFile(apps / "fake-browser.desktop",
+                  "[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=" + script.string() +
+                      " %u\n");
+        std::string list = "[Default Applications]\n";
+        for (const char* type : {"x-scheme-handler/https", "x-scheme-handler/http", "text/html",
+                                 "text/plain", "text/markdown", "x-scheme-handler/mailto"}) {
+            list += std::string(type) + "=fake-browser.desktop\n";
+        }
+        WriteFile(apps / "mimeapps.list", list);
+    }
+    fs::path Args() const { return root / "browser-args"; }
+    // The arguments the fake browser was started with, once it has been.
+    std::optional<std::vector<std::string>> BrowserArgs() const {
+        if (!WaitUntil([&] { return fs::exists(Args()); }, 10s)) return std::nullopt;
+        std::vector<std::string> args;
+        std::stringstream lines(ReadFile(Args()));
+        for (std::string line; std::getline(lines, line);) args.push_back(line);
+        fs::remove(Args());
+        return args;
+    }
+
+    // An xdg-open that fails with status, first on the program's PATH.
+    std::string FailingXdgOpen(int status) const {
+        const fs::path dir = root / ("stub-" + std::to_string(status));
+        WriteFile(dir / "xdg-open", "#!/bin/sh\nexit " + std::to_string(status) + "\n",
+                  fs::perms::owner_exec);
+        return dir.string();
+    }
+
+    void Start(const Env& env) {
+        program = std::make_unique<Program>(x, std::vector<std::string>{}, env);
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    }
+
+    WindowId OpenAboutByButton() {
+        if (!program->ClickControl(IDC_ABOUT)) return 0;
+        return x.WaitForWindow(kAboutTitle);
+    }
+    // A right click on the free strip between the frames and the buttons, then the menu's
+    // About item by its access key.
+    WindowId OpenAboutByContextMenu() {
+        const QRect about = program->ControlRect(IDC_ABOUT);
+        if (!x.Click(program->Window(), {about.left() - 5, about.center().y()}, 3)) return 0;
+        // The menu takes the keyboard once it is up; until then the key would go to the window.
+        std::this_thread::sleep_for(300ms);
+        if (!x.RunClient({"xdotool", "key", "a"}).Ok()) return 0;
+        return x.WaitForWindow(kAboutTitle);
+    }
+    void CloseAbout() {
+        x.RunClient({"xdotool", "key", "Escape"});
+        EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown(kAboutTitle); }));
+    }
+
+    // The version line as the box shows it: selected in its label and copied.
+    std::optional<std::string> ShownVersionLine(WindowId about) {
+        x.SetClipboard("not a colour");
+        const QRect line = AboutControlRect(IDC_VERSION);
+        if (!x.Click(about, {line.left() + 3, line.center().y()})) return std::nullopt;
+        x.RunClient({"xdotool", "key", "--delay", "50", "ctrl+a", "ctrl+c"});
+        std::optional<std::string> text;
+        WaitUntil([&] {
+            text = x.ReadClipboard();
+            return text && *text != "not a colour";
+        });
+        return text;
+    }
+
+    // Clicks a link of the About box near its start: links are fitted to their texts.
+    bool ClickLink(WindowId about, int id) {
+        const QRect r = AboutControlRect(id);
+        return x.Click(about, {r.left() + 6, r.top() + 5});
+    }
+
+    std::string VersionOutput() const {
+        Env env = x.ClientEnv();
+        env.erase("DISPLAY");
+        return RunCommand({TINTPOST_BIN, "--version"}, env).out;
+    }
+
+    XServer x;
+    fs::path root;
+    std::unique_ptr<Program> program;
+};
+
+TEST_F(AboutTest, VersionAndHelpAnswerWithoutADisplayAndAnUnknownOptionFails) {
+    Env env = x.ClientEnv();
+    env.erase("DISPLAY");
+    const RunResult version = RunCommand({TINTPOST_BIN, "--version"}, env);
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("Tintpost V" TINTPOST_VERSION " build ", 0), 0u) << version.out;
+    EXPECT_GT(version.out.size(), std::string("Tintpost V" TINTPOST_VERSION " build \n").size());
+
+    const RunResult help = RunCommand({TINTPOST_BIN, "--help"}, env);
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("Usage: tintpost", 0), 0u) << help.out;
+
+    const RunResult bad = RunCommand({TINTPOST_BIN, "--no-such-option"}, env);
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_EQ(bad.out, "");
+    EXPECT_NE(bad.err.find("Usage: tintpost"), std::string::npos) << bad.err;
+}
+
+TEST_F(AboutTest, TheButtonAndTheContextMenuShowTheVersionLineOfTheProgramFile) {
+    Start(ProgramEnv());
+    std::string expected = VersionOutput();
+    ASSERT_FALSE(expected.empty());
+    expected.pop_back();  // the newline
+
+    const WindowId first = OpenAboutByButton();
+    ASSERT_NE(first, 0u) << program->Stderr();
+    EXPECT_EQ(ShownVersionLine(first), expected);
+    CloseAbout();
+
+    const WindowId second = OpenAboutByContextMenu();
+    ASSERT_NE(second, 0u) << program->Stderr();
+    EXPECT_EQ(ShownVersionLine(second), expected);
+    CloseAbout();
+    EXPECT_TRUE(program->Running());
+}
+
+TEST_F(AboutTest, TheLinksHandTheirTargetsToTheBrowserThroughXdgOpen) {
+    RegisterFakeBrowser();
+    Start(ProgramEnv());
+    const WindowId about = OpenAboutByButton();
+    ASSERT_NE(about, 0u);
+
+    ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
+    const auto home = BrowserArgs();
+    ASSERT_TRUE(home) << program->Stderr();
+    // xdg-open hands a file: URL on as its path.
+    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_SOURCE_DIR "/README.md"};
+    EXPECT_TRUE(*home == asUrl || *home == asPath) << (*home).size();
+
+    ASSERT_TRUE(ClickLink(about, IDC_LINK_MAIL));
+    EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kMailTarget});
+}
+
+TEST_F(AboutTest, WhenXdgOpenFailsTheWebPageHandlerGetsTheTarget) {
+    RegisterFakeBrowser();
+    for (int status : {3, 4}) {
+        SCOPED_TRACE(status);
+        Start(ProgramEnv(FailingXdgOpen(status)));
+        const WindowId about = OpenAboutByButton();
+        ASSERT_NE(about, 0u);
+        ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
+        EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kHomeTarget});
+        program.reset();
+    }
+}
+
+TEST_F(AboutTest, WithNoHandlerAtAllAMessageBoxNamesTheErrorAndTheProgramGoesOn) {
+    Start(ProgramEnv());
+    const WindowId about = OpenAboutByButton();
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
+    const WindowId box = x.WaitForWindow("^Tintpost$", 15s);
+    ASSERT_NE(box, 0u) << program->Stderr();
+
+    // Its text can be selected and copied, which also shows that the program still answers. The
+    // text starts right of the icon, near the top of the box.
+    x.SetClipboard("not a colour");
+    x.Click(box, {90, 28});
+    x.RunClient({"xdotool", "key", "--delay", "50", "ctrl+a", "ctrl+c"});
+    std::optional<std::string> text;
+    WaitUntil([&] {
+        text = x.ReadClipboard();
+        return text && *text != "not a colour";
+    });
+    ASSERT_TRUE(text);
+    EXPECT_NE(text->find("Can't open link:\n\nThere is no application associated\nwith the given "
+                         "filename extension."),
+              std::string::npos)
+        << *text;
+
+    x.RunClient({"xdotool", "key", "Return"});
+    EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown("^Tintpost$"); }));
+    CloseAbout();
+    const WindowId again = OpenAboutByButton();
+    EXPECT_NE(again, 0u);
+}
+
+}  // namespace

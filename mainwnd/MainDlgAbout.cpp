@@ -21,7 +21,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     e->accept();
-    const int chosen = m_menuSystem.TrackPopupMenu(e->globalPos(), nullptr);
+    const int chosen = m_menuSystem.TrackPopupMenu(CMenu::TPM_RETURNCMD, e->globalPos(), this);
     if (chosen != 0) SendMessage(this, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
 }
 

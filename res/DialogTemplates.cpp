@@ -98,6 +98,7 @@ const DialogTemplate& MainDialogTemplate() {
 const DialogTemplate& OptionsPageTemplate() {
     static const DialogTemplate t{IDD_OPTIONS_PAGE,    "常规", "宋体", 9, 180, 109,
                                   kOptionsPageControls};
+    return t;
 }
 
 const DialogTemplate& AboutDialogTemplate() {

@@ -17,7 +17,7 @@ enum class ControlKind {
     Edit,
     NumberEdit,
     UpDown,
-    CheckBox,  // an automatic check box
+    CheckBox,    // an automatic check box
     Icon,        // a static showing the icon whose id is the text
     EtchedLine,  // a horizontal etched line
 };

@@ -24,6 +24,21 @@ int ParseHexPair(std::string_view text, std::size_t pos) {
     return value;
 }
 
+bool IsHexDigit(char c) {
+    return HexDigitValue(c) >= 0;
+}
+
+// The six digits of a whole colour, with or without its '#'; empty for anything else.
+std::string_view WholeColorDigits(std::string_view text) {
+    if (text.size() == 7 && text[0] == '#') text.remove_prefix(1);
+    if (text.size() != 6 || !std::all_of(text.begin(), text.end(), IsHexDigit)) return {};
+    return text;
+}
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 // atoi: leading decimal digits after optional white space and sign.
 long LeadingDecimal(std::string_view text) {
     std::size_t i = 0;
@@ -63,7 +78,19 @@ bool HasOnlyColorTextChars(std::string_view text) {
 }
 
 Components ParseComponents(std::string_view text) {
-    return {ParseHexPair(text, 1), ParseHexPair(text, 3), ParseHexPair(text, 5)};
+    // Six bare digits are a whole colour; any other text is read past its first byte, the '#'.
+    const std::size_t first = text.size() == 6 && !WholeColorDigits(text).empty() ? 0 : 1;
+    return {ParseHexPair(text, first), ParseHexPair(text, first + 2),
+            ParseHexPair(text, first + 4)};
+}
+
+bool SameColor(std::string_view a, std::string_view b) {
+    if (a == b) return true;
+    const std::string_view da = WholeColorDigits(a);
+    const std::string_view db = WholeColorDigits(b);
+    if (da.empty() || db.empty()) return false;
+    return std::equal(da.begin(), da.end(), db.begin(),
+                      [](char x, char y) { return AsciiUpper(x) == AsciiUpper(y); });
 }
 
 PackedColor PackColor(int r, int g, int b) {

@@ -32,7 +32,13 @@ bool HasOnlyColorTextChars(std::string_view text);
 
 // Reads the pairs at bytes 1-2, 3-4 and 5-6 as hex numbers; a pair ends at its first non-hex
 // byte or at the end of the text, so short or damaged texts give partial values, never garbage.
+// Six bare hex digits (what the hex field holds when the '#' was left out) read from byte 0.
 Components ParseComponents(std::string_view text);
+
+// Whether two colour texts stand for the same colour: equal bytes, or both a whole colour
+// ("#RRGGBB" or the six digits alone) with the same digits in whatever letter case. Texts that
+// are no whole colour (a half-typed hex field) match only themselves.
+bool SameColor(std::string_view a, std::string_view b);
 
 PackedColor PackColor(int r, int g, int b);
 Components UnpackColor(PackedColor packed);

@@ -55,8 +55,10 @@ InsertResult CSlotTable::InsertValue(std::string_view text) {
     InsertResult result;
     const std::optional<std::string> value = NormalizeColorText(text);
     if (!value || !HasOnlyColorTextChars(*value)) return result;
+    // A colour already in the table, in any letter case, stays where it is: the editor turns the
+    // current slot's text to upper case, and a lower-case copy of it must not push a value out.
     for (const Slot& s : m_slots) {
-        if (s.text == *value) return result;
+        if (SameColor(s.text, *value)) return result;
     }
     int f = 1;
     while (f <= kSlotCount && At(f).locked) ++f;

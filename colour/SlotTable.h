@@ -41,6 +41,9 @@ public:
     const Slot& Current() const { return At(m_nCurrent); }
 
     void LoadDefaultSlots();
+    // Takes a value into the first unlocked slot and pushes the unlocked ones below it down;
+    // refused when it is no colour value, when a slot already holds its colour (SameColor) or
+    // when every slot is locked.
     InsertResult InsertValue(std::string_view text);
     // Flips the lock of slot n and gives the status text that reports it.
     std::string ToggleLock(int n);

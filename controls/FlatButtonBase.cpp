@@ -89,8 +89,16 @@ CFlatButtonBase::CFlatButtonBase(QWidget* parent) : QAbstractButton(parent) {
 }
 
 bool CFlatButtonBase::SetIcons(int idHot, int idRest) {
-    const QPixmap hot = res::LoadIconPicture(idHot);
-    SetIconHandles(hot, idRest != 0 ? res::LoadIconPicture(idRest) : QPixmap());
+    // The face lays an icon out at 16 logical pixels; on a scaled screen a larger rendering
+    // keeps it sharp.
+    const qreal dpr = devicePixelRatioF();
+    const auto load = [dpr](int id) {
+        QPixmap pm = res::LoadIconPicture(id, qRound(16 * dpr));
+        pm.setDevicePixelRatio(dpr);
+        return pm;
+    };
+    const QPixmap hot = load(idHot);
+    SetIconHandles(hot, idRest != 0 ? load(idRest) : QPixmap());
     return !hot.isNull();
 }
 

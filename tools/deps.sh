@@ -3,8 +3,9 @@
 #   tools/deps.sh build|run|test ...
 set -euo pipefail
 
+# rsvg-convert renders the icons' SVGs to PNG during the build.
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
-            libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev)
+            libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev librsvg2-bin)
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils)

@@ -68,11 +68,15 @@ TEST_F(Exchange, CopyingASlotComesBackAsADuplicateAndChangesNothing) {
     EXPECT_EQ(table.At(4).text, "#808000");
 }
 
-TEST_F(Exchange, APartialHexTextCopiedComesBackAsANewValue) {
+TEST_F(Exchange, BareDigitsLeftByTheHexFieldComeBackAsADuplicateOfTheirColour) {
+    // "ff8000" is drawn as #FF8000; taking "#ff8000" in beside it would show one colour twice
+    // and push the bottom slot's value out.
     table.Current().text = "ff8000";
     exchange.CopyCurrentSlot();
-    EXPECT_EQ(table.At(1).text, "#ff8000");
-    EXPECT_EQ(table.At(2).text, "ff8000");
+    EXPECT_EQ(clipboard.content, "ff8000");
+    EXPECT_EQ(table.At(1).text, "ff8000");
+    EXPECT_EQ(table.At(2).text, "#00FF00");
+    EXPECT_EQ(table.At(8).text, "#000000");
 }
 
 TEST_F(Exchange, PickedColourGoesToTheSlotsAndAlwaysToTheClipboard) {

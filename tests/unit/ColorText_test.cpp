@@ -41,8 +41,37 @@ TEST(ColorText, ParseComponentsStopsAtNonHexAndAtTheEnd) {
         {"", {0, 0, 0}},
         {"#1#2#3#", {1, 2, 3}},
         {"#ff80001", {255, 128, 0}},
+        // Six bare digits are a whole colour; any other text without its '#' still loses its
+        // first byte.
+        {"ff8000", {255, 128, 0}},
+        {"ABCDEF", {171, 205, 239}},
+        {"ff800", {248, 0, 0}},
+        {"ff80#0", {248, 0, 0}},
     };
     for (const Case& c : cases) EXPECT_EQ(ParseComponents(c.in), c.out) << c.in;
+}
+
+TEST(ColorText, SameColorIgnoresCaseOnlyInWholeColours) {
+    struct Case {
+        const char* a;
+        const char* b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"#ABCDEF", "#abcdef", true},
+        {"#ABCDEF", "abcdef", true},
+        {"#ABCDEF", "#ABCDEE", false},
+        {"#abcde", "#ABCDE", false},  // half-typed: only equal bytes match
+        {"#abcde", "#abcde", true},
+        {"#12#456", "#12#456", true},
+        {"", "", true},
+        {"#GGGGGG", "#gggggg", false},
+        {"#ABCDEF", "#ABCDEF\n", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameColor(c.a, c.b), c.same) << c.a << " / " << c.b;
+        EXPECT_EQ(SameColor(c.b, c.a), c.same) << c.b << " / " << c.a;
+    }
 }
 
 TEST(ColorText, PackedColourHasRedInTheLowestByte) {

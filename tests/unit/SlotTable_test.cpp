@@ -64,13 +64,37 @@ TEST(SlotTable, InsertValueWorkedExamples) {
     }
 }
 
-TEST(SlotTable, DuplicatesAreRefusedByExactBytesOnly) {
-    CSlotTable t = Lettered({6});
-    EXPECT_FALSE(t.InsertValue("#FFFFFF").inserted);  // equals locked slot 6
-    EXPECT_FALSE(t.InsertValue("FFFFFF").inserted);   // normalised before the comparison
-    EXPECT_EQ(Row(t), "ABCDEFGH");
-    EXPECT_TRUE(t.InsertValue("#ffffff").inserted);  // case counts
-    EXPECT_EQ(t.At(1).text, "#ffffff");
+TEST(SlotTable, DuplicatesAreRefusedAsColoursWhateverTheirCase) {
+    struct Case {
+        int holder;  // slot 1 and slot 6 are locked
+        const char* held;
+        const char* in;
+        bool inserted;
+    };
+    const Case cases[] = {
+        {6, "#FFFFFF", "#FFFFFF", false},
+        {6, "#FFFFFF", "FFFFFF", false},  // normalised before the comparison
+        {6, "#FFFFFF", "#ffffff", false},
+        {6, "#FFFFFE", "#ffffff", true},
+        // The editor upper-cases the current slot; a lower-case copy of it coming back must not
+        // push the bottom value out and leave two slots of one colour.
+        {2, "#ABCDEF", "#abcdef", false},
+        {2, "#aBcDeF", "AbCdEf", false},
+        {2, "ff8000", "#FF8000", false},  // six bare digits left by the hex field
+        {2, "#ff8", "#ff8000", true},     // a half-typed text is no colour yet
+        {2, "#12#456", "#12#456", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " <- " + c.in);
+        CSlotTable t = Lettered({1, 6});
+        t.At(c.holder).text = c.held;
+        t.SetCurrentSlot(c.holder);
+        t.RecomputeAllComponents();
+        const CSlotTable before = t;
+        EXPECT_EQ(t.InsertValue(c.in).inserted, c.inserted);
+        if (c.inserted) continue;
+        for (int n = 1; n <= 8; ++n) EXPECT_EQ(t.At(n).text, before.At(n).text) << "slot " << n;
+    }
 }
 
 TEST(SlotTable, InvalidValuesChangeNothing) {
@@ -85,7 +109,8 @@ TEST(SlotTable, InsertRecomputesComponentsAndKeepsTheCurrentSlot) {
     CSlotTable t;
     t.LoadDefaultSlots();
     t.SetCurrentSlot(5);
-    t.At(2).text = "#ff8";  // a partial text left by the hex field
+    t.At(2).text = "#ff8";    // a partial text left by the hex field
+    t.At(6).text = "ff8000";  // the field's text with the '#' left out
     ASSERT_TRUE(t.InsertValue("abcdef").inserted);
     EXPECT_EQ(t.CurrentSlot(), 5);
     EXPECT_EQ(t.At(1).text, "#abcdef");
@@ -93,6 +118,8 @@ TEST(SlotTable, InsertRecomputesComponentsAndKeepsTheCurrentSlot) {
     EXPECT_EQ(t.At(3).text, "#ff8");
     EXPECT_EQ((Components{t.At(3).r, t.At(3).g, t.At(3).b}), (Components{255, 8, 0}));
     EXPECT_EQ(t.At(5).text, "#808000");  // the former slot 4
+    EXPECT_EQ(t.At(7).text, "ff8000");
+    EXPECT_EQ(t.At(7).packed, PackColor(255, 128, 0));
 }
 
 TEST(SlotTable, OnlySlotEightUnlockedIsReplacedEachTime) {

@@ -7,10 +7,12 @@ class CQtClipboard;
 class IScreen;
 class IInputGrab;
 class CSettingsStore;
+class ITrayIcon;
 
 struct SAppServices {
     CQtClipboard& clipboard;
     IScreen& screen;
     IInputGrab& grab;
     CSettingsStore& settings;
+    ITrayIcon& tray;
 };

@@ -5,6 +5,7 @@
 
 #include "mainwnd/AppServices.h"
 #include "platform/QtClipboard.h"
+#include "platform/QtTrayIcon.h"
 #include "platform/X11InputGrab.h"
 #include "platform/X11Screen.h"
 #include "shell/SettingsStore.h"
@@ -14,6 +15,7 @@ struct SDesktopServices {
     X11Screen screen;
     X11InputGrab grab;
     CSettingsStore settings;
+    CQtTrayIcon tray;
 
-    SAppServices Services() { return {clipboard, screen, grab, settings}; }
+    SAppServices Services() { return {clipboard, screen, grab, settings, tray}; }
 };

@@ -22,7 +22,8 @@
 CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
     : CMessageWindow<QDialog>(parent),
       m_services(services),
-      m_exchange(m_slots, services.clipboard) {
+      m_exchange(m_slots, services.clipboard),
+      m_tray(services.tray) {
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 16));
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 32));
     m_pFloatWnd = std::make_unique<CPickerDlg>(services.screen, services.grab, services.settings);
@@ -31,6 +32,9 @@ CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() {
+    // The icon goes before the menu it shows, and the tray menu before the copy menu it holds.
+    m_tray.DeleteIcon();
+    m_menuTray.DestroyMenu();
     m_menuCopy.DestroyMenu();
     m_pFloatWnd.reset();
 }
@@ -152,8 +156,7 @@ void CMainDlg::CreateControls() {
     }
 
     // Commands whose windows are not part of this program yet stay visibly unavailable.
-    for (QWidget* w : {static_cast<QWidget*>(m_btnHide), static_cast<QWidget*>(m_btnSettings),
-                       static_cast<QWidget*>(m_btnAbout)}) {
+    for (QWidget* w : {static_cast<QWidget*>(m_btnSettings), static_cast<QWidget*>(m_btnAbout)}) {
         w->setEnabled(false);
     }
 }
@@ -178,6 +181,9 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
+            return 0;
+        case WM_SIZE:
+            OnSize(wParam);
             return 0;
         default:
             return 0;
@@ -206,6 +212,9 @@ void CMainDlg::OnCommand(int id) {
             break;
         case ID_SHOW_MAIN:
             OnShowMain();
+            break;
+        case ID_PICKER_MENU:
+            OnPickerMenu();
             break;
         default:
             break;

@@ -8,11 +8,11 @@
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/PackedColor.h"
+#include "platform/WindowState.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {
-    // Hiding to the notification area comes with the tray icon; until then Enter and the Hide
-    // button leave the window where it is, so it can never get lost.
+    HideToTray();
 }
 
 void CMainDlg::OnExit() {
@@ -21,18 +21,14 @@ void CMainDlg::OnExit() {
 
 void CMainDlg::OnShowMain() {
     m_bShown = true;
-    show();
-    raise();
-    activateWindow();
+    RestoreWindow(this);
 }
 
 void CMainDlg::OnToggleMain() {
     if (m_bShown) {
         hide();
     } else {
-        show();
-        raise();
-        activateWindow();
+        RestoreWindow(this);
     }
     m_bShown = !m_bShown;
 }

@@ -8,6 +8,7 @@
 namespace {
 const char* const kIdProperty = "menuCommandId";
 const char* const kSubMenuProperty = "cmenu";
+int g_tracking = 0;
 }  // namespace
 
 CMenu::~CMenu() {
@@ -108,10 +109,20 @@ void CMenu::SetDefaultItem(int pos) {
 
 int CMenu::TrackPopupMenu(QPoint pos, QWidget* owner) {
     if (!m_menu) return 0;
+    ++g_tracking;
     QAction* chosen = m_menu->exec(pos);
+    --g_tracking;
     // The menu may have been edited or destroyed by what ran while it was open.
     if (!chosen || !m_menu || chosen->isSeparator()) return 0;
     const int id = chosen->property(kIdProperty).toInt();
     if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
     return id;
+}
+
+bool CMenu::IsTracking() {
+    return g_tracking > 0;
+}
+
+int CMenu::CommandId(const QAction* item) {
+    return item && !item->isSeparator() ? item->property(kIdProperty).toInt() : 0;
 }

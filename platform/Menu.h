@@ -46,6 +46,10 @@ public:
     // Shows the menu at a screen point and waits for it to close; the chosen command is posted to
     // the owner as WM_COMMAND. Returns the chosen id, or 0.
     int TrackPopupMenu(QPoint pos, QWidget* owner);
+    // Whether a TrackPopupMenu of any menu is running: the choice made now is its to dispatch.
+    static bool IsTracking();
+    // The command id of an item of one of our menus, 0 for none.
+    static int CommandId(const QAction* item);
 
 private:
     QAction* ActionAt(int pos) const;

@@ -28,6 +28,13 @@ constexpr StringEntry kStrings[] = {
     {IDS_PICK,              "取色"},
     {IDS_TIP_PICK,          "全屏取色"},
     {IDS_PICKER_HINT,       "颜色值会自动复制到剪贴板"},
+    {IDS_MENU_PICKER_STORED, "取色器...(&Q)"},
+    {IDS_MENU_SETTINGS,     "设置...(&S)"},
+    {IDS_MENU_ABOUT,        "关于...(&A)"},
+    {IDS_MENU_EXIT,         "退出(&X)"},
+    {IDS_MENU_COPY,         "复制色值(&C)"},
+    {IDS_MENU_PICKER,       "取色器"},
+    {IDS_TIP_TRAY,          "双击显示主窗口"},
 };
 // clang-format on
 

@@ -1,6 +1,6 @@
 // A fresh application object for each test, built with the real clipboard and settings (both
-// work under the offscreen platform) and a fake screen and input grab; its main window is shown,
-// with helpers that find its controls by id.
+// work under the offscreen platform) and a fake screen, input grab and tray; its main window is
+// shown, with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,7 +22,10 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
-        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings});
+        // Shown at start unless a test says otherwise (a first start would hide the window).
+        settings.ReadStartHidden();
+        settings.WriteMinimize(false);
+        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings, tray});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -59,6 +62,7 @@ protected:
     CQtClipboard clipboard;
     FakeScreen screen;
     FakeGrab grab;
+    FakeTray tray;
     CSettingsStore settings;
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;

@@ -3,7 +3,14 @@
 #include <QWidget>
 
 void IconifyWindow(QWidget* window) {
-    if (window) window->showMinimized();
+    if (!window) return;
+    // Qt learns of a window manager's restore a moment after it happens; a window it still takes
+    // for minimised is restored first, or the request would change nothing.
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    // A window manager takes the request to minimise only for a window it manages: a hidden
+    // window is mapped first, and the request follows the map.
+    if (!window->isVisible()) window->show();
+    window->showMinimized();
 }
 
 void RestoreWindow(QWidget* window) {

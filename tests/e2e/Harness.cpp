@@ -705,7 +705,14 @@ bool MapRecorder::SawMapped(WindowId window) {
 
 // ---------------------------------------------------------------------------------------------
 
-Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv) : m_x(x) {
+Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv, bool firstStart)
+    : m_x(x) {
+    if (!firstStart) {
+        const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
+        std::filesystem::create_directories(dir);
+        if (ReadFile(dir / "settings").find("Minimize=") == std::string::npos)
+            std::ofstream(dir / "settings", std::ios::app) << "Minimize=0\n";
+    }
     Env env = x.ClientEnv();
     env["QT_QPA_PLATFORM"] = "xcb";
     for (auto& [k, v] : extraEnv) env[k] = v;

@@ -190,10 +190,13 @@ private:
     std::vector<WindowId> m_mapped;
 };
 
-// The program under test, started with the server's client environment.
+// The program under test, started with the server's client environment. Unless firstStart is
+// set, its settings say not to start hidden (a first start hides the window), whatever else a
+// test has written into them.
 class Program {
 public:
-    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {});
+    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {},
+                     bool firstStart = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

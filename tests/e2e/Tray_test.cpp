@@ -26,12 +26,6 @@ std::string ReadSettings(const XServer& x) {
     return ss.str();
 }
 
-// A start that is not the first: the window stays shown.
-void WriteShownAtStart(const XServer& x) {
-    std::filesystem::create_directories(x.Home().ConfigHome() / "Tintpost");
-    std::ofstream(x.Home().ConfigHome() / "Tintpost" / "settings") << "Minimize=0\n";
-}
-
 class TrayTest : public ::testing::Test {
 protected:
     void Start(bool windowManager = true, bool shownAtStart = true) {
@@ -39,8 +33,7 @@ protected:
             ASSERT_TRUE(x.StartWindowManager());
         }
         ASSERT_TRUE(x.StartTrayHost());
-        if (shownAtStart) WriteShownAtStart(x);
-        program = std::make_unique<Program>(x);
+        program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{}, !shownAtStart);
         ASSERT_TRUE(program->WaitForMainWindow(15s, shownAtStart)) << program->Stderr();
     }
 
@@ -188,7 +181,6 @@ protected:
 };
 
 TEST_F(NoTrayTest, HidingMinimisesAndActivatingBringsTheWindowBack) {
-    WriteShownAtStart(x);
     program = std::make_unique<Program>(x);
     ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
     ASSERT_TRUE(program->ClickControl(IDOK));
@@ -206,7 +198,7 @@ TEST_F(NoTrayTest, HidingMinimisesAndActivatingBringsTheWindowBack) {
 }
 
 TEST_F(NoTrayTest, FirstStartMinimises) {
-    program = std::make_unique<Program>(x);
+    program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{}, true);
     ASSERT_TRUE(program->WaitForMainWindow(15s, false)) << program->Stderr();
     EXPECT_TRUE(WaitUntil([&] { return Iconic(); }));
     EXPECT_NE(ReadSettings(x).find("Minimize=1"), std::string::npos);

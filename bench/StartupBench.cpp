@@ -3,7 +3,10 @@
 // both see the same machine load; the first run of each warms the font and file caches and is
 // not counted.
 //
-//   StartupBench [--runs N] [--settle-ms MS] [PROGRAM PEER]
+//   StartupBench [--runs N] [--settle-ms MS] [--tray] [PROGRAM PEER]
+//
+// --tray runs an XEmbed tray host (trayer) on the server, so that a program that starts hidden
+// makes its tray icon during the run.
 //
 // "Mapped" is the first MapNotify of a top-level window that is not override-redirect, seen on
 // the root window; the clock starts just before the fork.
@@ -130,11 +133,14 @@ double Median(std::vector<double> v) {
 int main(int argc, char** argv) {
     int runs = 11;
     int settleMs = 500;
+    bool tray = false;
     std::vector<std::string> programs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--runs" && i + 1 < argc) {
             runs = std::max(1, std::atoi(argv[++i]));
+        } else if (a == "--tray") {
+            tray = true;
         } else if (a == "--settle-ms" && i + 1 < argc) {
             settleMs = std::max(0, std::atoi(argv[++i]));
         } else {
@@ -192,6 +198,19 @@ int main(int argc, char** argv) {
     env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
     if (config) env.push_back(std::string("XDG_CONFIG_HOME=") + config);
 
+    pid_t trayHost = -1;
+    if (tray) {
+        posix_spawn_file_actions_t trayActions;
+        posix_spawn_file_actions_init(&trayActions);
+        posix_spawn_file_actions_addopen(&trayActions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&trayActions, 2, "/dev/null", O_WRONLY, 0);
+        trayHost = SpawnWith({"trayer", "--edge", "bottom", "--align", "right", "--height", "24"},
+                             env, &trayActions);
+        posix_spawn_file_actions_destroy(&trayActions);
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        Drain(c);
+    }
+
     std::vector<std::vector<double>> ms(programs.size()), rss(programs.size());
     int failures = 0;
     for (int run = 0; run <= runs; ++run) {
@@ -209,6 +228,7 @@ int main(int argc, char** argv) {
         }
     }
     xcb_disconnect(c);
+    if (trayHost > 0) Stop(trayHost);
     Stop(xvfb);
     if (config) std::filesystem::remove_all(config);
 

@@ -9,6 +9,7 @@ class IInputGrab;
 class CSettingsStore;
 class IShortcuts;
 class ILauncher;
+class ITrayIcon;
 
 struct SAppServices {
     CQtClipboard& clipboard;
@@ -17,4 +18,5 @@ struct SAppServices {
     CSettingsStore& settings;
     IShortcuts& shortcuts;
     ILauncher& launcher;
+    ITrayIcon& tray;
 };

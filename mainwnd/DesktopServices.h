@@ -6,6 +6,7 @@
 #include "mainwnd/AppServices.h"
 #include "platform/DesktopLauncher.h"
 #include "platform/QtClipboard.h"
+#include "platform/QtTrayIcon.h"
 #include "platform/X11InputGrab.h"
 #include "platform/X11Screen.h"
 #include "shell/SettingsStore.h"
@@ -18,6 +19,9 @@ struct SDesktopServices {
     CSettingsStore settings;
     CShortcuts shortcuts;  // for the program file that is running
     CDesktopLauncher launcher;
+    CQtTrayIcon tray;
 
-    SAppServices Services() { return {clipboard, screen, grab, settings, shortcuts, launcher}; }
+    SAppServices Services() {
+        return {clipboard, screen, grab, settings, shortcuts, launcher, tray};
+    }
 };

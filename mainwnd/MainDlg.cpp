@@ -22,7 +22,8 @@
 CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
     : CMessageWindow<QDialog>(parent),
       m_services(services),
-      m_exchange(m_slots, services.clipboard) {
+      m_exchange(m_slots, services.clipboard),
+      m_tray(services.tray) {
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 16));
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 32));
     m_pFloatWnd = std::make_unique<CPickerDlg>(services.screen, services.grab, services.settings);
@@ -31,6 +32,9 @@ CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
 }
 
 CMainDlg::~CMainDlg() {
+    // The icon goes before the menu it shows, and the tray menu before the copy menu it holds.
+    m_tray.DeleteIcon();
+    m_menuTray.DestroyMenu();
     m_menuCopy.DestroyMenu();
     m_menuSystem.DestroyMenu();
     m_pFloatWnd.reset();
@@ -108,9 +112,6 @@ void CMainDlg::CreateControls() {
     // Only the colour buttons edit a slot on a double click: for the other three it is one click.
     for (CDblClkFlatButton* b : {m_btnHide, m_btnSettings, m_btnAbout})
         b->SetReportsDoubleClick(false);
-
-    // Commands whose windows are not part of this program yet stay visibly unavailable.
-    m_btnHide->setEnabled(false);
 }
 
 QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
@@ -185,6 +186,9 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);
             return 0;
+        case WM_SIZE:
+            OnSize(wParam);
+            return 0;
         default:
             return 0;
     }
@@ -218,6 +222,9 @@ void CMainDlg::OnCommand(int id) {
             break;
         case ID_SHOW_MAIN:
             OnShowMain();
+            break;
+        case ID_PICKER_MENU:
+            OnPickerMenu();
             break;
         default:
             break;

@@ -1,7 +1,8 @@
 // The main window: eight slot rows, the editor of the current slot, the command buttons and the
 // status area. Its work is split by concern over several files: layout and message routing
 // (MainDlg.cpp), slot editing (MainDlgEditing.cpp), window states and menus (MainDlgStates.cpp),
-// the options sheet (MainDlgSettings.cpp) and start-up (MainDlgStartup.cpp).
+// the options sheet (MainDlgSettings.cpp), the tray icon and hiding (MainDlgTray.cpp) and start-up
+// (MainDlgStartup.cpp).
 #pragma once
 
 #include <QDialog>
@@ -19,6 +20,7 @@
 #include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "res/Resource.h"
+#include "shell/SystemTray.h"
 
 class QLabel;
 class CFlatButton;
@@ -45,6 +47,8 @@ public:
     int MenuChecked() const { return m_nMenuChecked; }
     bool Shown() const { return m_bShown; }
     CPickerDlg* FloatWnd() const { return m_pFloatWnd.get(); }
+    CSystemTray& Tray() { return m_tray; }
+    CMenu& TrayMenu() { return m_menuTray; }
 
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
@@ -83,13 +87,19 @@ private:
     void OnExit();
     void OnShowMain();
     void OnToggleMain();
-    void BringUp();
     void OnEditSlotColor();
     void OnToggleClicked(int id);
     void OnShowCopyMenu();
 
     // The options sheet (MainDlgSettings.cpp)
     void OnSettings();
+
+    // The tray icon and hiding (MainDlgTray.cpp)
+    void OnSize(WPARAM type);
+    void HideToTray();
+    void OnPickerMenu();
+    void SetPickerMenuItem();
+    void OnTrayAvailability(bool available);
 
     // Start-up (MainDlgStartup.cpp)
     void OnInitDialog();
@@ -128,6 +138,8 @@ private:
     QIcon m_hIcon;
     bool m_bShown = false;
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
+    CSystemTray m_tray;
+    CMenu m_menuTray;  // the tray menu, popup 0 of menu 137
     CMenu m_menuCopy;
     CMenu m_menuSystem;
     int m_nMenuChecked = 1;

@@ -41,7 +41,9 @@ void CMainDlg::SetEditLimits() {
 }
 
 void CMainDlg::RefreshSlotLabel(int n) {
-    m_lblSlot[static_cast<std::size_t>(n - 1)]->setText(ToQString(m_slots.At(n).text));
+    const QString text = ToQString(m_slots.At(n).text);
+    m_tray.SetSlotText(n - 1, text);
+    m_lblSlot[static_cast<std::size_t>(n - 1)]->setText(text);
 }
 
 void CMainDlg::ShowCurrentSlot() {
@@ -64,6 +66,7 @@ void CMainDlg::RepaintColorButtons(bool all) {
 }
 
 void CMainDlg::MarkSelectedSlot(int n) {
+    m_tray.SetCurrentPosition(n - 1);
     for (CStateBitmapButton* b : m_btnSelect) b->SetDrawState(CStateBitmapButton::STATE_NORMAL);
     m_btnSelect[static_cast<std::size_t>(n - 1)]->SetDrawState(CStateBitmapButton::STATE_SELECTED);
     m_editHex->SetText(ToQString(m_slots.At(n).text));

@@ -27,6 +27,8 @@ void CMainDlg::OnInitDialog() {
     m_services.clipboard.RegisterViewer([this] { OnDrawClipboard(); });
     BuildCopyMenu();
     if (m_pFloatWnd) m_pFloatWnd->Create();
+    // Hidden once the window is up and the event loop runs.
+    if (m_services.settings.ReadStartHidden()) PostMessage(this, WM_SIZE, SIZE_MINIMIZED, 0);
     if (m_services.settings.ReadSmallWindow()) {
         m_btnPicker->SetLatched(1);
         // Shown once the main window is up: mapped later, it also lands above it on desktops

@@ -9,11 +9,11 @@
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/PackedColor.h"
+#include "platform/WindowState.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {
-    // Hiding to the notification area comes with the tray icon; until then Enter and the Hide
-    // button leave the window where it is, so it can never get lost.
+    HideToTray();
 }
 
 void CMainDlg::OnExit() {
@@ -22,27 +22,16 @@ void CMainDlg::OnExit() {
 
 void CMainDlg::OnShowMain() {
     m_bShown = true;
-    BringUp();
+    RestoreWindow(this);
 }
 
 void CMainDlg::OnToggleMain() {
     if (m_bShown) {
         hide();
     } else {
-        BringUp();
+        RestoreWindow(this);
     }
     m_bShown = !m_bShown;
-}
-
-void CMainDlg::BringUp() {
-    // A window manager may iconify the window, and another client may withdraw it, without
-    // Qt's own hide: Qt then still takes it for shown and show() would do nothing. Hiding it
-    // first makes the show map it afresh, in the normal state.
-    if (isVisible() && windowHandle() && !windowHandle()->isExposed()) hide();
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    show();
-    raise();
-    activateWindow();
 }
 
 void CMainDlg::OnEditSlotColor() {

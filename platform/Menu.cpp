@@ -8,6 +8,7 @@
 namespace {
 const char* const kIdProperty = "menuCommandId";
 const char* const kSubMenuProperty = "cmenu";
+int g_tracking = 0;
 }  // namespace
 
 CMenu::~CMenu() {
@@ -109,9 +110,19 @@ void CMenu::SetDefaultItem(int pos) {
 int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
     if (!m_menu) return 0;
     // What ran while the menu was open may have edited or destroyed it, the chosen item included.
+    ++g_tracking;
     const QPointer<QAction> chosen = m_menu->exec(pos);
+    --g_tracking;
     const int id = chosen && !chosen->isSeparator() ? chosen->property(kIdProperty).toInt() : 0;
     if (flags & TPM_RETURNCMD) return id;
     if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
     return 1;
+}
+
+bool CMenu::IsTracking() {
+    return g_tracking > 0;
+}
+
+int CMenu::CommandId(const QAction* item) {
+    return item && !item->isSeparator() ? item->property(kIdProperty).toInt() : 0;
 }

@@ -54,6 +54,10 @@ public:
     // chosen id, or 0 when nothing was chosen. Without it: posts the chosen id to the owner as
     // WM_COMMAND, and returns nonzero when the menu was shown, 0 when there is no menu.
     int TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner);
+    // Whether a TrackPopupMenu of any menu is running: the choice made now is its to dispatch.
+    static bool IsTracking();
+    // The command id of an item of one of our menus, 0 for none.
+    static int CommandId(const QAction* item);
 
 private:
     QAction* ActionAt(int pos) const;

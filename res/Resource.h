@@ -128,4 +128,11 @@ enum : int {
     IDS_LINK_ERROR_32,
     IDS_LINK_ERROR_UNKNOWN,  // %1: the code
     IDS_MAIL_TARGET,
+    IDS_MENU_PICKER_STORED,  // the tray menu's picker item as stored
+    IDS_MENU_SETTINGS,
+    IDS_MENU_ABOUT,
+    IDS_MENU_EXIT,
+    IDS_MENU_COPY,
+    IDS_MENU_PICKER,  // the picker item once the tray menu is edited
+    IDS_TIP_TRAY,
 };

@@ -53,6 +53,13 @@ constexpr StringEntry kStrings[] = {
     {IDS_LINK_ERROR_32,      "The specified dynamic-link library was not found."},
     {IDS_LINK_ERROR_UNKNOWN, "Unknown Error (%1) occurred."},
     {IDS_MAIL_TARGET,        "mailto:?subject=Tintpost%20V1.0"},
+    {IDS_MENU_PICKER_STORED, "取色器...(&Q)"},
+    {IDS_MENU_SETTINGS,     "设置...(&S)"},
+    {IDS_MENU_ABOUT,        "关于...(&A)"},
+    {IDS_MENU_EXIT,         "退出(&X)"},
+    {IDS_MENU_COPY,         "复制色值(&C)"},
+    {IDS_MENU_PICKER,       "取色器"},
+    {IDS_TIP_TRAY,          "双击显示主窗口"},
 };
 // clang-format on
 

@@ -13,6 +13,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -409,7 +410,16 @@ RunResult XServer::RunClient(const std::vector<std::string>& argv, std::string_v
 }
 
 bool XServer::StartWindowManager() {
-    ChildProcess& wm = StartClient({"openbox", "--sm-disable"}, "openbox");
+    // The system's configuration without the iconify animation: while it runs, the frame of a
+    // window that is being restored is not where the window is, and clicks miss it.
+    std::string config = ReadFile("/etc/xdg/openbox/rc.xml");
+    const std::string animate = "<animateIconify>yes</animateIconify>";
+    if (const auto at = config.find(animate); at != std::string::npos)
+        config.replace(at, animate.size(), "<animateIconify>no</animateIconify>");
+    const std::filesystem::path rc = m_home.Root() / "openbox-rc.xml";
+    std::ofstream(rc) << config;
+    ChildProcess& wm =
+        StartClient({"openbox", "--sm-disable", "--config-file", rc.string()}, "openbox");
     return WaitUntil(
                [&] {
                    return !wm.Running() || RunClient({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
@@ -420,17 +430,15 @@ bool XServer::StartWindowManager() {
 }
 
 bool XServer::StartTrayHost() {
+    StopTrayHost();
     ChildProcess& tray =
         StartClient({"trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request",
                      "--height", "24", "--SetDockType", "true", "--transparent", "false"},
                     "trayer");
-    return WaitUntil(
-               [&] {
-                   return !tray.Running() ||
-                          RunClient({"xdotool", "search", "--onlyvisible", "--class", "trayer"})
-                              .Ok();
-               },
-               10s) &&
+    m_trayHost = &tray;
+    // Ready once it owns the tray's manager selection, wherever the window manager puts it.
+    return WaitUntil([&] { return !tray.Running() || SelectionOwner("_NET_SYSTEM_TRAY_S0") != 0; },
+                     10s) &&
            tray.Running();
 }
 
@@ -447,16 +455,147 @@ bool XServer::StartSessionBus() {
     return true;
 }
 
-bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
-    if (m_clipboardOwner) {
-        for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
-            if (it->get() == m_clipboardOwner) {
-                m_clients.erase(it);
-                break;
+void XServer::StopClient(ChildProcess*& client) {
+    if (!client) return;
+    for (auto it = m_clients.begin(); it != m_clients.end(); ++it) {
+        if (it->get() == client) {
+            m_clients.erase(it);
+            break;
+        }
+    }
+    client = nullptr;
+}
+
+void XServer::StopTrayHost() {
+    if (m_trayHost) KillGroup(m_trayHost->Pid(), SIGKILL);
+    StopClient(m_trayHost);
+}
+
+namespace {
+
+// Runs f with a connection of its own to display; false when it cannot connect.
+bool WithConnection(const std::string& display, const std::function<void(xcb_connection_t*)>& f) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    const bool ok = !xcb_connection_has_error(c);
+    if (ok) f(c);
+    xcb_disconnect(c);
+    return ok;
+}
+
+// WM_CLASS: the instance and the class name.
+std::pair<std::string, std::string> WmClass(xcb_connection_t* c, xcb_window_t w) {
+    xcb_get_property_reply_t* r = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 64), nullptr);
+    std::pair<std::string, std::string> names;
+    if (r) {
+        const char* v = static_cast<const char*>(xcb_get_property_value(r));
+        const auto n = static_cast<std::size_t>(xcb_get_property_value_length(r));
+        names.first.assign(v, strnlen(v, n));
+        if (names.first.size() + 1 < n) {
+            const char* second = v + names.first.size() + 1;
+            names.second.assign(second, strnlen(second, n - names.first.size() - 1));
+        }
+    }
+    std::free(r);
+    return names;
+}
+
+std::string ClassInstance(xcb_connection_t* c, xcb_window_t w) {
+    return WmClass(c, w).first;
+}
+
+// Every window under w, depth first.
+void Descendants(xcb_connection_t* c, xcb_window_t w, std::vector<xcb_window_t>& into) {
+    xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+    if (!tree) return;
+    const xcb_window_t* children = xcb_query_tree_children(tree);
+    const int n = xcb_query_tree_children_length(tree);
+    for (int i = 0; i < n; ++i) {
+        into.push_back(children[i]);
+        Descendants(c, children[i], into);
+    }
+    std::free(tree);
+}
+
+}  // namespace
+
+WindowId XServer::TrayIconWindow() const {
+    WindowId icon = 0;
+    WithConnection(m_display, [&](xcb_connection_t* c) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        std::vector<xcb_window_t> all;
+        Descendants(c, root, all);
+        for (xcb_window_t w : all) {
+            // trayer's panel, wherever the window manager put it (openbox takes it into its dock).
+            if (icon || WmClass(c, w) != std::pair<std::string, std::string>("panel", "trayer"))
+                continue;
+            std::vector<xcb_window_t> inside;
+            Descendants(c, w, inside);
+            for (xcb_window_t i : inside) {
+                if (ClassInstance(c, i) == "tintpost" && IsViewable(i)) {
+                    icon = i;
+                    break;
+                }
             }
         }
-        m_clipboardOwner = nullptr;
+    });
+    return icon;
+}
+
+QRect XServer::WindowGeometry(WindowId window) const {
+    const RunResult r = RunClient({"xdotool", "getwindowgeometry", "--shell", WindowArg(window)});
+    std::map<std::string, int> v;
+    std::stringstream lines(r.out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto eq = line.find('=');
+        if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
     }
+    return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+}
+
+bool XServer::IsViewable(WindowId window) const {
+    return RunClient({"xwininfo", "-id", WindowArg(window)}).out.find("IsViewable") !=
+           std::string::npos;
+}
+
+std::string XServer::WmState(WindowId window) const {
+    const std::string out = RunClient({"xprop", "-id", WindowArg(window), "WM_STATE"}).out;
+    for (const char* state : {"Normal", "Iconic", "Withdrawn"}) {
+        if (out.find(std::string("window state: ") + state) != std::string::npos) return state;
+    }
+    return {};
+}
+
+bool XServer::NetWmHidden(WindowId window) const {
+    return RunClient({"xprop", "-id", WindowArg(window), "_NET_WM_STATE"})
+               .out.find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+}
+
+std::vector<WindowId> XServer::MenuWindows() const {
+    std::vector<WindowId> candidates;
+    WithConnection(m_display, [&](xcb_connection_t* c) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_query_tree_reply_t* tree = xcb_query_tree_reply(c, xcb_query_tree(c, root), nullptr);
+        if (!tree) return;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            xcb_get_window_attributes_reply_t* a = xcb_get_window_attributes_reply(
+                c, xcb_get_window_attributes(c, children[i]), nullptr);
+            // Qt's popups are override-redirect: no window manager frames them.
+            if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
+                ClassInstance(c, children[i]) == "tintpost") {
+                candidates.push_back(children[i]);
+            }
+            std::free(a);
+        }
+        std::free(tree);
+    });
+    return candidates;
+}
+
+bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
+    StopClient(m_clipboardOwner);
     // -quiet keeps xclip in the foreground, so it stays ours to stop.
     std::vector<std::string> argv{"xclip", "-quiet", "-selection", "clipboard", "-i"};
     if (!mime.empty()) argv.insert(argv.end(), {"-t", mime});
@@ -495,12 +634,15 @@ WindowId XServer::ActiveWindow() const {
 }
 
 WindowId XServer::ClipboardOwner() const {
+    return SelectionOwner("CLIPBOARD");
+}
+
+WindowId XServer::SelectionOwner(const std::string& name) const {
     xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
     WindowId owner = 0;
     if (!xcb_connection_has_error(c)) {
-        const char name[] = "CLIPBOARD";
-        xcb_intern_atom_reply_t* atom =
-            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
         if (atom) {
             xcb_get_selection_owner_reply_t* reply =
                 xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr);
@@ -610,9 +752,40 @@ bool XServer::WindowShown(const std::string& nameRegex) const {
 
 // ---------------------------------------------------------------------------------------------
 
+MapRecorder::MapRecorder(const XServer& x)
+    : m_connection(xcb_connect(x.Display().c_str(), nullptr)) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(m_connection, root, XCB_CW_EVENT_MASK, &mask);
+    // A round trip: the selection is in place before anything the test starts next.
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+}
+
+MapRecorder::~MapRecorder() {
+    xcb_disconnect(m_connection);
+}
+
+bool MapRecorder::SawMapped(WindowId window) {
+    std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    while (xcb_generic_event_t* ev = xcb_poll_for_event(m_connection)) {
+        if ((ev->response_type & 0x7F) == XCB_MAP_NOTIFY)
+            m_mapped.push_back(reinterpret_cast<xcb_map_notify_event_t*>(ev)->window);
+        std::free(ev);
+    }
+    return std::find(m_mapped.begin(), m_mapped.end(), window) != m_mapped.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+
 Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
-                 const std::filesystem::path& executable)
+                 const std::filesystem::path& executable, bool firstStart)
     : m_x(x) {
+    if (!firstStart) {
+        const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
+        std::filesystem::create_directories(dir);
+        if (ReadFile(dir / "settings").find("Minimize=") == std::string::npos)
+            std::ofstream(dir / "settings", std::ios::app) << "Minimize=0\n";
+    }
     Env env = x.ClientEnv();
     env["QT_QPA_PLATFORM"] = "xcb";
     for (auto& [k, v] : extraEnv) env[k] = v;
@@ -629,13 +802,14 @@ Program::~Program() {
     m_process.reset();
 }
 
-bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {
+bool Program::WaitForMainWindow(std::chrono::milliseconds timeout, bool mapped) {
     // Polled rather than `search --sync`, so that a program that dies at start fails at once.
+    std::vector<std::string> search{"xdotool", "search", "--name", "^Tintpost Ver 1\\.0$"};
+    if (mapped) search.insert(search.begin() + 2, "--onlyvisible");
     WaitUntil(
         [&] {
             if (!Running()) return true;
-            const RunResult r = m_x.RunClient(
-                {"xdotool", "search", "--onlyvisible", "--name", "^Tintpost Ver 1\\.0$"});
+            const RunResult r = m_x.RunClient(search);
             if (!r.Ok()) return false;
             m_window = std::strtoul(r.out.c_str(), nullptr, 10);
             return m_window != 0;
@@ -645,16 +819,7 @@ bool Program::WaitForMainWindow(std::chrono::milliseconds timeout) {
 }
 
 QRect Program::Geometry() const {
-    const RunResult r =
-        m_x.RunClient({"xdotool", "getwindowgeometry", "--shell", WindowArg(m_window)});
-    std::map<std::string, int> v;
-    std::stringstream lines(r.out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        const auto eq = line.find('=');
-        if (eq != std::string::npos) v[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
-    }
-    return {v["X"], v["Y"], v["WIDTH"], v["HEIGHT"]};
+    return m_x.WindowGeometry(m_window);
 }
 
 QRect Program::ControlRect(int id) const {

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+struct xcb_connection_t;
+
 namespace e2e {
 
 using namespace std::chrono_literals;
@@ -118,8 +120,12 @@ public:
 
     // openbox; waits until it has announced itself on the root window.
     bool StartWindowManager();
-    // trayer as the XEmbed tray host; waits until its panel is mapped.
+    // trayer as the XEmbed tray host; waits until its panel is mapped. Stopping it kills it, as
+    // a crashing panel goes.
     bool StartTrayHost();
+    void StopTrayHost();
+    // The window of class instance "tintpost" that a tray host holds as its icon, or 0.
+    WindowId TrayIconWindow() const;
     // A session bus of the test's own, for what prefers the bus when there is one (the tray);
     // clients started afterwards get its address. Run here rather than by dbus-run-session,
     // whose daemon leaves the process group and would outlive a killed test.
@@ -131,13 +137,14 @@ public:
     // The clipboard's text, or nothing if no owner answers in time.
     std::optional<std::string> ReadClipboard(std::chrono::milliseconds timeout = 5s) const;
     std::vector<std::string> ClipboardTargets() const;
-    // The window that owns CLIPBOARD, or 0.
+    // The window that owns CLIPBOARD (or the selection name), or 0.
     WindowId ClipboardOwner() const;
     // Whether the window is mapped and all its ancestors are: what the user can see, unless
     // other windows cover it.
     bool Viewable(WindowId window) const;
     // The window the window manager names as active, or 0.
     WindowId ActiveWindow() const;
+    WindowId SelectionOwner(const std::string& name) const;
 
     // Pointer and keys, through XTEST.
     bool MoveTo(WindowId window, QPoint p) const;
@@ -152,6 +159,17 @@ public:
     // (from _NET_WM_PID), 0 when it has none.
     std::vector<WindowId> FindWindows(const std::string& nameRegex) const;
     pid_t WindowPid(WindowId window) const;
+
+    // A window's place on the screen and its size.
+    QRect WindowGeometry(WindowId window) const;
+    // Whether the window is mapped and all its ancestors are (xwininfo's IsViewable).
+    bool IsViewable(WindowId window) const;
+    // The window manager's view of a top-level window: "Normal", "Iconic", or empty when it has
+    // no WM_STATE (withdrawn); and whether _NET_WM_STATE holds _NET_WM_STATE_HIDDEN.
+    std::string WmState(WindowId window) const;
+    bool NetWmHidden(WindowId window) const;
+    // The program's popup menus that are mapped now.
+    std::vector<WindowId> MenuWindows() const;
 
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
@@ -172,22 +190,44 @@ private:
     std::string m_display;
     std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_clients;
+    void StopClient(ChildProcess*& client);
+
     ChildProcess* m_clipboardOwner = nullptr;
+    ChildProcess* m_trayHost = nullptr;
     int m_logCount = 0;
 };
 
+// Records every top-level window that is mapped from its making on, for windows that no window
+// manager reparents (a test without one).
+class MapRecorder {
+public:
+    explicit MapRecorder(const XServer& x);
+    ~MapRecorder();
+    MapRecorder(const MapRecorder&) = delete;
+    MapRecorder& operator=(const MapRecorder&) = delete;
+
+    // Whether window has been mapped since the recorder was made (reads what has come so far).
+    bool SawMapped(WindowId window);
+
+private:
+    ::xcb_connection_t* m_connection = nullptr;
+    std::vector<WindowId> m_mapped;
+};
+
 // The program under test, started with the server's client environment: the built one, or the
-// copy of it at executable.
+// copy of it at executable. Unless firstStart is set, its settings say not to start hidden (a
+// first start hides the window), whatever else a test has written into them.
 class Program {
 public:
     explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {},
-                     const std::filesystem::path& executable = {});
+                     const std::filesystem::path& executable = {}, bool firstStart = false);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    // Waits until the main window is mapped and remembers its id.
-    bool WaitForMainWindow(std::chrono::milliseconds timeout = 15s);
+    // Waits until the main window is mapped (or only made, when mapped is false) and remembers
+    // its id.
+    bool WaitForMainWindow(std::chrono::milliseconds timeout = 15s, bool mapped = true);
     WindowId Window() const { return m_window; }
     // The main window's place on the screen and its client size.
     QRect Geometry() const;

@@ -1,15 +1,18 @@
-// A screen, an input grab and a desktop launcher of the tests' own making, for the tier where
-// X11 and the desktop cannot run.
+// A screen, an input grab, a desktop launcher and a tray of the tests' own making, for the tier
+// where X11, the desktop and the notification area cannot run.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QStringList>
 #include <map>
 #include <vector>
 
 #include "platform/Launcher.h"
+#include "platform/Menu.h"
 #include "platform/Screen.h"
+#include "platform/TrayIcon.h"
 
 // A screen of one colour with single pixels painted over it; counts what the picker asks.
 class FakeScreen : public IScreen {
@@ -81,4 +84,52 @@ public:
 
     int outcome = kLaunched;
     std::vector<QString> targets;
+};
+
+// A tray that is there (or not) as the test says. It pops no menu: it records the menu as it
+// would have been shown, item by item, and answers with the command the test chose beforehand.
+class FakeTray : public ITrayIcon {
+public:
+    void SetHandlers(TrayIconHandlers h) override { handlers = std::move(h); }
+    bool IsAvailable() override { return available; }
+    bool Create(const QString& tip, const QIcon&) override {
+        ++creates;
+        tooltip = tip;
+        shown = available;
+        return shown;
+    }
+    bool IsShown() const override { return shown; }
+    void Show() override { shown = true; }
+    void Remove() override { shown = false; }
+    void SetMenu(CMenu* m) override { menu = m; }
+    bool HostDrawsMenu() const override { return false; }
+    int PopupMenu(CMenu& m, QPoint) override {
+        popups << Items(m);
+        return choose;
+    }
+
+    // "text" for an item, "text*" when ticked, "-" for a separator, "text>" for a submenu.
+    static QStringList Items(const CMenu& m) {
+        QStringList items;
+        for (int i = 0; i < m.GetMenuItemCount(); ++i) {
+            if (m.GetSubMenu(i)) {
+                items << m.GetMenuString(i) + ">";
+            } else if (m.GetMenuItemID(i) == -1) {
+                items << QStringLiteral("-");
+            } else {
+                items << m.GetMenuString(i) + (m.IsChecked(i) ? "*" : "");
+            }
+        }
+        return items;
+    }
+    void Activate(TrayActivation a) { handlers.onActivated(a); }
+
+    bool available = true;
+    bool shown = false;
+    int creates = 0;
+    int choose = 0;
+    QString tooltip;
+    CMenu* menu = nullptr;
+    QList<QStringList> popups;
+    TrayIconHandlers handlers;
 };

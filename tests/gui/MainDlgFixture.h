@@ -1,6 +1,6 @@
 // A fresh application object for each test, built with the real clipboard, settings and
-// shortcuts (all work under the offscreen platform) and a fake screen, input grab and launcher;
-// its main window is shown, with helpers that find its controls by id.
+// shortcuts (all work under the offscreen platform) and a fake screen, input grab, launcher and
+// tray; its main window is shown, with helpers that find its controls by id.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -43,8 +43,11 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
         QGuiApplication::clipboard()->setText(QStringLiteral("#ABCDEF"));  // present at start
+        // Shown at start unless a test says otherwise (a first start would hide the window).
+        settings.ReadStartHidden();
+        settings.WriteMinimize(false);
         app = std::make_unique<CTintpostApp>(
-            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher});
+            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher, tray});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -81,6 +84,7 @@ protected:
     CQtClipboard clipboard;
     FakeScreen screen;
     FakeGrab grab;
+    FakeTray tray;
     CSettingsStore settings;
     CShortcuts shortcuts;  // for this test's own program file, in the run's home folder
     FakeLauncher launcher;

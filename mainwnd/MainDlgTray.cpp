@@ -1,0 +1,60 @@
+// Hiding the main window to the notification area, the tray menu as the main window edits it,
+// and the tray's picker item. Without a tray (a bare window manager, or a desktop that shows no
+// tray icons) hiding minimises the window instead, so that the window manager's task list still
+// reaches it.
+#include "controls/FlatToggleButton.h"
+#include "mainwnd/MainDlg.h"
+#include "platform/WindowState.h"
+#include "res/Menus.h"
+#include "res/Pictures.h"
+#include "res/Strings.h"
+
+namespace {
+// Positions in the tray menu once it is edited.
+constexpr int kCopyPosition = CSystemTray::kCopyMenuPosition;
+constexpr int kPickerPosition = 4;
+}  // namespace
+
+void CMainDlg::OnSize(WPARAM type) {
+    if (type == SIZE_MINIMIZED) HideToTray();
+}
+
+void CMainDlg::HideToTray() {
+    // The icon and its menu are made once. Where there is no tray nothing is made, and a later
+    // hide tries again: a tray that has appeared since is used.
+    if (!m_tray.HasWindow() &&
+        m_tray.Create(nullptr, WM_TRAY_NOTIFY, res::LoadString(IDS_TIP_TRAY), res::TrayIcon(),
+                      IDI_TRAY_ICON_ID) &&
+        res::LoadMenu(IDR_TRAY_MENU, m_menuTray)) {
+        m_menuTray.InsertMenu(kCopyPosition, CMenu::MF_POPUP, 0, res::LoadString(IDS_MENU_COPY),
+                              &m_menuCopy);
+        SetPickerMenuItem();
+        m_tray.AttachMenu(m_menuTray);
+        m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
+    }
+    if (m_tray.IsInTray()) {
+        hide();
+    } else {
+        IconifyWindow(this);
+    }
+}
+
+// The stored picker item is replaced by one that shows the toggle's latched state; only the
+// first hide and the item's own command write it.
+void CMainDlg::SetPickerMenuItem() {
+    m_menuTray.ModifyMenu(kPickerPosition,
+                          m_btnPicker->IsLatched() ? CMenu::MF_CHECKED : CMenu::MF_STRING,
+                          ID_PICKER_MENU, res::LoadString(IDS_MENU_PICKER));
+}
+
+void CMainDlg::OnPickerMenu() {
+    m_btnPicker->SetLatched(m_btnPicker->IsLatched() ? 0 : 1);
+    SetPickerMenuItem();
+    SendMessage(this, WM_TOGGLE_CLICKED, IDC_PICKER_TOGGLE, 0);
+}
+
+// A window hidden in a tray that goes away (its panel ended) would be out of reach until a
+// tray comes back: it is minimised instead. The icon returns by itself with the next tray.
+void CMainDlg::OnTrayAvailability(bool available) {
+    if (!available && !isVisible()) IconifyWindow(this);
+}

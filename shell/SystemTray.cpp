@@ -1,0 +1,120 @@
+#include "shell/SystemTray.h"
+
+#include <QCursor>
+#include <QIcon>
+#include <QWidget>
+
+#include "platform/Menu.h"
+#include "platform/WindowState.h"
+#include "res/Resource.h"
+
+CSystemTray::CSystemTray(ITrayIcon& icon) : m_icon(icon) {
+    TrayIconHandlers h;
+    h.onActivated = [this](TrayActivation a) {
+        SendMessage(this, m_nCallbackMessage, m_nId, MouseMessageOf(a));
+    };
+    h.onMenuAboutToShow = [this] { RefreshMenu(); };
+    h.onMenuCommand = [this](int id) { PostCommand(id); };
+    h.onAvailabilityChanged = [this](bool available) {
+        if (m_onAvailability) m_onAvailability(available);
+    };
+    m_icon.SetHandlers(std::move(h));
+}
+
+CSystemTray::~CSystemTray() {
+    DeleteIcon();
+    m_icon.SetHandlers({});
+}
+
+LPARAM CSystemTray::MouseMessageOf(TrayActivation a) {
+    switch (a) {
+        case TrayActivation::Context:
+            return WM_RBUTTONUP;
+        case TrayActivation::DoubleClick:
+            return WM_LBUTTONDBLCLK;
+        case TrayActivation::Activate:
+            return NIN_SELECT;
+        case TrayActivation::Trigger:
+            break;
+    }
+    return WM_LBUTTONUP;
+}
+
+bool CSystemTray::Create(QWidget* parent, unsigned callbackMessage, const QString& tooltip,
+                         const QIcon& icon, unsigned id) {
+    (void)parent;  // the notices always come here
+    if (!m_icon.IsAvailable()) {
+        m_bIconPresent = false;
+        return false;
+    }
+    m_bWindow = true;
+    m_nCallbackMessage = callbackMessage;
+    m_nId = id;
+    m_bIconPresent = m_icon.Create(tooltip, icon);
+    return m_bIconPresent;
+}
+
+bool CSystemTray::IsInTray() {
+    return m_bIconPresent && m_icon.IsAvailable();
+}
+
+bool CSystemTray::AttachMenu(CMenu& menu) {
+    m_pMenu = &menu;
+    m_icon.SetMenu(&menu);
+    return true;
+}
+
+void CSystemTray::DeleteIcon() {
+    if (!m_bIconPresent) return;
+    m_icon.SetMenu(nullptr);
+    m_icon.Remove();
+    m_bIconPresent = false;
+}
+
+void CSystemTray::SetSlotText(int position, const QString& text) {
+    if (position >= 0 && position < kSlotCount)
+        m_strSlots[static_cast<std::size_t>(position)] = text;
+}
+
+LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
+    if (m_nCallbackMessage != 0 && msg == m_nCallbackMessage) return OnIconNotify(wParam, lParam);
+    return 0;
+}
+
+// Every copy item gets its slot's text afresh, unticked, and the current one its tick; the first
+// item of the tray menu is its default.
+void CSystemTray::RefreshMenu() {
+    if (!m_pMenu) return;
+    CMenu* copy = m_pMenu->GetSubMenu(kCopyMenuPosition);
+    if (copy) {
+        for (int i = 0; i < kSlotCount; ++i)
+            copy->ModifyMenu(i, CMenu::MF_STRING, ColorId(i + 1),
+                             m_strSlots[static_cast<std::size_t>(i)]);
+        copy->ModifyMenu(m_nCurrent, CMenu::MF_CHECKED, ColorId(m_nCurrent + 1),
+                         m_strSlots[static_cast<std::size_t>(m_nCurrent)]);
+    }
+    m_pMenu->SetDefaultItem(0);
+}
+
+// The one way a command of the tray menu reaches the main window, whoever drew the menu.
+void CSystemTray::PostCommand(int id) {
+    if (id != 0) PostMessage(AfxGetMainWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+}
+
+LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
+    if (id != m_nId) return 0;
+    switch (mouseMessage & 0xFFFF) {
+        case WM_RBUTTONUP: {
+            if (!m_pMenu) return 0;
+            RefreshMenu();
+            PostCommand(m_icon.PopupMenu(*m_pMenu, QCursor::pos()));
+            return 1;
+        }
+        case WM_LBUTTONDBLCLK:
+        case NIN_SELECT:
+            RestoreWindow(AfxGetMainWnd());
+            return 1;
+        default:
+            return 1;
+    }
+}

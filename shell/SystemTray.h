@@ -1,0 +1,75 @@
+// The notification-area icon of the main window. It turns the icon's mouse notices into the two
+// things a user does with it: a right click pops up the tray menu, brought up to date from the
+// copies of the slot texts kept here, and a double click (a StatusNotifierItem host's Activate)
+// shows the main window. The main window makes the icon on its first hide, hands over the tray
+// menu and keeps the copies current; the icon goes with this object.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <array>
+#include <functional>
+
+#include "platform/Messages.h"
+#include "platform/TrayIcon.h"
+
+class CMenu;
+class QIcon;
+
+// What the icon reports, as the mouse messages of a notification-area icon.
+inline constexpr LPARAM WM_LBUTTONUP = 0x0202;
+inline constexpr LPARAM WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr LPARAM WM_RBUTTONUP = 0x0205;
+inline constexpr LPARAM NIN_SELECT = WM_USER;  // the host's own "open this"
+
+class CSystemTray : public CMessageWindow<QObject> {
+    Q_OBJECT
+public:
+    static constexpr int kCopyMenuPosition = 2;  // the copy menu's place in the tray menu
+    static constexpr int kSlotCount = 8;
+
+    explicit CSystemTray(ITrayIcon& icon);
+    ~CSystemTray() override;
+
+    // Makes the icon with its tooltip; its notices arrive here as callbackMessage with id. True
+    // when the icon is in the notification area. When there is no tray nothing is made, so that
+    // a later call can try again.
+    bool Create(QWidget* parent, unsigned callbackMessage, const QString& tooltip,
+                const QIcon& icon, unsigned id);
+    // Whether Create has made the icon's receiver (the icon was made, shown or not).
+    bool HasWindow() const { return m_bWindow; }
+    // Whether the icon is in a tray that is there now.
+    bool IsInTray();
+    // The tray menu; it stays the caller's.
+    bool AttachMenu(CMenu& menu);
+    CMenu* Menu() const { return m_pMenu; }
+    void DeleteIcon();
+
+    virtual LRESULT OnIconNotify(WPARAM id, LPARAM mouseMessage);
+
+    void SetSlotText(int position, const QString& text);
+    void SetCurrentPosition(int position) { m_nCurrent = position; }
+    int CurrentPosition() const { return m_nCurrent; }
+    // Told when a tray host comes or goes.
+    void SetAvailabilityHandler(std::function<void(bool)> handler) {
+        m_onAvailability = std::move(handler);
+    }
+
+protected:
+    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void RefreshMenu();
+    void PostCommand(int id);
+    static LPARAM MouseMessageOf(TrayActivation a);
+
+    ITrayIcon& m_icon;
+    CMenu* m_pMenu = nullptr;
+    std::array<QString, kSlotCount> m_strSlots;
+    int m_nCurrent = 0;
+    bool m_bIconPresent = false;
+    bool m_bWindow = false;
+    unsigned m_nCallbackMessage = 0;
+    unsigned m_nId = 0;
+    std::function<void(bool)> m_onAvailability;
+};

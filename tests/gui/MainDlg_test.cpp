@@ -183,19 +183,24 @@ TEST_F(MainWindow, TabWalksTheTemplateOrder) {
 }
 
 TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
-    // Enter means the Hide button's command wherever the focus is: it copies nothing, ends
-    // nothing, opens no dialog and latches no toggle.
+    // Enter means the Hide button's command wherever the focus is: it hides the window, and
+    // copies nothing, ends nothing, opens no dialog and latches no toggle.
     bool ended = false;
     QObject::connect(dlg, &QDialog::finished, [&ended] { ended = true; });
     ModalDialogCloser closer;
+    const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
+                                                              {Qt::Key_Enter, Qt::KeypadModifier}};
     for (int id :
          {ColorId(1), IDC_EXIT, IDC_PALETTE, IDC_PICKER_TOGGLE, LockId(2), SelectId(3), IDC_HEX}) {
-        QWidget* w = Item<QWidget>(id);
-        w->setFocus();
-        ASSERT_EQ(dlg->focusWidget(), w) << id;
-        QTest::keyClick(w, Qt::Key_Return);
-        QTest::keyClick(w, Qt::Key_Enter, Qt::KeypadModifier);
-        EXPECT_FALSE(ended) << id;
+        for (const auto& [key, modifiers] : keys) {
+            dlg->show();
+            QWidget* w = Item<QWidget>(id);
+            w->setFocus();
+            ASSERT_EQ(dlg->focusWidget(), w) << id;
+            QTest::keyClick(w, key, modifiers);
+            EXPECT_FALSE(ended) << id;
+            EXPECT_FALSE(dlg->isVisible()) << id << ": hidden into the tray";
+        }
     }
     EXPECT_EQ(closer.colourDialogs, 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#ABCDEF");
@@ -203,7 +208,6 @@ TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 1);
     EXPECT_FALSE(dlg->Slots().At(2).locked);
     EXPECT_EQ(Item<CFlatToggleButton>(IDC_PICKER_TOGGLE)->IsLatched(), 0);
-    EXPECT_TRUE(dlg->isVisible());
 }
 
 TEST_F(MainWindow, TheCopyStatusNamesTheTextPutOnTheClipboard) {

@@ -21,8 +21,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(QDir().mkpath(Desktop()));
         ASSERT_TRUE(QDir().mkpath(ConfigHomePath() + "/autostart"));
-        settings.ReadStartHidden();  // the settings file, as a started program has it
-        MainWindow::SetUp();
+        MainWindow::SetUp();  // the settings file, as a started program has it, not hiding at start
     }
     void TearDown() override {
         MainWindow::TearDown();
@@ -90,7 +89,7 @@ TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
         EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("确定"), QString::fromUtf8("取消")}));
         EXPECT_EQ(Box(sheet, IDC_STARTUP_SHORTCUT)->text(),
                   QString::fromUtf8("加入开始菜单自动运行"));
-        EXPECT_EQ(Ticks(sheet), "x-x-");
+        EXPECT_EQ(Ticks(sheet), "x---");
         Box(sheet, IDC_STARTUP_SHORTCUT)->click();
         Box(sheet, IDC_START_HIDDEN)->click();
         Box(sheet, IDC_SMALL_WINDOW)->click();
@@ -98,10 +97,10 @@ TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
     }));
     EXPECT_EQ(Content(DesktopFile()), "someone else's");
     EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{*RunningProgramPath()});
-    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=1\n");
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=1\nSmallWindow=1\n");
     // A new page each time: it shows what the last OK left.
     ASSERT_TRUE(WithSheet([this](COption* sheet) {
-        EXPECT_EQ(Ticks(sheet), "xx-x");
+        EXPECT_EQ(Ticks(sheet), "xxxx");
         Box(sheet, IDC_DESKTOP_SHORTCUT)->click();
         Box(sheet, IDC_STARTUP_SHORTCUT)->click();
         Press(sheet, IDOK);

@@ -35,8 +35,8 @@ protected:
         fs::create_directories(config / "autostart");
         fs::create_directories(config / "Tintpost");
         std::ofstream(config / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"$HOME/桌面\"\n";
-        // The settings file as the first start of the program leaves it.
-        std::ofstream(SettingsFile()) << "Minimize=1\n";
+        // The settings file of a user who has turned starting hidden off.
+        std::ofstream(SettingsFile()) << "Minimize=0\n";
         fs::create_directories(Folder());
         fs::copy_file(TINTPOST_BIN, Copy());
         fs::permissions(Copy(), fs::perms(0755));
@@ -97,36 +97,40 @@ protected:
         const RunResult r = x.RunClient({"desktop-file-validate", file.string()});
         return r.Ok() ? r.out : "failed: " + r.out + r.err;
     }
-    // Launches an entry by GLib's launcher and checks that it runs the copy, in its folder, with
-    // the floating window the settings ask for; then ends it.
+    // Launches an entry by GLib's launcher and checks that it runs the copy, in its folder, as the
+    // settings ask: started hidden (minimised, as there is no tray here), with the floating
+    // window shown; then ends it.
     void LaunchAndCheck(const fs::path& entry) {
         SCOPED_TRACE(entry.string());
         // As a client of the test, so that whatever it starts ends with the test at the latest.
         ChildProcess& gio = x.StartClient({"gio", "launch", entry.string()}, "gio");
         ASSERT_EQ(gio.Wait(30s), 0) << "gio launch failed: " << Logs("gio-");
-        std::vector<WindowId> main;
+        WindowId main = 0;
         ASSERT_TRUE(WaitUntil(
             [&] {
-                main = x.FindWindows("^Tintpost Ver 1\\.0$");
-                return !main.empty();
+                const RunResult r =
+                    x.RunClient({"xdotool", "search", "--name", "^Tintpost Ver 1\\.0$"});
+                std::stringstream ids(r.out);
+                for (WindowId w = 0; ids >> w;) {
+                    if (x.WmState(w) == "Iconic") main = w;
+                }
+                return main != 0;
             },
             15s))
-            << "the launched program shows no window";
-        const pid_t pid = x.WindowPid(main.front());
+            << "the launched program has no main window started hidden";
+        const pid_t pid = x.WindowPid(main);
         ASSERT_GT(pid, 0);
         const fs::path proc = "/proc/" + std::to_string(pid);
         EXPECT_EQ(fs::read_symlink(proc / "exe"), Copy());
         EXPECT_EQ(fs::read_symlink(proc / "cwd"), Folder());
-        // "SmallWindow" is honoured: the floating window, the program's other window, is up.
-        // "Minimize" cannot show yet: the main window does not hide itself until it has a tray
-        // icon to come back from.
+        // "SmallWindow" is honoured: the floating window, the program's one window shown, is up.
         EXPECT_TRUE(WaitUntil([&] {
             const RunResult r =
                 x.RunClient({"xdotool", "search", "--onlyvisible", "--pid", std::to_string(pid)});
-            return std::count(r.out.begin(), r.out.end(), '\n') == 2;
+            return std::count(r.out.begin(), r.out.end(), '\n') == 1;
         })) << "no floating window";
         kill(pid, SIGTERM);
-        ASSERT_TRUE(WaitUntil([&] { return x.FindWindows("^Tintpost Ver 1\\.0$").empty(); }, 10s));
+        ASSERT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }, 10s));
     }
 
     XServer x;
@@ -135,8 +139,9 @@ protected:
 
 TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
     ASSERT_NO_FATAL_FAILURE(StartCopy());
-    // All four ticked: the desktop box, start hidden is already, the floating window, log-in.
-    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "space", "Tab", "space", "Return"}));
+    // All four ticked: the desktop box, start hidden, the floating window, log-in.
+    ASSERT_NO_FATAL_FAILURE(
+        UseSheet({"space", "Tab", "space", "Tab", "space", "Tab", "space", "Return"}));
     ASSERT_TRUE(fs::exists(DesktopFile()));
     ASSERT_TRUE(fs::exists(StartupFile()));
     EXPECT_EQ(Validate(DesktopFile()), "");
@@ -148,14 +153,16 @@ TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
     ASSERT_NO_FATAL_FAILURE(LaunchAndCheck(DesktopFile()));
     ASSERT_NO_FATAL_FAILURE(LaunchAndCheck(StartupFile()));
 
-    // Cancel after changing every box leaves all as it was.
+    // Cancel after changing every box leaves all as it was. (Started shown this time, so that
+    // its Settings button can be clicked.)
+    std::ofstream(SettingsFile()) << "Minimize=0\nSmallWindow=1\n";
     const std::string desktopEntry = ReadText(DesktopFile());
     ASSERT_NO_FATAL_FAILURE(StartCopy());
     ASSERT_NO_FATAL_FAILURE(
         UseSheet({"space", "Tab", "space", "Tab", "space", "Tab", "space", "Escape"}));
     EXPECT_EQ(ReadText(DesktopFile()), desktopEntry);
     EXPECT_TRUE(fs::exists(StartupFile()));
-    EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=1\n");
+    EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=1\n");
 
     // Unticking both shortcut boxes removes both entries.
     ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
@@ -172,7 +179,7 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     EXPECT_FALSE(fs::exists("/proc/tintpost.desktop"));
     // The steps after the failed one still ran.
     EXPECT_TRUE(fs::exists(StartupFile()));
-    EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=0\n");
+    EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=0\n");
     ASSERT_TRUE(program->Running());
     // The sheet opens again and shows what is there: no launcher, the log-in entry.
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "Tab", "Tab", "space", "Return"}));

@@ -56,7 +56,8 @@ measure "picking, pointer still"
 ( i=0
   while [[ ! -e "$work/stop" ]]; do
       xdotool mousemove $((400 + i % 400)) $((300 + (i * 7) % 300)); i=$((i + 1))
-      echo "$i" >"$work/moves"; sleep 0.01
+      # Written aside and renamed, so a reader never sees a half-written count.
+      echo "$i" >"$work/moves.new"; mv -f "$work/moves.new" "$work/moves"; sleep 0.01
   done ) &
 mover=$!
 pids+=($mover)

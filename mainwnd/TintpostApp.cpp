@@ -1,13 +1,19 @@
 #include "mainwnd/TintpostApp.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 #include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/Display.h"
 #include "platform/Messages.h"
+#include "platform/NestedLoops.h"
 #include "platform/TermSignals.h"
+
+namespace {
+constexpr int kEndRetryMs = 100;
+}  // namespace
 
 CTintpostApp::CTintpostApp(const SAppServices& services)
     : m_pMainWnd(std::make_unique<CMainDlg>(services)) {
@@ -20,7 +26,19 @@ CTintpostApp::~CTintpostApp() {
 
 void CTintpostApp::Run() {
     CMainDlg& dlg = *m_pMainWnd;
-    const CTermSignals endSignals([&dlg] { dlg.reject(); });
+    // Code that runs after a nested loop has ended may open another one (a message about what
+    // it was doing); ending goes on until the main loop has returned.
+    QTimer ending;
+    ending.setInterval(kEndRetryMs);
+    const auto end = [&dlg] {
+        EndNestedLoops(&dlg);
+        dlg.reject();
+    };
+    QObject::connect(&ending, &QTimer::timeout, end);
+    const CTermSignals endSignals([&] {
+        end();
+        ending.start();
+    });
     // How the window ended does not change the exit status.
     dlg.DoModal();
 }

@@ -527,6 +527,15 @@ bool XServer::Type(WindowId window, const std::string& text) const {
     return RunClient({"xdotool", "type", "--window", WindowArg(window), "--", text}).Ok();
 }
 
+std::vector<WindowId> XServer::ShownWindows(const std::string& classPattern) const {
+    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", "--class", classPattern});
+    std::vector<WindowId> ids;
+    std::stringstream lines(r.out);
+    WindowId id = 0;
+    while (lines >> id) ids.push_back(id);
+    return ids;
+}
+
 QImage XServer::Screenshot(WindowId window) const {
     const RunResult r =
         RunClient({"import", "-silent", "-window", window ? WindowArg(window) : "root", "png:-"});
@@ -538,11 +547,14 @@ QImage XServer::Screenshot(WindowId window) const {
 
 // ---------------------------------------------------------------------------------------------
 
-Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv) : m_x(x) {
+Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
+                 const std::vector<std::string>& launcher)
+    : m_x(x) {
     Env env = x.ClientEnv();
     env["QT_QPA_PLATFORM"] = "xcb";
     for (auto& [k, v] : extraEnv) env[k] = v;
     args.insert(args.begin(), TINTPOST_BIN);
+    args.insert(args.begin(), launcher.begin(), launcher.end());
     ChildProcess::Io io;
     m_log = x.LogPath("tintpost");
     io.stdoutFile = x.LogPath("tintpost-stdout");

@@ -139,6 +139,9 @@ public:
     bool Key(WindowId window, const std::string& keysym) const;
     bool Type(WindowId window, const std::string& text) const;
 
+    // The mapped windows whose WM_CLASS matches the regular expression, as xdotool finds them.
+    std::vector<WindowId> ShownWindows(const std::string& classPattern) const;
+
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
 
@@ -152,10 +155,12 @@ private:
     int m_logCount = 0;
 };
 
-// The program under test, started with the server's client environment.
+// The program under test, started with the server's client environment; `launcher` (such as
+// {"nohup"}) runs it, when given.
 class Program {
 public:
-    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {});
+    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {},
+                     const std::vector<std::string>& launcher = {});
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

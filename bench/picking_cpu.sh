@@ -27,8 +27,9 @@ app=$!
 pids+=($app)
 xdotool search --sync --onlyvisible --name 'Tintpost Ver 1.0' >/dev/null
 
-# CPU time in nanoseconds, from the scheduler's own accounting.
-cpu_ns() { cut -d' ' -f1 "/proc/$app/schedstat"; }
+# CPU time in nanoseconds, from the scheduler's own accounting, of all the program's threads (Qt
+# reads X events on a thread of its own).
+cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
 measure() {
     local label=$1 before after
     before=$(cpu_ns)

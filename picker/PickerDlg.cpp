@@ -84,6 +84,7 @@ void CPickerDlg::OnInitDialog() {
     // the main window, which opens in the middle.
     move(m_settings.ReadPickerPosition().value_or(QPoint(0, 0)));
     m_swatchSize = m_pSwatch->size();
+    m_pSwatch->SetDirectPainter(m_screen.DirectPainter());
     m_pOverlay->SetTargetWindow(this);
     m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <map>
 
+#include "platform/DirectPainter.h"
 #include "platform/Screen.h"
 
 // A screen of one colour with single pixels painted over it; counts what the picker asks.
@@ -24,6 +25,7 @@ public:
             for (int x = 0; x < r.width(); ++x) into.setPixel(x, y, At(r.topLeft() + QPoint(x, y)));
         return true;
     }
+    IDirectPainter* DirectPainter() override { return direct; }
     QRgb At(QPoint p) const {
         const auto it = pixels.find({p.x(), p.y()});
         return it != pixels.end() ? it->second : background;
@@ -35,6 +37,7 @@ public:
     int reads = 0;
     int cursorSets = 0;
     QRect lastRead;
+    IDirectPainter* direct = nullptr;
 };
 
 class FakeGrab : public IInputGrab {

@@ -27,8 +27,9 @@ app=$!
 pids+=($app)
 xdotool search --sync --onlyvisible --name 'Tintpost Ver 1.0' >/dev/null
 
-# CPU time in nanoseconds, from the scheduler's own accounting.
-cpu_ns() { cut -d' ' -f1 "/proc/$app/schedstat"; }
+# CPU time in nanoseconds, from the scheduler's own accounting, of all the program's threads (Qt
+# reads X events on a thread of its own).
+cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
 measure() {
     local label=$1 before after
     before=$(cpu_ns)
@@ -56,7 +57,8 @@ measure "picking, pointer still"
 ( i=0
   while [[ ! -e "$work/stop" ]]; do
       xdotool mousemove $((400 + i % 400)) $((300 + (i * 7) % 300)); i=$((i + 1))
-      echo "$i" >"$work/moves"; sleep 0.01
+      # Written aside and renamed, so a reader never sees a half-written count.
+      echo "$i" >"$work/moves.new"; mv -f "$work/moves.new" "$work/moves"; sleep 0.01
   done ) &
 mover=$!
 pids+=($mover)

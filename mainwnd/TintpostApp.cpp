@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QTimer>
 #include <cstdio>
 #include <optional>
 
@@ -12,6 +13,7 @@
 #include "platform/LocalSingleInstance.h"
 #include "platform/Menu.h"
 #include "platform/Messages.h"
+#include "platform/NestedLoops.h"
 #include "platform/TermSignals.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
@@ -51,6 +53,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
 
 }  // namespace
 
+namespace {
+constexpr int kEndRetryMs = 100;
+}  // namespace
+
 CTintpostApp::CTintpostApp(const SAppServices& services)
     : m_pMainWnd(std::make_unique<CMainDlg>(services)) {
     AfxSetMainWnd(m_pMainWnd.get());
@@ -66,7 +72,19 @@ void CTintpostApp::BringUpMainWnd() {
 
 void CTintpostApp::Run() {
     CMainDlg& dlg = *m_pMainWnd;
-    const CTermSignals endSignals([&dlg] { dlg.reject(); });
+    // Code that runs after a nested loop has ended may open another one (a message about what
+    // it was doing); ending goes on until the main loop has returned.
+    QTimer ending;
+    ending.setInterval(kEndRetryMs);
+    const auto end = [&dlg] {
+        EndNestedLoops(&dlg);
+        dlg.reject();
+    };
+    QObject::connect(&ending, &QTimer::timeout, end);
+    const CTermSignals endSignals([&] {
+        end();
+        ending.start();
+    });
     // How the window ended does not change the exit status.
     dlg.DoModal();
 }

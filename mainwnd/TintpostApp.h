@@ -23,7 +23,8 @@ public:
     void BringUpMainWnd();
     // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
     // does, so the program always ends through the event loop (a clipboard manager then gets
-    // what we last copied).
+    // what we last copied). Open popup menus and modal dialogs are cancelled first, as their
+    // own loops would otherwise keep the main one from returning.
     void Run();
 
     // The program: checks the display, hands over to an instance that already runs on it, else

@@ -77,12 +77,18 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settin
     m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
-    // A move after a rest is shown at once; the ticks that follow take in further moves at
-    // most every period, and stop again at the first tick that finds the pointer still.
+    // Where the grab reports motion, a move is shown at once unless a frame was shown less
+    // than a period ago; then one tick at the period's end shows the last of the moves made
+    // meanwhile. No tick runs without a move to show.
     m_pOverlay->SetPointerMotionHandler([this] {
         if (!m_bPicking || m_timer.isActive()) return;
+        const qint64 rest =
+            m_sinceFrame.isValid() ? kMagnifierPeriodMs - m_sinceFrame.elapsed() : 0;
+        if (rest > 0) {
+            m_timer.start(static_cast<int>(rest));
+            return;
+        }
         OnTimer(kMagnifierTimerId);
-        m_timer.start();
     });
 }
 
@@ -136,6 +142,7 @@ void CPickerDlg::OnInitDialog() {
     for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     move(PlaceOnScreen(QRect(saved, size()), areas));
     m_swatchSize = m_pSwatch->size();
+    m_pSwatch->SetDirectPainter(m_screen.DirectPainter());
     m_pOverlay->SetTargetWindow(this);
     m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }
@@ -161,7 +168,8 @@ LRESULT CPickerDlg::OnPickSwitch() {
         return 0;
     }
     m_bPicking = true;
-    m_timer.start();
+    m_timer.setSingleShot(m_pOverlay->ReportsPointerMotion());
+    m_timer.start(kMagnifierPeriodMs);
     m_pSwatch->ShowText();
     return 0;
 }
@@ -197,6 +205,7 @@ void CPickerDlg::OnTimer(int nIDEvent) {
     m_ptLast = p;
     const QRect source = MagnifierSource(p, m_swatchSize);
     if (!m_screen.ReadRect(source, m_image)) return;
+    m_sinceFrame.start();
     TakeColor(PackedFromRgb(m_image.pixel(p - source.topLeft())));
     m_pSwatch->ShowMagnified(&m_image);
 }

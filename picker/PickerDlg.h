@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <memory>
@@ -80,8 +81,10 @@ private:
     CFlatToggleButton* m_btnPick = nullptr;
     std::unique_ptr<COverlayDlg> m_pOverlay;
     // The magnifier timer, kMagnifierTimerId, running only while picking. Where the grab reports
-    // pointer motion it also rests while the pointer is still, so a still pointer costs nothing.
+    // pointer motion it runs once, only for a move made too soon after the last frame, so a
+    // still pointer costs nothing.
     QTimer m_timer;
+    QElapsedTimer m_sinceFrame;  // since the last frame was shown
     bool m_bPicking = false;
     bool m_bCreated = false;
 

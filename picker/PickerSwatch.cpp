@@ -1,8 +1,14 @@
 #include "picker/PickerSwatch.h"
 
+#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 
+#include "platform/DirectPainter.h"
 #include "platform/PackedColor.h"
 
 namespace {
@@ -38,19 +44,89 @@ CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent), m_readoutFont(M
 
 void CPickerSwatch::SetText(const QString& text) {
     m_strText = text;
-    if (m_mode == Mode::Text) update();
+    if (m_mode == Mode::Text) Repaint();
 }
 
 void CPickerSwatch::ShowText() {
     m_mode = Mode::Text;
     m_pSource = nullptr;
-    update();
+    Repaint();
 }
 
 void CPickerSwatch::ShowMagnified(const QImage* source) {
     m_mode = Mode::Magnifier;
     m_pSource = source;
+    ComposeFrame();
+    // Through Qt a frame costs a repaint and a flush of the window, several times what the
+    // frame itself takes.
+    if (m_pDirect && m_pDirect->Put(*this, m_frame)) {
+        m_bBufferBehind = true;
+        WatchExposes();
+        return;
+    }
+    Repaint();
+}
+
+void CPickerSwatch::Repaint() {
+    m_bBufferBehind = false;
     update();
+}
+
+void CPickerSwatch::ComposeFrame() {
+    const qreal ratio = devicePixelRatioF();
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (m_frame.size() != device || m_frame.format() != QImage::Format_RGB32)
+        m_frame = QImage(device, QImage::Format_RGB32);
+    m_frame.setDevicePixelRatio(ratio);
+    if (ComposeWholeBlocks(ratio)) return;
+    QPainter p(&m_frame);
+    PaintMagnifier(p);
+}
+
+bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
+    // The usual case, by far the cheapest way: a swatch four times the source in each direction
+    // at a whole scale, where every screen pixel is a square block. It gives exactly what
+    // PaintMagnifier paints; any other case is left to it.
+    if (!m_pSource || m_pSource->format() != QImage::Format_RGB32 || ratio != std::round(ratio))
+        return false;
+    const QImage& source = *m_pSource;
+    const int scale = static_cast<int>(ratio);
+    const int block = 4 * scale;
+    if (source.width() * block != m_frame.width() || source.height() * block != m_frame.height() ||
+        width() != height())
+        return false;
+    const auto rowBytes = static_cast<std::size_t>(m_frame.width()) * 4;
+    for (int sy = 0; sy < source.height(); ++sy) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
+        auto* first = reinterpret_cast<QRgb*>(m_frame.scanLine(sy * block));
+        for (int sx = 0; sx < source.width(); ++sx) std::fill_n(first + sx * block, block, in[sx]);
+        for (int by = 1; by < block; ++by)
+            std::memcpy(m_frame.scanLine(sy * block + by), first, rowBytes);
+    }
+    const int c = width() / 2;
+    for (const QRect& segment : {QRect(c - 4, c, 8, 1), QRect(c, c - 4, 1, 8)}) {
+        const QRect d = QRect(segment.topLeft() * scale, segment.size() * scale) & m_frame.rect();
+        for (int y = d.top(); y <= d.bottom(); ++y) {
+            auto* row = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+            for (int x = d.left(); x <= d.right(); ++x) row[x] = ~row[x] | 0xFF000000u;
+        }
+    }
+    return true;
+}
+
+void CPickerSwatch::WatchExposes() {
+    QWindow* window = this->window()->windowHandle();
+    if (window == m_watched) return;
+    if (m_watched) m_watched->removeEventFilter(this);
+    m_watched = window;
+    if (window) window->installEventFilter(this);
+}
+
+bool CPickerSwatch::eventFilter(QObject* watched, QEvent* event) {
+    // Qt answers an expose by showing what its buffer holds; marked for repainting first, the
+    // swatch's part holds the frame on the screen by then.
+    if (watched == m_watched && event->type() == QEvent::Expose && m_bBufferBehind) Repaint();
+    return QWidget::eventFilter(watched, event);
 }
 
 void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorText) {
@@ -60,7 +136,7 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
     const colour::Components c = colour::UnpackColor(color);
     m_readoutLines = {colorText, QString::asprintf("R:%03d", c.r), QString::asprintf("G:%03d", c.g),
                       QString::asprintf("B:%03d", c.b)};
-    update();
+    Repaint();
 }
 
 void CPickerSwatch::paintEvent(QPaintEvent*) {
@@ -71,7 +147,9 @@ void CPickerSwatch::paintEvent(QPaintEvent*) {
             p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strText);
             break;
         case Mode::Magnifier:
-            PaintMagnifier(p);
+            // The frame the screen shows, unless the scale has changed since it was made.
+            if (m_frame.size() != (QSizeF(size()) * devicePixelRatioF()).toSize()) ComposeFrame();
+            p.drawImage(QPoint(0, 0), m_frame);
             break;
         case Mode::Readout:
             PaintReadout(p);

@@ -1,14 +1,20 @@
 // The square above the pick button: a hint text at rest, a four-times enlarged view of the pixels
 // around the pointer while picking, and the picked colour with its components afterwards. Qt
 // repaints from state, so the swatch keeps what it shows and draws it again after an expose.
+// Magnifier frames, one per pointer move, go straight to the screen where a direct painter is
+// given; Qt then paints the same frame only when it has to.
 #pragma once
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include "colour/ColorText.h"
+
+class IDirectPainter;
+class QWindow;
 
 class CPickerSwatch : public QWidget {
     Q_OBJECT
@@ -17,6 +23,9 @@ public:
     enum class Mode { Text, Magnifier, Readout };
 
     explicit CPickerSwatch(QWidget* parent = nullptr);
+
+    // Used, not owned; none: every frame is a repaint.
+    void SetDirectPainter(IDirectPainter* painter) { m_pDirect = painter; }
 
     void SetText(const QString& text);
     void ShowText();
@@ -30,14 +39,25 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void Repaint();
+    // The magnified frame, in device pixels, as the swatch shows it.
+    void ComposeFrame();
+    bool ComposeWholeBlocks(qreal ratio);
+    void WatchExposes();
     void PaintMagnifier(QPainter& p) const;
     void PaintReadout(QPainter& p) const;
 
     Mode m_mode = Mode::Text;
     QString m_strText;
     const QImage* m_pSource = nullptr;
+    QImage m_frame;
+    IDirectPainter* m_pDirect = nullptr;
+    // A frame went to the screen past Qt's window buffer, which still holds an older one.
+    bool m_bBufferBehind = false;
+    QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
     colour::PackedColor m_readoutColor = 0;
     QStringList m_readoutLines;
     QFont m_readoutFont;

@@ -7,6 +7,8 @@
 #include <QRect>
 #include <functional>
 
+class IDirectPainter;
+
 class IScreen {
 public:
     virtual ~IScreen() = default;
@@ -20,6 +22,10 @@ public:
     // changes, so a caller that reads every few milliseconds allocates nothing. False when the
     // pixels cannot be read.
     virtual bool ReadRect(const QRect& r, QImage& into) = 0;
+
+    // What can put pixels onto our own windows on this screen without a repaint; none where the
+    // screen offers no such way. It lives as long as the screen.
+    virtual IDirectPainter* DirectPainter() { return nullptr; }
 };
 
 enum class GrabKey { Other, Left, Up, Right, Down };

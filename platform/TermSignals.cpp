@@ -4,11 +4,16 @@
 #include <unistd.h>
 #include <QSocketNotifier>
 #include <csignal>
+#include <iterator>
 
 namespace {
 
 int g_fds[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr std::size_t kSignalCount = std::size(kSignals);
+// What each signal did before we took it over; given back when we let go.
+struct sigaction g_previous[kSignalCount];
+bool g_taken[kSignalCount] = {};
 
 void OnSignal(int) {
     // Only async-signal-safe work here: the event loop reads the byte.
@@ -32,14 +37,21 @@ CTermSignals::CTermSignals(std::function<void()> onSignal, QObject* parent)
     action.sa_handler = OnSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    for (int s : kSignals) sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        struct sigaction old {};
+        if (sigaction(kSignals[i], nullptr, &old) != 0) continue;
+        // A signal ignored when we started stays ignored: under nohup the terminal's hangup
+        // must not end the program.
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler == SIG_IGN) continue;
+        g_taken[i] = sigaction(kSignals[i], &action, &g_previous[i]) == 0;
+    }
 }
 
 CTermSignals::~CTermSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (int s : kSignals) sigaction(s, &action, nullptr);
+    for (std::size_t i = 0; i < kSignalCount; ++i) {
+        if (g_taken[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
+        g_taken[i] = false;
+    }
     m_pNotifier.reset();
     for (int& fd : g_fds) {
         if (fd >= 0) close(fd);

@@ -13,7 +13,9 @@ class QSocketNotifier;
 class CTermSignals : public QObject {
     Q_OBJECT
 public:
-    // One instance at a time; onSignal runs on the event loop, once per signal received.
+    // One instance at a time; onSignal runs on the event loop, once per signal received. A signal
+    // that was ignored when the instance was made stays ignored; the others get back what they
+    // did before when it goes.
     explicit CTermSignals(std::function<void()> onSignal, QObject* parent = nullptr);
     ~CTermSignals() override;
 

@@ -195,7 +195,8 @@ bool X11Screen::Impl::CopyRows(const xcb_get_image_reply_t& reply, const QRect& 
     return true;
 }
 
-X11Screen::X11Screen() : d(std::make_unique<Impl>()) {}
+X11Screen::X11Screen()
+    : d(std::make_unique<Impl>()), m_pPainter(std::make_unique<X11DirectPainter>()) {}
 X11Screen::~X11Screen() = default;
 
 QPoint X11Screen::CursorPos() {
@@ -206,4 +207,7 @@ void X11Screen::SetCursorPos(QPoint p) {
 }
 bool X11Screen::ReadRect(const QRect& r, QImage& into) {
     return d->ReadRect(r, into);
+}
+IDirectPainter* X11Screen::DirectPainter() {
+    return m_pPainter.get();
 }

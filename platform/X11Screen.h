@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/Screen.h"
+#include "platform/X11DirectPainter.h"
 
 class X11Screen : public IScreen {
 public:
@@ -15,8 +16,10 @@ public:
     QPoint CursorPos() override;
     void SetCursorPos(QPoint p) override;
     bool ReadRect(const QRect& r, QImage& into) override;
+    IDirectPainter* DirectPainter() override;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
+    std::unique_ptr<X11DirectPainter> m_pPainter;
 };

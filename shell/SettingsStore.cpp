@@ -1,10 +1,12 @@
 #include "shell/SettingsStore.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -73,6 +75,28 @@ std::optional<Values> Load(const QString& path) {
     return values;
 }
 
+// A save killed before its rename leaves its temporary file behind: QSaveFile names it after the
+// file, a dot and six letters (where the file system can't make it unnamed). Only names of that
+// form are ours to remove, and only old ones: a young one may be another instance's save that is
+// still under way.
+constexpr int kOrphanAgeSeconds = 10;
+
+void RemoveOrphanedTemporaries(const QString& path) {
+    const QFileInfo target(path);
+    const QString prefix = target.fileName() + '.';
+    const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-kOrphanAgeSeconds);
+    const QFileInfoList entries =
+        target.dir().entryInfoList({prefix + "??????"}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& entry : entries) {
+        const QString suffix = entry.fileName().mid(prefix.size());
+        const bool letters = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        });
+        if (!letters || entry.isSymLink() || entry.lastModified().toUTC() > cutoff) continue;
+        QFile::remove(entry.filePath());
+    }
+}
+
 // The new content goes to a temporary file that is renamed over the old one, so a crash or a
 // full disk never leaves half a file behind.
 bool Save(const QString& path, const Values& values) {
@@ -90,7 +114,9 @@ bool Save(const QString& path, const Values& values) {
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    if (!file.commit()) return false;
+    RemoveOrphanedTemporaries(path);
+    return true;
 }
 
 std::int32_t Stored(const SettingDef& def, std::int32_t value) {

@@ -8,8 +8,10 @@
 
 #include <QBuffer>
 #include <QColor>
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "e2e/Harness.h"
@@ -188,14 +190,40 @@ TEST_F(ClipboardTest, TheSessionsEndSignalsEndItLikeEscape) {
 }
 
 TEST_F(ClipboardTest, WithoutADisplayItExitsAtOnceWithAMessage) {
-    Env env = x.ClientEnv();
-    env.erase("DISPLAY");
-    env["QT_QPA_PLATFORM"] = "xcb";
-    const RunResult r = RunCommand({TINTPOST_BIN}, env);
-    ASSERT_TRUE(r.status.has_value()) << "still running after the timeout";
-    EXPECT_NE(*r.status, 0);
-    EXPECT_LT(*r.status, 128) << "ended by a signal";
-    EXPECT_NE(r.err.find("DISPLAY"), std::string::npos) << r.err;
+    struct Case {
+        const char* label;
+        std::optional<std::string> display;  // nothing: not set
+        std::string named;                   // what the message must name
+    };
+    // The server has one screen; a connection to a screen it lacks is accepted all the same.
+    const Case cases[] = {
+        {"no DISPLAY", std::nullopt, "DISPLAY"},
+        {"a screen the server lacks", x.Display() + ".5", x.Display() + ".5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        Env env = x.ClientEnv();
+        env.erase("DISPLAY");
+        if (c.display) env["DISPLAY"] = *c.display;
+        env["QT_QPA_PLATFORM"] = "xcb";
+        const RunResult r = RunCommand({TINTPOST_BIN}, env);
+        ASSERT_TRUE(r.status.has_value()) << "still running after the timeout";
+        EXPECT_EQ(*r.status, 1) << r.err;
+        EXPECT_EQ(r.err.rfind("tintpost: ", 0), 0u) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+    }
+}
+
+// Started under nohup, the program keeps the hangup ignored, and still ends on SIGTERM.
+TEST_F(ClipboardTest, AHangupIgnoredAtStartStaysIgnored) {
+    program = std::make_unique<Program>(x, ProgramStart{.launcher = {"nohup"}});
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ASSERT_EQ(kill(program->Pid(), SIGHUP), 0);
+    // Whatever a hangup would do, it does at the next turn of the event loop; a second is ample.
+    EXPECT_FALSE(program->WaitForExit(1s).has_value()) << "ended by the hangup";
+    ASSERT_EQ(kill(program->Pid(), SIGTERM), 0);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
 }
 
 }  // namespace

@@ -713,6 +713,15 @@ pid_t XServer::WindowPid(WindowId window) const {
     return r.Ok() ? static_cast<pid_t>(std::strtol(r.out.c_str(), nullptr, 10)) : 0;
 }
 
+std::vector<WindowId> XServer::ShownWindows(const std::string& classPattern) const {
+    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", "--class", classPattern});
+    std::vector<WindowId> ids;
+    std::stringstream lines(r.out);
+    WindowId id = 0;
+    while (lines >> id) ids.push_back(id);
+    return ids;
+}
+
 QImage XServer::Screenshot(WindowId window) const {
     const RunResult r =
         RunClient({"import", "-silent", "-window", window ? WindowArg(window) : "root", "png:-"});
@@ -777,10 +786,12 @@ bool MapRecorder::SawMapped(WindowId window) {
 
 // ---------------------------------------------------------------------------------------------
 
-Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
-                 const std::filesystem::path& executable, bool firstStart)
-    : m_x(x) {
-    if (!firstStart) {
+Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv)
+    : Program(x, ProgramStart{std::move(args), std::move(extraEnv)}) {}
+
+Program::Program(XServer& x, ProgramStart start) : m_x(x) {
+    std::vector<std::string>& args = start.args;
+    if (!start.firstStart) {
         const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
         std::filesystem::create_directories(dir);
         if (ReadFile(dir / "settings").find("Minimize=") == std::string::npos)
@@ -788,8 +799,10 @@ Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv,
     }
     Env env = x.ClientEnv();
     env["QT_QPA_PLATFORM"] = "xcb";
-    for (auto& [k, v] : extraEnv) env[k] = v;
-    args.insert(args.begin(), executable.empty() ? std::string(TINTPOST_BIN) : executable.string());
+    for (auto& [k, v] : start.env) env[k] = v;
+    args.insert(args.begin(),
+                start.executable.empty() ? std::string(TINTPOST_BIN) : start.executable.string());
+    args.insert(args.begin(), start.launcher.begin(), start.launcher.end());
     ChildProcess::Io io;
     // Each start its own logs: a test may start the program more than once.
     m_log = x.NewLogPath("tintpost");

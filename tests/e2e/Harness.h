@@ -171,6 +171,9 @@ public:
     // The program's popup menus that are mapped now.
     std::vector<WindowId> MenuWindows() const;
 
+    // The mapped windows whose WM_CLASS matches the regular expression, as xdotool finds them.
+    std::vector<WindowId> ShownWindows(const std::string& classPattern) const;
+
     // A picture of the whole screen (window 0) or of one window's area.
     QImage Screenshot(WindowId window = 0) const;
     // The whole screen saved as e2e-shots/<test>-<name>.png under the working folder, for a
@@ -214,13 +217,20 @@ private:
     std::vector<WindowId> m_mapped;
 };
 
-// The program under test, started with the server's client environment: the built one, or the
-// copy of it at executable. Unless firstStart is set, its settings say not to start hidden (a
-// first start hides the window), whatever else a test has written into them.
+// How the program under test is started.
+struct ProgramStart {
+    std::vector<std::string> args;
+    Env env;                            // on top of the server's client environment
+    std::filesystem::path executable;   // empty: the one the build made
+    std::vector<std::string> launcher;  // runs it, when given (such as {"nohup"})
+    bool firstStart = false;  // else its settings say not to start hidden, whatever else they hold
+};
+
+// The program under test, started with the server's client environment.
 class Program {
 public:
-    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {},
-                     const std::filesystem::path& executable = {}, bool firstStart = false);
+    explicit Program(XServer& x, std::vector<std::string> args = {}, Env extraEnv = {});
+    Program(XServer& x, ProgramStart start);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;

@@ -152,7 +152,7 @@ TEST_F(Install, InstalledProgramStartsByItsMenuEntry) {
     ASSERT_TRUE(fs::exists(program)) << program;
 
     XServer x;
-    Program installed(x, {}, {}, program.string());
+    Program installed(x, ProgramStart{.executable = program});
     ASSERT_TRUE(installed.WaitForMainWindow()) << installed.Stderr();
     EXPECT_EQ(installed.Geometry().size(), MainWindowSize());
     EXPECT_TRUE(installed.Running());

@@ -61,7 +61,7 @@ protected:
     }
 
     void StartCopy() {
-        program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{}, Copy());
+        program = std::make_unique<Program>(x, ProgramStart{.executable = Copy()});
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
     }
     void EndProgram() {

@@ -6,7 +6,9 @@
 
 #include <QColor>
 #include <QImage>
+#include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -446,6 +448,59 @@ TEST_F(PickerTest, TheWindowManagersCloseLeavesTheFloatingWindowShown) {
     ASSERT_TRUE(XdoTool({"windowactivate", "--sync", Arg(program->Window())}));
     ASSERT_TRUE(XdoTool({"key", "alt+F4"}));
     EXPECT_TRUE(program->WaitForExit().has_value()) << "the main window's close did not end it";
+}
+
+}  // namespace
+
+namespace {
+
+// A signal from the session ends the program as Escape does even while a loop of its own runs
+// inside the main one: the colour dialog's or the floating window's copy menu's. The floating
+// window's place is saved on the way out.
+TEST_F(PickerTest, EndSignalsEndItWhileTheColourDialogOrTheCopyMenuIsOpen) {
+    enum class Opened { ColourDialog, CopyMenu };
+    struct Case {
+        Opened opened;
+        int signal;
+        QPoint place;  // where the floating window is moved first
+    };
+    const Case cases[] = {
+        {Opened::ColourDialog, SIGTERM, {300, 200}},
+        {Opened::CopyMenu, SIGTERM, {420, 310}},
+        {Opened::CopyMenu, SIGHUP, {150, 640}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.opened == Opened::ColourDialog ? "colour dialog, " : "menu, ") +
+                     strsignal(c.signal));
+        WriteSettings("SmallWindow=1\n");
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+        // No window manager: the window is moved as a window manager would, by the server.
+        ASSERT_TRUE(XdoTool({"windowmove", Arg(floating), Arg(c.place.x()), Arg(c.place.y())}));
+        ASSERT_TRUE(WaitUntil([&] { return Geometry(floating).topLeft() == c.place; }));
+
+        const std::size_t before = x.ShownWindows("tintpost").size();
+        if (c.opened == Opened::ColourDialog) {
+            const QPoint p = program->ControlRect(ColorId(1)).center();
+            ASSERT_TRUE(XdoTool({"mousemove", "--window", Arg(program->Window()), Arg(p.x()),
+                                 Arg(p.y()), "click", "--repeat", "2", "--delay", "80", "1"}));
+        } else {
+            ASSERT_TRUE(x.Click(floating, PickerControlRect(IDC_SWATCH).center(), 3));
+        }
+        ASSERT_TRUE(WaitUntil([&] { return x.ShownWindows("tintpost").size() > before; }, 10s))
+            << "nothing opened";
+
+        ASSERT_EQ(kill(program->Pid(), c.signal), 0);
+        // Far more than it takes; the bound only keeps a broken build from hanging the test.
+        EXPECT_EQ(program->WaitForExit(10s), 0) << program->Stderr();
+        std::ifstream in(x.Home().ConfigHome() / "Tintpost" / "settings");
+        std::stringstream saved;
+        saved << in.rdbuf();
+        EXPECT_NE(saved.str().find("left=" + Arg(c.place.x()) + "\ntop=" + Arg(c.place.y())),
+                  std::string::npos)
+            << saved.str();
+        program.reset();
+    }
 }
 
 }  // namespace

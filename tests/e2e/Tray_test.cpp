@@ -33,8 +33,7 @@ protected:
             ASSERT_TRUE(x.StartWindowManager());
         }
         ASSERT_TRUE(x.StartTrayHost());
-        program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{},
-                                            std::filesystem::path{}, !shownAtStart);
+        program = std::make_unique<Program>(x, ProgramStart{.firstStart = !shownAtStart});
         ASSERT_TRUE(program->WaitForMainWindow(15s, shownAtStart)) << program->Stderr();
     }
 
@@ -199,8 +198,7 @@ TEST_F(NoTrayTest, HidingMinimisesAndActivatingBringsTheWindowBack) {
 }
 
 TEST_F(NoTrayTest, FirstStartMinimises) {
-    program = std::make_unique<Program>(x, std::vector<std::string>{}, Env{},
-                                        std::filesystem::path{}, true);
+    program = std::make_unique<Program>(x, ProgramStart{.firstStart = true});
     ASSERT_TRUE(program->WaitForMainWindow(15s, false)) << program->Stderr();
     EXPECT_TRUE(WaitUntil([&] { return Iconic(); }));
     EXPECT_NE(ReadSettings(x).find("Minimize=1"), std::string::npos);

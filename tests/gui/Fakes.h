@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "platform/DirectPainter.h"
 #include "platform/Launcher.h"
 #include "platform/Menu.h"
 #include "platform/Screen.h"
@@ -30,6 +31,7 @@ public:
             for (int x = 0; x < r.width(); ++x) into.setPixel(x, y, At(r.topLeft() + QPoint(x, y)));
         return true;
     }
+    IDirectPainter* DirectPainter() override { return direct; }
     QRgb At(QPoint p) const {
         const auto it = pixels.find({p.x(), p.y()});
         return it != pixels.end() ? it->second : background;
@@ -41,6 +43,7 @@ public:
     int reads = 0;
     int cursorSets = 0;
     QRect lastRead;
+    IDirectPainter* direct = nullptr;
 };
 
 class FakeGrab : public IInputGrab {

@@ -5,6 +5,7 @@
 
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 #include <map>
@@ -94,6 +95,66 @@ TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
     for (int i = 0; i < 3; ++i) dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
     EXPECT_EQ(screen.reads, 1);
     EXPECT_EQ(dlg->ColorText(), "");
+}
+
+// Takes the frames meant for the screen, as the display would show them.
+class RecordingPainter : public IDirectPainter {
+public:
+    bool Put(const QWidget&, const QImage& image) override {
+        ++puts;
+        shown = image;
+        return true;
+    }
+    int puts = 0;
+    QImage shown;
+};
+
+// Each screen pixel a crisp block four times its size, and two short segments through the
+// middle inverted, so that the pixel where they cross shows its true colour; painted by Qt from
+// the pixels read, or put straight onto the screen, the frame is the same.
+TEST_F(Picker, TheMagnifierShowsCrispBlocksAndAnInvertedCrossOnEitherWay) {
+    for (int y = 250; y < 350; ++y) {
+        for (int x = 250; x < 350; ++x)
+            Paint({x, y}, qRgb(x * 37 % 256, y * 53 % 256, (x ^ y) % 256));
+    }
+    const auto expected = [this] {
+        QImage source(screen.lastRead.size(), QImage::Format_RGB32);
+        for (int y = 0; y < source.height(); ++y) {
+            for (int x = 0; x < source.width(); ++x)
+                source.setPixel(x, y, screen.At(screen.lastRead.topLeft() + QPoint(x, y)));
+        }
+        QImage frame(swatch->size(), QImage::Format_RGB32);
+        QPainter p(&frame);
+        p.drawImage(frame.rect(), source);
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        const int c = frame.width() / 2;
+        p.fillRect(QRect(c - 4, c, 8, 1), Qt::black);
+        p.fillRect(QRect(c, c - 4, 1, 8), Qt::black);
+        return frame;
+    };
+    const auto painted = [this] {
+        return swatch->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    StartPicking();
+    MoveTo({300, 300});
+    ASSERT_EQ(swatch->size().width() % 4, 0) << "the usual swatch: whole blocks";
+    EXPECT_EQ(painted(), expected());
+
+    // Not four times the source: Qt's own scaling does it.
+    swatch->resize(swatch->width() + 3, swatch->height() + 3);
+    MoveTo({301, 300});
+    EXPECT_EQ(painted(), expected());
+
+    RecordingPainter painter;
+    screen.direct = &painter;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    StartPicking();
+    MoveTo({299, 301});
+    ASSERT_EQ(painter.puts, 1);
+    EXPECT_EQ(painter.shown.convertToFormat(QImage::Format_RGB32), expected());
+    EXPECT_EQ(painted(), expected()) << "what Qt paints after an expose";
+    screen.direct = nullptr;
 }
 
 TEST_F(Picker, TheCaptionChangesOnlyWithTheColour) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -148,3 +149,43 @@ TEST_F(SettingsStore, WithoutXdgConfigHomeTheFileLivesUnderHome) {
 }
 
 }  // namespace
+
+// A save killed between writing its temporary file and renaming it leaves the temporary behind;
+// the next save removes such leftovers, and nothing else that lives in the folder.
+TEST_F(SettingsStore, ASaveRemovesTemporariesThatAKilledSaveLeftBehind) {
+    Put("Minimize=0\n");
+    const QDateTime old = QDateTime::currentDateTime().addSecs(-3600);
+    struct Entry {
+        const char* name;
+        bool old;
+        bool kept;
+    };
+    const Entry entries[] = {
+        {"settings.AbCdEf", true, false},  // a killed save's temporary
+        {"settings.qwerty", true, false},
+        {"settings.AbCdEf1", true, true},  // not the temporaries' form
+        {"settings.Ab1dEf", true, true},
+        {"settings.bak", true, true},
+        {"settingsXAbCdEf", true, true},
+        {"other.AbCdEf", true, true},
+        {"settings.GhIjKl", false, true},  // young: another instance may still be saving
+    };
+    for (const Entry& e : entries) {
+        QFile f(Folder() + '/' + e.name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left=1\n");
+        ASSERT_TRUE(f.flush());  // else the write at closing would make the file new again
+        if (e.old) {
+            ASSERT_TRUE(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+    }
+    ASSERT_TRUE(QDir().mkdir(Folder() + "/settings.MnOpQr"));  // a folder is never ours
+
+    store.WriteSmallWindow(true);
+
+    EXPECT_EQ(Content(), "Minimize=0\nSmallWindow=1\n");
+    for (const Entry& e : entries) {
+        EXPECT_EQ(QFileInfo::exists(Folder() + '/' + e.name), e.kept) << e.name;
+    }
+    EXPECT_TRUE(QFileInfo(Folder() + "/settings.MnOpQr").isDir());
+}

@@ -1,0 +1,82 @@
+#include "platform/X11DirectPainter.h"
+
+#include <xcb/xcb.h>
+
+#include <QWidget>
+#include <QWindow>
+#include <cmath>
+#include <cstdlib>
+
+#include "platform/X11Connection.h"
+
+namespace {
+
+// The common true-colour layout Format_RGB32 has: depth 24 in 32-bit pixels, least significant
+// byte first, blue in the low byte.
+bool LaidOutAsRgb32(xcb_connection_t* c, xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+    if (!geometry) return false;
+    const std::uint8_t depth = geometry->depth;
+    std::free(geometry);
+    if (depth != 24) return false;
+    const xcb_setup_t* setup = xcb_get_setup(c);
+    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
+    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0;
+         xcb_format_next(&f)) {
+        if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
+    }
+    return false;
+}
+
+}  // namespace
+
+X11DirectPainter::X11DirectPainter() : m_connection(QtXcbConnection()) {
+    if (!m_connection) return;
+    // In four-byte units; the request's own fields take six of them.
+    const std::uint32_t units = xcb_get_maximum_request_length(m_connection);
+    m_maxRequestBytes = units > 6 ? (units - 6) * 4 : 0;
+}
+
+X11DirectPainter::~X11DirectPainter() {
+    if (m_gc) xcb_free_gc(m_connection, m_gc);
+}
+
+bool X11DirectPainter::Usable(std::uint32_t window) {
+    if (window == m_checkedWindow) return m_bCheckedUsable;
+    m_checkedWindow = window;
+    m_bCheckedUsable = LaidOutAsRgb32(m_connection, window);
+    if (m_bCheckedUsable && !m_gc) {
+        // A graphics context serves every drawable of its depth on the screen it was made for;
+        // ours go no further than the one screen Qt uses.
+        m_gc = xcb_generate_id(m_connection);
+        const std::uint32_t noExposures = 0;
+        xcb_create_gc(m_connection, m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+    }
+    return m_bCheckedUsable;
+}
+
+bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
+    if (!m_connection || !widget.isVisible()) return false;
+    const QWidget* top = widget.window();
+    const QWindow* handle = top->windowHandle();
+    if (!handle || !handle->isExposed()) return false;
+    // A fractional scale rounds the widget's place differently from Qt's own painting.
+    const qreal ratio = widget.devicePixelRatioF();
+    if (ratio != std::round(ratio)) return false;
+    const int scale = static_cast<int>(ratio);
+    if (image.format() != QImage::Format_RGB32 || image.size() != widget.size() * scale)
+        return false;
+    const auto bytes = static_cast<std::uint32_t>(image.sizeInBytes());
+    if (image.bytesPerLine() != image.width() * 4 || bytes > m_maxRequestBytes) return false;
+    const auto window = static_cast<xcb_window_t>(handle->winId());
+    if (!Usable(window)) return false;
+
+    const QPoint at = widget.mapTo(top, QPoint(0, 0)) * scale;
+    xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, m_gc,
+                  static_cast<std::uint16_t>(image.width()),
+                  static_cast<std::uint16_t>(image.height()), static_cast<std::int16_t>(at.x()),
+                  static_cast<std::int16_t>(at.y()), 0, 24, bytes, image.constBits());
+    xcb_flush(m_connection);
+    return true;
+}

@@ -787,7 +787,7 @@ bool MapRecorder::SawMapped(WindowId window) {
 // ---------------------------------------------------------------------------------------------
 
 Program::Program(XServer& x, std::vector<std::string> args, Env extraEnv)
-    : Program(x, ProgramStart{std::move(args), std::move(extraEnv)}) {}
+    : Program(x, ProgramStart{.args = std::move(args), .env = std::move(extraEnv)}) {}
 
 Program::Program(XServer& x, ProgramStart start) : m_x(x) {
     std::vector<std::string>& args = start.args;

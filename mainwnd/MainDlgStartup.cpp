@@ -21,7 +21,8 @@ void CMainDlg::OnInitDialog() {
     SetEditLimits();
     SetupTooltips();
     m_btnPicker->SetIcons(152, 0);
-    m_clipboard.RegisterViewer([this] { OnDrawClipboard(); });
+    m_clipboard.RegisterViewer(colour::kLongestColorText,
+                               [this](std::string_view text) { OnDrawClipboard(text); });
     BuildCopyMenu();
     if (m_pFloatWnd) m_pFloatWnd->Create();
     if (ReadSmallWindow()) {

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -69,12 +71,29 @@ const std::string kHugeText = "#ABCDEF" + std::string(10'000'000, ' ');
 
 class ClipboardReaderTest : public ::testing::Test {
 protected:
+    void SetUp() override { EnsureApplication(); }
+
+    // Runs the event loop until the read has ended; the answer never comes inside Read.
+    std::string ReadText(std::size_t maxBytes) {
+        std::optional<std::string> text;
+        QEventLoop loop;
+        m_reader.Read(CX11ClipboardReader::Selection::Clipboard, maxBytes, [&](std::string t) {
+            text = std::move(t);
+            loop.quit();
+        });
+        EXPECT_FALSE(text) << "answered inside the call";
+        QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+        if (!text) loop.exec();
+        EXPECT_TRUE(text) << "the read never ended";
+        return text.value_or("(none)");
+    }
+
     XServer m_x;
     CX11ClipboardReader m_reader{m_x.Display().c_str()};
 };
 
 TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedOfALongOne) {
-    EXPECT_EQ(m_reader.ReadText(7), "") << "no owner yet";
+    EXPECT_EQ(ReadText(7), "") << "no owner yet";
 
     struct Case {
         const char* what;
@@ -96,10 +115,8 @@ TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedO
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_x.SetClipboard(c.clipboard)) << c.what;
-        EXPECT_EQ(m_reader.ReadText(c.maxBytes), c.text) << c.what;
+        EXPECT_EQ(ReadText(c.maxBytes), c.text) << c.what;
     }
-    ASSERT_TRUE(m_x.SetClipboard(longText));
-    EXPECT_EQ(m_reader.Read(8).length, 100'007u) << "the length counts what was not fetched";
 }
 
 TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheNextOne) {
@@ -114,9 +131,9 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
     };
     for (const Case& c : cases) {
         ChildProcess& owner = c.start();
-        EXPECT_EQ(m_reader.ReadText(7), "") << c.what;
+        EXPECT_EQ(ReadText(7), "") << c.what;
         ASSERT_TRUE(m_x.SetClipboard("#445566")) << c.what;
-        EXPECT_EQ(m_reader.ReadText(7), "#445566") << c.what;
+        EXPECT_EQ(ReadText(7), "#445566") << c.what;
         // Let it see that it lost the selection, and end.
         kill(owner.Pid(), SIGCONT);
     }
@@ -125,12 +142,12 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
 TEST_F(ClipboardReaderTest, AsksForLatin1WhenUtf8IsRefusedAndGivesItAsUtf8) {
     // "café!!": six bytes in Latin-1, seven in UTF-8, which is what the colour code counts.
     StartOwner(m_x, {TINTPOST_LATIN1_OWNER, "caf\xe9!!"});
-    EXPECT_EQ(m_reader.ReadText(7), "caf\xc3\xa9!!");
+    EXPECT_EQ(ReadText(7), "caf\xc3\xa9!!");
 }
 
 TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
     ASSERT_TRUE(m_x.SetClipboard(kHugeText));
-    const std::string text = m_reader.ReadText(7);
+    const std::string text = ReadText(7);
     EXPECT_NE(text.size(), 6u);
     EXPECT_NE(text.size(), 7u);
     // An owner left in the middle of an incremental transfer (xclip is one) answers nobody else.

@@ -600,19 +600,22 @@ namespace {
 
 DialogBaseUnits MainBaseUnits() {
     static const DialogBaseUnits base = [] {
-        if (!QGuiApplication::instance()) {
-            // Kept for the life of the test process; the offscreen platform needs no display.
-            static int argc = 3;
-            static char arg0[] = "e2e", arg1[] = "-platform", arg2[] = "offscreen";
-            static char* argv[] = {arg0, arg1, arg2, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        EnsureApplication();
         return BaseUnitsForFont(DialogFont(res::MainDialogTemplate()));
     }();
     return base;
 }
 
 }  // namespace
+
+void EnsureApplication() {
+    if (QGuiApplication::instance()) return;
+    // Kept for the life of the test process; the offscreen platform needs no display.
+    static int argc = 3;
+    static char arg0[] = "e2e", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    new QGuiApplication(argc, argv);
+}
 
 QRect ControlRect(int id) {
     for (const ControlTemplate& c : res::MainDialogTemplate().controls) {

@@ -184,6 +184,10 @@ private:
     WindowId m_window = 0;
 };
 
+// A Qt application in this process, under the offscreen platform, for what needs one (fonts, an
+// event loop); made at the first call and kept.
+void EnsureApplication();
+
 // Where control id of main window template 102 lies in the window's client area, in pixels,
 // from the same template and font routine the program uses. Measured in this process under the
 // offscreen platform, which sees the same fonts and the same 96 dpi as the program on Xvfb.

@@ -6,6 +6,7 @@
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "shell/SettingsStore.h"
@@ -23,6 +24,8 @@ void CMainDlg::OnInitDialog() {
     m_btnPicker->SetIcons(152, 0);
     m_clipboard.RegisterViewer(colour::kLongestColorText,
                                [this](std::string_view text) { OnDrawClipboard(text); });
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
+        e->SetPasteSource(m_clipboard.PasteSource());
     BuildCopyMenu();
     if (m_pFloatWnd) m_pFloatWnd->Create();
     if (ReadSmallWindow()) {

@@ -38,6 +38,14 @@ public:
     // answer in time. A newer request supersedes one still in flight.
     void RequestText(QClipboard::Mode mode, std::size_t maxBytes,
                      std::function<void(const QString& text)> done);
+    // RequestText as a function, for the fields' pastes.
+    std::function<void(QClipboard::Mode, std::size_t, std::function<void(const QString&)>)>
+    PasteSource() {
+        return [this](QClipboard::Mode mode, std::size_t maxBytes,
+                      std::function<void(const QString&)> done) {
+            RequestText(mode, maxBytes, std::move(done));
+        };
+    }
 
 private:
     void OnOwnerChanged(bool ours);

@@ -112,7 +112,8 @@ std::string WindowArg(WindowId w) {
 
 // ---------------------------------------------------------------------------------------------
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Env& env, const Io& io) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Env& env, const Io& io)
+    : m_output(io.stdoutFile) {
     IgnoreSigpipe();
     int in[2] = {-1, -1};
     int fds[3];

@@ -40,6 +40,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t Pid() const { return m_pid; }
+    // Where its stdout goes; empty for /dev/null.
+    const std::filesystem::path& OutputFile() const { return m_output; }
     // Writes all of data to the child's stdin (if piped) and closes it; false if the child
     // stopped reading before the end.
     bool WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout = 30s);
@@ -52,6 +54,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_stdin = -1;
+    std::filesystem::path m_output;
     std::optional<int> m_status;
 };
 

@@ -1,6 +1,7 @@
 // One clipboard read from another client, as the window does it on every change of the clipboard:
-// a colour and a long text held by xclip. Needs an X display (an Xvfb will do) and xclip;
-// without them it reports an error instead of numbers.
+// a colour and a long text held by xclip, from the request to the answer handled in the event
+// loop. Needs an X display (an Xvfb will do) and xclip; without them it reports an error instead
+// of numbers.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -8,7 +9,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "colour/ClipboardExchange.h"
@@ -57,6 +61,17 @@ private:
     pid_t m_pid = -1;
 };
 
+std::string ReadText(CX11ClipboardReader& reader, std::size_t maxBytes) {
+    std::optional<std::string> text;
+    QEventLoop loop;
+    reader.Read(CX11ClipboardReader::Selection::Clipboard, maxBytes, [&](std::string t) {
+        text = std::move(t);
+        loop.quit();
+    });
+    if (!text) loop.exec();
+    return text.value_or("");
+}
+
 void ReadFromXclip(benchmark::State& state, const std::string& text) {
     if (!std::getenv("DISPLAY")) {
         state.SkipWithError("no DISPLAY");
@@ -72,12 +87,12 @@ void ReadFromXclip(benchmark::State& state, const std::string& text) {
     const std::size_t limit = colour::kLongestColorText;
     // xclip takes the selection only after it has read all of its input.
     const std::string expected = text.substr(0, limit + 1);
-    for (int i = 0; i < 500 && reader.ReadText(limit) != expected; ++i) usleep(10'000);
-    if (reader.ReadText(limit) != expected) {
+    for (int i = 0; i < 500 && ReadText(reader, limit) != expected; ++i) usleep(10'000);
+    if (ReadText(reader, limit) != expected) {
         state.SkipWithError("xclip did not take the clipboard");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(reader.ReadText(limit));
+    for (auto _ : state) benchmark::DoNotOptimize(ReadText(reader, limit));
 }
 
 void BM_ReadColour(benchmark::State& state) {
@@ -92,4 +107,10 @@ BENCHMARK(BM_ReadLongText)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);  // the event loop that the answers arrive in
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

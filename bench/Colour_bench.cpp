@@ -32,7 +32,6 @@ BENCHMARK(BM_InsertValue);
 class MemoryClipboard : public colour::IClipboard {
 public:
     std::string text;
-    std::string ReadText(std::size_t) override { return text; }
     bool PutText(std::string_view t) override {
         text = t;
         return true;
@@ -44,11 +43,11 @@ void BM_ClipboardNotice(benchmark::State& state) {
     table.LoadDefaultSlots();
     MemoryClipboard clipboard;
     colour::CClipboardExchange exchange(table, clipboard);
-    exchange.OnClipboardNotice();
+    exchange.OnClipboardNotice({});
     unsigned i = 0;
     for (auto _ : state) {
         clipboard.text = Colour(++i);
-        benchmark::DoNotOptimize(exchange.OnClipboardNotice());
+        benchmark::DoNotOptimize(exchange.OnClipboardNotice(clipboard.text));
     }
 }
 BENCHMARK(BM_ClipboardNotice);

@@ -2,12 +2,12 @@
 
 namespace colour {
 
-InsertResult CClipboardExchange::OnClipboardNotice() {
+InsertResult CClipboardExchange::OnClipboardNotice(std::string_view clipboardText) {
     if (!m_bFirstNoticeSeen) {
         m_bFirstNoticeSeen = true;
         return {};
     }
-    const std::string text = m_clipboard.ReadText(kLongestColorText);
+    const std::string text(clipboardText.substr(0, clipboardText.find('\0')));
     // A colour followed by a line break or a space is longer and deliberately not offered.
     if (text.size() < kShortestColorText || text.size() > kLongestColorText) return {};
     return m_table.InsertValue(text);

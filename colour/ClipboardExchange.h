@@ -11,18 +11,15 @@
 namespace colour {
 
 // The lengths in bytes of the clipboard texts that are offered to the slots: a colour with or
-// without its "#". Nothing longer is ever taken in, so a reader needs no more of a text than
-// one byte past the longest, which tells a longer text from a colour.
+// without its "#". Nothing longer is ever taken in, so whoever reads the clipboard for the
+// notices needs no more of a text than one byte past the longest, which tells a longer text
+// from a colour.
 inline constexpr std::size_t kShortestColorText = 6;
 inline constexpr std::size_t kLongestColorText = 7;
 
 class IClipboard {
 public:
     virtual ~IClipboard() = default;
-    // The clipboard's plain text up to its first zero byte, empty when there is none; of a text
-    // longer than maxBytes only its first maxBytes + 1 bytes, so that it is still seen to be
-    // longer without all of it being fetched.
-    virtual std::string ReadText(std::size_t maxBytes) = 0;
     // Replaces the clipboard's content; false when the clipboard could not be taken.
     virtual bool PutText(std::string_view text) = 0;
 };
@@ -32,9 +29,11 @@ public:
     CClipboardExchange(CSlotTable& table, IClipboard& clipboard)
         : m_table(table), m_clipboard(clipboard) {}
 
-    // One change of the clipboard's content. The first notice is the one that comes with joining
-    // the watchers, so what was on the clipboard at start-up is never taken in.
-    InsertResult OnClipboardNotice();
+    // One change of the clipboard's content, with the clipboard's text as it was read (at least
+    // kLongestColorText + 1 bytes of a longer one). The first notice is the one that comes with
+    // joining the watchers: it is not looked at, so what was on the clipboard at start-up is
+    // never taken in.
+    InsertResult OnClipboardNotice(std::string_view text);
     // A colour picked from the screen: taken in like clipboard text, and put on the clipboard
     // even when no slot took it.
     InsertResult OnPickedColor(PackedColor packed);

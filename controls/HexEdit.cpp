@@ -1,7 +1,13 @@
 #include "controls/HexEdit.h"
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QValidator>
 #include <algorithm>
 
@@ -75,9 +81,68 @@ QString CHexEdit::FilterTyped(const QString& text) const {
     return kept;
 }
 
+void CHexEdit::Paste(QClipboard::Mode mode) {
+    if (isReadOnly()) return;
+    // A character takes at most four bytes; a field without a limit takes a generous prefix.
+    constexpr std::size_t kUnlimitedBytes = 1 << 20;
+    const std::size_t maxBytes =
+        m_nLimit > 0 ? static_cast<std::size_t>(m_nLimit) * 4 : kUnlimitedBytes;
+    m_pasteSource(mode, maxBytes, [edit = QPointer<CHexEdit>(this)](const QString& text) {
+        // As QLineEdit pastes: the text replaces the selection, unfiltered, and the limit
+        // shortens it.
+        if (!edit || edit->isReadOnly() || (text.isEmpty() && !edit->hasSelectedText())) return;
+        edit->insert(text);
+    });
+}
+
+void CHexEdit::mouseReleaseEvent(QMouseEvent* e) {
+    if (m_pasteSource && e->button() == Qt::MiddleButton && !isReadOnly() &&
+        QGuiApplication::clipboard()->supportsSelection()) {
+        deselect();  // the press has put the caret where the text goes
+        Paste(QClipboard::Selection);
+        e->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(e);
+}
+
+// QLineEdit's own menu reads the clipboard just to decide whether Paste is enabled, which waits
+// on the clipboard's owner; this one offers Paste whenever the field can take text.
+void CHexEdit::contextMenuEvent(QContextMenuEvent* e) {
+    if (!m_pasteSource) {
+        QLineEdit::contextMenuEvent(e);
+        return;
+    }
+    const auto tr = [](const char* text) { return QCoreApplication::translate("QLineEdit", text); };
+    const bool editable = !isReadOnly();
+    QMenu menu(this);
+    menu.addAction(tr("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
+    menu.addAction(tr("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
+    menu.addSeparator();
+    menu.addAction(tr("Cu&t"), this, &QLineEdit::cut)->setEnabled(editable && hasSelectedText());
+    menu.addAction(tr("&Copy"), this, &QLineEdit::copy)->setEnabled(hasSelectedText());
+    menu.addAction(tr("&Paste"), this, [this] { Paste(QClipboard::Clipboard); })
+        ->setEnabled(editable);
+    menu.addAction(tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && hasSelectedText());
+    menu.addSeparator();
+    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
+    menu.exec(e->globalPos());
+    e->accept();
+}
+
 void CHexEdit::keyPressEvent(QKeyEvent* e) {
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
+    // Ctrl with a letter makes a control character; copy, paste, cut, undo and select-all
+    // therefore do nothing here.
+    const bool controlCharacter =
+        ctrl && ((e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) ||
+                 (e->key() >= Qt::Key_BracketLeft && e->key() <= Qt::Key_Underscore));
+    if (m_pasteSource && !controlCharacter && e->matches(QKeySequence::Paste)) {
+        Paste(QClipboard::Clipboard);  // Shift+Insert and the like
+        e->accept();
+        return;
+    }
     switch (e->key()) {
         // Keys that make no character keep their meaning: moving, deleting forwards, the
         // Insert shortcuts (Shift+Insert pastes unfiltered), and the dialog's own keys, which
@@ -110,10 +175,7 @@ void CHexEdit::keyPressEvent(QKeyEvent* e) {
         default:
             break;
     }
-    // Ctrl with a letter makes a control character; copy, paste, cut, undo and select-all
-    // therefore do nothing here.
-    if (ctrl && ((e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) ||
-                 (e->key() >= Qt::Key_BracketLeft && e->key() <= Qt::Key_Underscore))) {
+    if (controlCharacter) {
         e->accept();
         return;
     }

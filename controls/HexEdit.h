@@ -2,13 +2,27 @@
 // limit on what the user enters and a change notice on every write by the program.
 #pragma once
 
+#include <QClipboard>
 #include <QLineEdit>
+#include <cstddef>
+#include <functional>
 
 class CHexEdit : public QLineEdit {
     Q_OBJECT
 public:
+    // Where a paste takes its text from: asked for the clipboard or the primary selection and
+    // for at most so many bytes (one more tells a longer text), it hands the text over once it
+    // has arrived, from the event loop.
+    using PasteSource = std::function<void(QClipboard::Mode mode, std::size_t maxBytes,
+                                           std::function<void(const QString& text)> done)>;
+
     explicit CHexEdit(QWidget* parent = nullptr);
     ~CHexEdit() override;
+
+    // Every paste (Shift+Insert and the other paste keys, the middle button, the context menu)
+    // then asks source instead of Qt's clipboard, which waits on the owner of the clipboard for
+    // seconds when it does not answer. Without a source the edit pastes as QLineEdit does.
+    void SetPasteSource(PasteSource source) { m_pasteSource = std::move(source); }
 
     // Typed characters are narrowed to decimal digits (and backspace) as well; pastes are not.
     void SetNumberOnly(bool on) { m_bNumberOnly = on; }
@@ -26,6 +40,8 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void inputMethodEvent(QInputMethodEvent* e) override;
+    void mouseReleaseEvent(QMouseEvent* e) override;
+    void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
     class LimitValidator;
@@ -33,9 +49,11 @@ private:
     bool AcceptsTyped(QChar c) const;
     QString FilterTyped(const QString& text) const;
     void OnTextChanged(const QString& text);
+    void Paste(QClipboard::Mode mode);
 
     bool m_bNumberOnly = false;
     int m_nLimit = 0;
     int m_nProgramWrites = 0;  // depth of SetText calls in progress
-    QString m_strCommitted;    // the text as it stood after the last change
+    PasteSource m_pasteSource;
+    QString m_strCommitted;  // the text as it stood after the last change
 };

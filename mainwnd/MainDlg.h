@@ -78,7 +78,7 @@ private:
     void OnCopySlot(int n);
     void OnComponentChanged();
     void OnHexChanged();
-    void OnDrawClipboard();
+    void OnDrawClipboard(std::string_view text);
     void OnPickedColor(colour::PackedColor packed);
     void ShowInsertion(const colour::InsertResult& r);
 

@@ -140,8 +140,8 @@ void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     ShowCurrentSlot();
 }
 
-void CMainDlg::OnDrawClipboard() {
-    ShowInsertion(m_exchange.OnClipboardNotice());
+void CMainDlg::OnDrawClipboard(std::string_view text) {
+    ShowInsertion(m_exchange.OnClipboardNotice(text));
 }
 
 void CMainDlg::OnPickedColor(colour::PackedColor packed) {

@@ -6,6 +6,7 @@
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/QtClipboard.h"
@@ -24,7 +25,10 @@ void CMainDlg::OnInitDialog() {
     SetEditLimits();
     SetupTooltips();
     m_btnPicker->SetIcons(IDI_PIPETTE, 0);
-    m_services.clipboard.RegisterViewer([this] { OnDrawClipboard(); });
+    m_services.clipboard.RegisterViewer(colour::kLongestColorText,
+                                        [this](std::string_view text) { OnDrawClipboard(text); });
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
+        e->SetPasteSource(m_services.clipboard.PasteSource());
     BuildCopyMenu();
     if (m_pFloatWnd) m_pFloatWnd->Create();
     // Hidden once the window is up and the event loop runs.

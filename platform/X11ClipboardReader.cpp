@@ -2,46 +2,29 @@
 
 #include <poll.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+#include <xcb/xfixes.h>
 
+#include <QtGui/qguiapplication_platform.h>
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
-#include <memory>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using EventPtr = std::unique_ptr<xcb_generic_event_t, decltype(&std::free)>;
+template <class T>
+using XcbPtr = std::unique_ptr<T, decltype(&std::free)>;
 
 // The reply owners give when a text does not fit into one property write: the text then follows
 // in pieces, each written after we delete the previous one, until an empty piece ends it.
 constexpr char kIncr[] = "INCR";
-
-long long NowMs() {
-    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
-        .count();
-}
-
-// Takes events from the connection until one is wanted, or the deadline passes. Everything else
-// that arrives meanwhile (late answers to earlier reads, errors, property notices) is dropped.
-EventPtr WaitForEvent(xcb_connection_t* c, long long deadline,
-                      const std::function<bool(const xcb_generic_event_t&)>& wanted) {
-    for (;;) {
-        while (xcb_generic_event_t* raw = xcb_poll_for_event(c)) {
-            EventPtr event(raw, &std::free);
-            if (wanted(*event)) return event;
-        }
-        if (xcb_connection_has_error(c)) break;
-        const long long remaining = deadline - NowMs();
-        if (remaining <= 0) break;
-        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        if (poll(&fd, 1, static_cast<int>(remaining)) < 0 && errno != EINTR) break;
-    }
-    return EventPtr(nullptr, &std::free);
-}
+// How long to wait before trying again to open a connection that could not be opened.
+constexpr int kReopenMs = 1000;
 
 std::uint8_t EventType(const xcb_generic_event_t& event) {
     return event.response_type & 0x7f;
@@ -50,26 +33,57 @@ std::uint8_t EventType(const xcb_generic_event_t& event) {
 xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
     const xcb_intern_atom_cookie_t cookie =
         xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
+    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// Whole 32-bit units, which is what the server counts property lengths in.
+std::uint32_t Units(std::size_t bytes) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(bytes / 4 + 1, UINT32_MAX));
+}
+
+// The GUI connection of this process, when Qt runs on xcb.
+xcb_connection_t* QtConnection() {
+    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return app ? app->connection() : nullptr;
 }
 
 }  // namespace
 
-CX11ClipboardReader::CX11ClipboardReader(const char* displayName)
-    : m_displayName(displayName ? displayName : ""), m_bHasDisplayName(displayName != nullptr) {}
+struct CX11ClipboardReader::SRead {
+    enum class Step { Converting, Fetching, Incremental };
+    int id = 0;
+    xcb_window_t window = 0;
+    xcb_atom_t selection = 0;
+    xcb_atom_t target = 0;
+    std::uint32_t time = 0;
+    std::size_t wanted = 0;  // bytes, one past what the caller asked for
+    Step step = Step::Converting;
+    bool pendingReply = false;
+    unsigned int sequence = 0;
+    // A piece announced while the reply about the previous one was still on its way.
+    bool pieceWaiting = false;
+    bool complete = false;  // a zero byte or wanted bytes seen: nothing more to keep
+    std::string text;
+    TextHandler done;
+    QTimer* deadline = nullptr;
+};
+
+CX11ClipboardReader::CX11ClipboardReader(const char* displayName, QObject* parent)
+    : QObject(parent),
+      m_displayName(displayName ? displayName : ""),
+      m_bHasDisplayName(displayName != nullptr) {}
 
 CX11ClipboardReader::~CX11ClipboardReader() {
+    m_onChange = nullptr;
+    for (auto& [id, read] : m_reads) delete read->deadline;
+    m_reads.clear();
     Close();
 }
 
 bool CX11ClipboardReader::Available() {
-    if (!m_bTriedOpen) {
-        m_bTriedOpen = true;
-        if (!Open()) Close();
-    }
     if (m_connection && xcb_connection_has_error(m_connection)) Close();
+    if (!m_connection && !Open()) Close();
     return m_connection != nullptr;
 }
 
@@ -81,155 +95,340 @@ bool CX11ClipboardReader::Open() {
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
     for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
     if (screens.rem == 0) return false;
+    const xcb_window_t root = screens.data->root;
 
-    // Owners write the text into a property of the requesting window, so we need a window; it is
-    // never mapped. Property notices on it give us server timestamps.
-    m_window = xcb_generate_id(m_connection);
-    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, screens.data->root, 0, 0, 1, 1,
-                      0, XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &eventMask);
+    XcbPtr<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 1, 0),
+                                       nullptr),
+        &std::free);
+    const xcb_query_extension_reply_t* xfixes =
+        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
+    if (!version || !xfixes || !xfixes->present) return false;
+    m_xfixesFirstEvent = xfixes->first_event;
 
     m_atomClipboard = InternAtom(m_connection, "CLIPBOARD");
     m_atomUtf8 = InternAtom(m_connection, "UTF8_STRING");
     m_atomIncr = InternAtom(m_connection, kIncr);
     m_atomProperty = InternAtom(m_connection, "_TINTPOST_SELECTION");
-    m_atomTimestamp = InternAtom(m_connection, "_TINTPOST_TIMESTAMP");
-    return m_atomClipboard && m_atomUtf8 && m_atomIncr && m_atomProperty && m_atomTimestamp &&
-           !xcb_connection_has_error(m_connection);
+    if (!m_atomClipboard || !m_atomUtf8 || !m_atomIncr || !m_atomProperty) return false;
+
+    // A window that is never mapped: it hears of owner changes, and its property notices give
+    // server times for requests (owners such as Qt refuse requests dated before they took the
+    // selection).
+    m_watchWindow = xcb_generate_id(m_connection);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_watchWindow, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    const char name[] = "Tintpost clipboard reader";
+    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_watchWindow, XCB_ATOM_WM_NAME,
+                        XCB_ATOM_STRING, 8, sizeof name - 1, name);
+    const std::uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+    xcb_xfixes_select_selection_input(m_connection, m_watchWindow, m_atomClipboard, changes);
+    xcb_xfixes_select_selection_input(m_connection, m_watchWindow, XCB_ATOM_PRIMARY, changes);
+    xcb_flush(m_connection);
+
+    // The first server time: the property notice of the name just written. This waits on the
+    // server alone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!m_timeClipboard) {
+        XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+        if (event) {
+            if (EventType(*event) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+                m_timeClipboard = m_timePrimary = notify->time;
+            }
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || xcb_connection_has_error(m_connection)) return false;
+        pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+
+    m_notifier =
+        new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &CX11ClipboardReader::OnReadable);
+    return !xcb_connection_has_error(m_connection);
 }
 
 void CX11ClipboardReader::Close() {
+    delete m_notifier;
+    m_notifier = nullptr;
     if (m_connection) xcb_disconnect(m_connection);
     m_connection = nullptr;
+    m_watchWindow = 0;
+    m_timeClipboard = m_timePrimary = 0;
+    m_bChangePending = false;
+    // Reads in flight lost their windows with the connection.
+    std::vector<int> ids;
+    for (const auto& [id, read] : m_reads) ids.push_back(id);
+    for (int id : ids) Finish(id, {});
 }
 
-void CX11ClipboardReader::DropPendingEvents() {
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) std::free(event);
-}
-
-// A real server time for the request, rather than CurrentTime: owners such as Qt refuse requests
-// dated before they took the selection, and the time comes back in the answer, which tells an
-// answer to this read from a late one to an earlier read that gave up waiting.
-bool CX11ClipboardReader::RequestTimestamp(std::uint32_t& time, long long deadline) {
-    xcb_change_property(m_connection, XCB_PROP_MODE_APPEND, m_window, m_atomTimestamp,
-                        XCB_ATOM_STRING, 8, 0, nullptr);
-    xcb_flush(m_connection);
-    EventPtr event = WaitForEvent(m_connection, deadline, [this](const xcb_generic_event_t& e) {
-        if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
-        const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-        return notify.window == m_window && notify.atom == m_atomTimestamp;
-    });
-    if (!event) return false;
-    time = reinterpret_cast<const xcb_property_notify_event_t*>(event.get())->time;
-    return true;
-}
-
-bool CX11ClipboardReader::Convert(std::uint32_t target, std::uint32_t time, long long deadline,
-                                  bool& refused) {
-    xcb_convert_selection(m_connection, m_window, m_atomClipboard, target, m_atomProperty, time);
-    xcb_flush(m_connection);
-    EventPtr event = WaitForEvent(m_connection, deadline, [&](const xcb_generic_event_t& e) {
-        if (EventType(e) != XCB_SELECTION_NOTIFY) return false;
-        const auto& notify = reinterpret_cast<const xcb_selection_notify_event_t&>(e);
-        // Some owners answer with CurrentTime instead of echoing ours.
-        return notify.requestor == m_window && notify.selection == m_atomClipboard &&
-               notify.target == target && (notify.time == time || notify.time == XCB_CURRENT_TIME);
-    });
-    if (!event) return false;
-    const auto* notify = reinterpret_cast<const xcb_selection_notify_event_t*>(event.get());
-    refused = notify->property != m_atomProperty;
-    return true;
-}
-
-CX11ClipboardReader::SReading CX11ClipboardReader::FetchProperty(std::uint32_t target,
-                                                                 std::size_t prefixBytes,
-                                                                 long long deadline) {
-    const std::size_t units = std::min<std::size_t>((prefixBytes + 3) / 4, UINT32_MAX);
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(m_connection, 0, m_window, m_atomProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                         static_cast<std::uint32_t>(units));
-    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(m_connection, cookie, nullptr), &std::free);
-    xcb_delete_property(m_connection, m_window, m_atomProperty);
-    xcb_flush(m_connection);
-
-    SReading reading;
-    if (!reply) return reading;
-    if (reply->type == m_atomIncr) {
-        SkipIncrementalPieces(deadline);
-        reading.length = SReading::kUnknownLength;
-        return reading;
+// Only a watch needs the connection between reads; a read opens it itself. The timer runs only
+// while the server refuses us.
+void CX11ClipboardReader::ScheduleReopen() {
+    if (!m_onChange) return;
+    if (!m_reopenTimer) {
+        m_reopenTimer = new QTimer(this);
+        m_reopenTimer->setSingleShot(true);
+        connect(m_reopenTimer, &QTimer::timeout, this, [this] {
+            if (!Available()) ScheduleReopen();
+        });
     }
-    if (reply->format != 8) return reading;
+    m_reopenTimer->start(kReopenMs);
+}
 
-    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(reply.get()));
-    const int count = xcb_get_property_value_length(reply.get());
-    const bool latin1 = target == XCB_ATOM_STRING && reply->type == XCB_ATOM_STRING;
-    std::uint64_t extra = 0;
-    for (int i = 0; i < count; ++i) {
+void CX11ClipboardReader::Watch(ChangeHandler onChange) {
+    m_onChange = std::move(onChange);
+    if (!Available()) ScheduleReopen();
+}
+
+bool CX11ClipboardReader::IsOursWindow(std::uint32_t window) const {
+    xcb_connection_t* gui = QtConnection();
+    if (!gui || window == 0) return false;
+    // Every resource a client creates carries that client's id base.
+    const xcb_setup_t* setup = xcb_get_setup(gui);
+    return (window & ~setup->resource_id_mask) == setup->resource_id_base;
+}
+
+bool CX11ClipboardReader::OwnsClipboard() {
+    if (!Available()) return false;
+    XcbPtr<xcb_get_selection_owner_reply_t> reply(
+        xcb_get_selection_owner_reply(
+            m_connection, xcb_get_selection_owner(m_connection, m_atomClipboard), nullptr),
+        &std::free);
+    // Waiting for the reply may have queued events that the notifier will not announce again.
+    QTimer::singleShot(0, this, &CX11ClipboardReader::OnReadable);
+    return reply && IsOursWindow(reply->owner);
+}
+
+int CX11ClipboardReader::Read(Selection selection, std::size_t maxBytes, TextHandler done) {
+    const bool available = Available();
+    const int id = m_nextId++;
+    auto read = std::make_unique<SRead>();
+    read->id = id;
+    read->done = std::move(done);
+    read->wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    SRead& r = *read;
+    m_reads.emplace(id, std::move(read));
+    if (!available) {
+        QTimer::singleShot(0, this, [this, id] { Finish(id, {}); });
+        return id;
+    }
+    r.selection = selection == Selection::Clipboard ? m_atomClipboard
+                                                    : static_cast<std::uint32_t>(XCB_ATOM_PRIMARY);
+    r.time = selection == Selection::Clipboard ? m_timeClipboard : m_timePrimary;
+    r.window = xcb_generate_id(m_connection);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, r.window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    r.deadline = new QTimer(this);
+    r.deadline->setSingleShot(true);
+    connect(r.deadline, &QTimer::timeout, this, [this, id] {
+        const auto it = m_reads.find(id);
+        if (it == m_reads.end()) return;
+        // What was collected of a text sent in pieces still tells that it is long.
+        SRead& late = *it->second;
+        Finish(id, late.text.size() >= late.wanted ? late.text : std::string());
+    });
+    Convert(r, m_atomUtf8);
+    return id;
+}
+
+void CX11ClipboardReader::Cancel(int id) {
+    const auto it = m_reads.find(id);
+    if (it == m_reads.end()) return;
+    std::unique_ptr<SRead> read = std::move(it->second);
+    m_reads.erase(it);
+    delete read->deadline;
+    if (m_connection && read->window) {
+        xcb_destroy_window(m_connection, read->window);
+        xcb_flush(m_connection);
+    }
+}
+
+void CX11ClipboardReader::Finish(int id, std::string text) {
+    const auto it = m_reads.find(id);
+    if (it == m_reads.end()) return;
+    TextHandler done = std::move(it->second->done);
+    Cancel(id);
+    if (done) done(std::move(text));
+}
+
+void CX11ClipboardReader::ArmDeadline(SRead& read) {
+    read.deadline->start(kDeadlineMs);
+}
+
+void CX11ClipboardReader::Convert(SRead& read, std::uint32_t target) {
+    read.step = SRead::Step::Converting;
+    read.target = target;
+    xcb_convert_selection(m_connection, read.window, read.selection, target, m_atomProperty,
+                          read.time);
+    xcb_flush(m_connection);
+    ArmDeadline(read);
+}
+
+// Asks for the property's first bytes and deletes it right after, which also asks the owner of
+// a text sent in pieces for the next piece.
+void CX11ClipboardReader::Fetch(SRead& read, std::size_t wantedBytes) {
+    const std::uint32_t length = wantedBytes == 0 ? 0 : Units(wantedBytes);
+    read.sequence = xcb_get_property(m_connection, 0, read.window, m_atomProperty,
+                                     XCB_GET_PROPERTY_TYPE_ANY, 0, length)
+                        .sequence;
+    read.pendingReply = true;
+    xcb_delete_property(m_connection, read.window, m_atomProperty);
+    xcb_flush(m_connection);
+    ArmDeadline(read);
+}
+
+CX11ClipboardReader::SRead* CX11ClipboardReader::FindByWindow(std::uint32_t window) {
+    for (auto& [id, read] : m_reads) {
+        if (read->window == window) return read.get();
+    }
+    return nullptr;
+}
+
+void CX11ClipboardReader::OnReadable() {
+    if (!m_connection) return;
+    for (bool progressed = true; progressed && m_connection;) {
+        progressed = false;
+        while (m_connection) {
+            XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+            if (!event) break;
+            HandleEvent(event.get());
+            progressed = true;
+        }
+        std::vector<int> waiting;
+        for (const auto& [id, read] : m_reads) {
+            if (read->pendingReply) waiting.push_back(id);
+        }
+        for (int id : waiting) {
+            const auto it = m_reads.find(id);
+            if (it == m_reads.end() || !m_connection) continue;
+            void* reply = nullptr;
+            xcb_generic_error_t* error = nullptr;
+            if (!xcb_poll_for_reply(m_connection, it->second->sequence, &reply, &error)) continue;
+            std::free(error);
+            it->second->pendingReply = false;
+            progressed = true;
+            if (!reply) {
+                Finish(id, {});
+                continue;
+            }
+            HandleReply(*it->second, reply);
+            std::free(reply);
+        }
+    }
+    if (m_connection && xcb_connection_has_error(m_connection)) {
+        // Changes made while the connection was down are not reported.
+        Close();
+        if (!Available()) ScheduleReopen();
+        return;
+    }
+    if (m_bChangePending) {
+        m_bChangePending = false;
+        if (m_onChange) m_onChange(m_bPendingOurs);
+    }
+}
+
+void CX11ClipboardReader::HandleEvent(const void* raw) {
+    const auto& event = *static_cast<const xcb_generic_event_t*>(raw);
+    const std::uint8_t type = EventType(event);
+    if (type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto& notify = *static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
+        if (notify.selection == XCB_ATOM_PRIMARY) {
+            m_timePrimary = notify.timestamp;
+        } else if (notify.selection == m_atomClipboard) {
+            m_timeClipboard = notify.timestamp;
+            // Only the last change of a turn is reported; reads of the ones before would be
+            // superseded anyway.
+            m_bChangePending = true;
+            m_bPendingOurs = IsOursWindow(notify.owner);
+        }
+        return;
+    }
+    if (type == XCB_SELECTION_NOTIFY) {
+        const auto& notify = *static_cast<const xcb_selection_notify_event_t*>(raw);
+        SRead* read = FindByWindow(notify.requestor);
+        if (!read || read->step != SRead::Step::Converting || notify.target != read->target ||
+            notify.selection != read->selection) {
+            return;
+        }
+        if (notify.property == m_atomProperty) {
+            read->step = SRead::Step::Fetching;
+            Fetch(*read, read->wanted);
+        } else if (read->target == m_atomUtf8) {
+            Convert(*read, XCB_ATOM_STRING);  // an owner of Latin-1 text only
+        } else {
+            Finish(read->id, {});
+        }
+        return;
+    }
+    if (type == XCB_PROPERTY_NOTIFY) {
+        const auto& notify = *static_cast<const xcb_property_notify_event_t*>(raw);
+        SRead* read = FindByWindow(notify.window);
+        if (!read || read->step == SRead::Step::Converting || notify.atom != m_atomProperty ||
+            notify.state != XCB_PROPERTY_NEW_VALUE) {
+            return;
+        }
+        read->pieceWaiting = true;
+        if (read->step == SRead::Step::Incremental && !read->pendingReply) FetchPiece(*read);
+    }
+}
+
+// Pieces beyond what is kept are taken without their bytes: a zero-length read gives just the
+// size.
+void CX11ClipboardReader::FetchPiece(SRead& read) {
+    read.pieceWaiting = false;
+    Fetch(read, read.complete ? 0 : read.wanted - read.text.size());
+}
+
+void CX11ClipboardReader::HandleReply(SRead& read, void* raw) {
+    auto* reply = static_cast<xcb_get_property_reply_t*>(raw);
+    const int id = read.id;
+    if (read.step == SRead::Step::Fetching && reply->type == m_atomIncr) {
+        // Some owners (xclip among them) serve nobody else until a transfer ends, so the pieces
+        // are taken to the end even when none of their bytes are wanted.
+        read.step = SRead::Step::Incremental;
+        read.pieceWaiting ? FetchPiece(read) : ArmDeadline(read);
+        return;
+    }
+    if (reply->format != 8 && !(read.step == SRead::Step::Incremental && reply->format == 0)) {
+        Finish(id, {});
+        return;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(reply));
+    const int count = xcb_get_property_value_length(reply);
+    const bool latin1 = read.target == XCB_ATOM_STRING && reply->type == XCB_ATOM_STRING;
+    for (int i = 0; i < count && !read.complete; ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0) {
-            reading.length = reading.prefix.size();
-            return reading;
+            read.complete = true;
+            break;
         }
         // STRING is Latin-1; the rest of the program works in UTF-8.
         if (latin1 && byte >= 0x80) {
-            reading.prefix += static_cast<char>(0xc0 | (byte >> 6));
-            reading.prefix += static_cast<char>(0x80 | (byte & 0x3f));
-            ++extra;
+            read.text += static_cast<char>(0xc0 | (byte >> 6));
+            read.text += static_cast<char>(0x80 | (byte & 0x3f));
         } else {
-            reading.prefix += static_cast<char>(byte);
+            read.text += static_cast<char>(byte);
         }
+        if (read.text.size() >= read.wanted) read.complete = true;
     }
-    // A zero byte beyond the prefix is not looked for: the text is too long for a colour anyway.
-    reading.length = static_cast<std::uint64_t>(count) + extra + reply->bytes_after;
-    return reading;
-}
-
-// Our delete above started the transfer. Some owners (xclip among them) serve nobody else until
-// a transfer ends, so leaving it hanging would break pasting elsewhere; we take every piece
-// without fetching its bytes (a zero-length read gives just the size) until the empty piece, or
-// until the deadline when the owner is too slow.
-void CX11ClipboardReader::SkipIncrementalPieces(long long deadline) {
-    for (;;) {
-        EventPtr event = WaitForEvent(m_connection, deadline, [this](const xcb_generic_event_t& e) {
-            if (EventType(e) != XCB_PROPERTY_NOTIFY) return false;
-            const auto& notify = reinterpret_cast<const xcb_property_notify_event_t&>(e);
-            return notify.window == m_window && notify.atom == m_atomProperty &&
-                   notify.state == XCB_PROPERTY_NEW_VALUE;
-        });
-        if (!event) return;
-        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> piece(
-            xcb_get_property_reply(m_connection,
-                                   xcb_get_property(m_connection, 0, m_window, m_atomProperty,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-                                   nullptr),
-            &std::free);
-        xcb_delete_property(m_connection, m_window, m_atomProperty);
-        xcb_flush(m_connection);
-        if (!piece || piece->bytes_after == 0) return;
+    if (read.text.size() > read.wanted) read.text.resize(read.wanted);
+    if (read.step == SRead::Step::Fetching) {
+        Finish(id, std::move(read.text));
+    } else if (count == 0 && reply->bytes_after == 0) {
+        Finish(id, std::move(read.text));  // the empty piece that ends a transfer
+    } else if (read.pieceWaiting) {
+        FetchPiece(read);
     }
-}
-
-CX11ClipboardReader::SReading CX11ClipboardReader::Read(std::size_t prefixBytes) {
-    if (!Available()) return {};
-    DropPendingEvents();
-    const long long deadline = NowMs() + kDeadlineMs;
-    std::uint32_t time = 0;
-    if (!RequestTimestamp(time, deadline)) return {};
-    for (const std::uint32_t target : {m_atomUtf8, static_cast<std::uint32_t>(XCB_ATOM_STRING)}) {
-        bool refused = false;
-        if (!Convert(target, time, deadline, refused)) return {};
-        if (!refused) return FetchProperty(target, prefixBytes, deadline);
-    }
-    return {};
-}
-
-std::string CX11ClipboardReader::ReadText(std::size_t maxBytes) {
-    const std::size_t wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    SReading reading = Read(wanted);
-    // Latin-1 grows into UTF-8, and whole units may bring a few bytes more than asked.
-    if (reading.prefix.size() > wanted) reading.prefix.resize(wanted);
-    return reading.prefix;
 }

@@ -1,74 +1,102 @@
-// Reads the text of the X11 CLIPBOARD selection from another client without ever waiting long.
+// Reads the text of an X11 selection (CLIPBOARD or PRIMARY) without ever waiting for its owner,
+// and tells of every change of CLIPBOARD's owner.
 //
-// Qt's own reader waits 5 s for a stopped owner and 10 s for one that never answers, on the GUI
-// thread. This reader talks to the server over a connection and a small unmapped window of its
-// own, gives every read a total deadline, and fetches only as many bytes of a text as its caller
-// asks for, whatever the text's size.
+// Qt's own reader waits on the GUI thread: 5 s for a stopped owner, 10 s for one that never
+// answers. This reader has a connection and windows of its own, watched by a socket notifier: a
+// read sends its request and returns, and the answer is handled when it arrives, as an event of
+// the loop. Nothing here ever blocks on another client. A read that gets no answer within the
+// deadline ends with the empty text; so does one whose owner goes away (the change notice
+// reports that at once). Only as many bytes of a text are fetched as the caller asks for,
+// whatever the text's size.
 //
-// It must not be used while this process owns the selection itself: the request would go to our
-// own GUI thread, which is blocked right here and cannot answer.
+// Every read has a requestor window of its own, destroyed when the read ends or is cancelled, so
+// a late answer to an earlier read can never be taken for the answer to a later one.
+//
+// The connection is reopened when it breaks, at the next read and by itself when changes are
+// watched.
 #pragma once
 
+#include <QObject>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
+class QSocketNotifier;
+class QTimer;
 struct xcb_connection_t;
 
-class CX11ClipboardReader {
+class CX11ClipboardReader : public QObject {
+    Q_OBJECT
 public:
-    // Total time one read may take, from the request to the last reply.
+    enum class Selection { Clipboard, Primary };
+    // The text up to its first zero byte, in UTF-8 (Latin-1 offers are converted).
+    using TextHandler = std::function<void(std::string text)>;
+    // A change of CLIPBOARD's owner; ours is true when the new owner is a window of this
+    // program's own GUI connection, as the server says.
+    using ChangeHandler = std::function<void(bool ours)>;
+
+    // How long a read waits for each answer of the owner.
     static constexpr int kDeadlineMs = 200;
 
-    // What a read found: the first bytes of the text (from at most the bytes asked for, cut at
-    // the first zero byte) and the text's length. The length is exact up to the first zero byte
-    // when the prefix holds the whole text; for a longer text it is the full size, since a zero
-    // byte beyond the prefix is not looked for. For a text sent in increments none of its bytes are
-    // fetched and the length is kUnknownLength: such a text exceeds the server's request size, far
-    // longer than any colour value.
-    struct SReading {
-        static constexpr std::uint64_t kUnknownLength = UINT64_MAX;
-        std::string prefix;
-        std::uint64_t length = 0;
-    };
+    // displayName as for xcb_connect; null means $DISPLAY. Nothing is opened before first use.
+    explicit CX11ClipboardReader(const char* displayName = nullptr, QObject* parent = nullptr);
+    ~CX11ClipboardReader() override;
 
-    // displayName as for xcb_connect; null means $DISPLAY. Nothing is opened before the first read.
-    explicit CX11ClipboardReader(const char* displayName = nullptr);
-    ~CX11ClipboardReader();
-    CX11ClipboardReader(const CX11ClipboardReader&) = delete;
-    CX11ClipboardReader& operator=(const CX11ClipboardReader&) = delete;
-
-    // False when the connection could not be opened or has broken; the caller then has to read
-    // some other way. Opens the connection on first use.
+    // False when the connection cannot be opened. Opens (or reopens) it.
     bool Available();
 
-    // Fetches at most prefixBytes bytes of the text (rounded up to whole 32-bit units, which is
-    // what the server counts in). An empty reading when there is no owner, the owner refuses
-    // text, does not answer within the deadline, or anything fails.
-    SReading Read(std::size_t prefixBytes);
+    // Starts a read of the selection's text: at most maxBytes + 1 bytes of it, so that a longer
+    // text is still seen to be longer. done runs later from the event loop, never inside this
+    // call, with the empty text when there is no owner, the owner refuses or does not answer in
+    // time, or anything fails. Gives the read's id for Cancel.
+    int Read(Selection selection, std::size_t maxBytes, TextHandler done);
+    // Ends a read without calling its handler. Unknown ids are ignored.
+    void Cancel(int id);
 
-    // The text up to its first zero byte; of a longer text than maxBytes, its first maxBytes + 1
-    // bytes only, so that it is still seen to be longer without the rest being fetched. A text
-    // sent in increments, far longer than anything asked for, gives the empty text.
-    std::string ReadText(std::size_t maxBytes);
+    // Tells onChange of every later change of CLIPBOARD's owner. The changes that reach this
+    // connection in one turn of the event loop are reported once, for the last of them.
+    void Watch(ChangeHandler onChange);
+
+    // Whether the server names a window of this program's GUI connection as CLIPBOARD's owner.
+    // Waits on the server only, never on another client.
+    bool OwnsClipboard();
 
 private:
+    struct SRead;
+
     bool Open();
     void Close();
-    bool RequestTimestamp(std::uint32_t& time, long long deadline);
-    bool Convert(std::uint32_t target, std::uint32_t time, long long deadline, bool& refused);
-    SReading FetchProperty(std::uint32_t target, std::size_t prefixBytes, long long deadline);
-    void SkipIncrementalPieces(long long deadline);
-    void DropPendingEvents();
+    void ScheduleReopen();
+    void OnReadable();
+    void HandleEvent(const void* event);
+    void HandleReply(SRead& read, void* reply);
+    void Convert(SRead& read, std::uint32_t target);
+    void Fetch(SRead& read, std::size_t wantedBytes);
+    void FetchPiece(SRead& read);
+    void ArmDeadline(SRead& read);
+    void Finish(int id, std::string text);
+    bool IsOursWindow(std::uint32_t window) const;
+    SRead* FindByWindow(std::uint32_t window);
 
     std::string m_displayName;
     bool m_bHasDisplayName = false;
-    bool m_bTriedOpen = false;
     xcb_connection_t* m_connection = nullptr;
-    std::uint32_t m_window = 0;
+    QSocketNotifier* m_notifier = nullptr;
+    QTimer* m_reopenTimer = nullptr;
+    std::uint32_t m_watchWindow = 0;
+    std::uint8_t m_xfixesFirstEvent = 0;
     std::uint32_t m_atomClipboard = 0;
     std::uint32_t m_atomUtf8 = 0;
     std::uint32_t m_atomIncr = 0;
     std::uint32_t m_atomProperty = 0;
-    std::uint32_t m_atomTimestamp = 0;
+    std::uint32_t m_timeClipboard = 0;  // server time of the latest change we know of
+    std::uint32_t m_timePrimary = 0;
+    bool m_bChangePending = false;
+    bool m_bPendingOurs = false;
+    ChangeHandler m_onChange;
+    int m_nextId = 1;
+    std::map<int, std::unique_ptr<SRead>> m_reads;
 };

@@ -5,6 +5,8 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <QEventLoop>
+#include <QTimer>
 #include <array>
 #include <cstdlib>
 #include <fstream>
@@ -64,17 +66,43 @@ ChildProcess& StartStoppedXclip(XServer& x, const std::string& text) {
 // A colour text followed by enough spaces that owners send it in increments.
 const std::string kHugeText = "#ABCDEF" + std::string(10'000'000, ' ');
 
+// Whether a tool has printed line.
+bool Said(const ChildProcess& tool, const std::string& line) {
+    std::ifstream log(tool.OutputFile());
+    for (std::string l; std::getline(log, l);) {
+        if (l == line) return true;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // The reader alone, in this process, against owners on the test's own server.
 
 class ClipboardReaderTest : public ::testing::Test {
 protected:
+    void SetUp() override { EnsureApplication(); }
+
+    // Runs the event loop until the read has ended; the answer never comes inside Read.
+    std::string ReadText(std::size_t maxBytes) {
+        std::optional<std::string> text;
+        QEventLoop loop;
+        m_reader.Read(CX11ClipboardReader::Selection::Clipboard, maxBytes, [&](std::string t) {
+            text = std::move(t);
+            loop.quit();
+        });
+        EXPECT_FALSE(text) << "answered inside the call";
+        QTimer::singleShot(10s, &loop, &QEventLoop::quit);
+        if (!text) loop.exec();
+        EXPECT_TRUE(text) << "the read never ended";
+        return text.value_or("(none)");
+    }
+
     XServer m_x;
     CX11ClipboardReader m_reader{m_x.Display().c_str()};
 };
 
 TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedOfALongOne) {
-    EXPECT_EQ(m_reader.ReadText(7), "") << "no owner yet";
+    EXPECT_EQ(ReadText(7), "") << "no owner yet";
 
     struct Case {
         const char* what;
@@ -96,10 +124,8 @@ TEST_F(ClipboardReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedO
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(m_x.SetClipboard(c.clipboard)) << c.what;
-        EXPECT_EQ(m_reader.ReadText(c.maxBytes), c.text) << c.what;
+        EXPECT_EQ(ReadText(c.maxBytes), c.text) << c.what;
     }
-    ASSERT_TRUE(m_x.SetClipboard(longText));
-    EXPECT_EQ(m_reader.Read(8).length, 100'007u) << "the length counts what was not fetched";
 }
 
 TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheNextOne) {
@@ -114,9 +140,9 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
     };
     for (const Case& c : cases) {
         ChildProcess& owner = c.start();
-        EXPECT_EQ(m_reader.ReadText(7), "") << c.what;
+        EXPECT_EQ(ReadText(7), "") << c.what;
         ASSERT_TRUE(m_x.SetClipboard("#445566")) << c.what;
-        EXPECT_EQ(m_reader.ReadText(7), "#445566") << c.what;
+        EXPECT_EQ(ReadText(7), "#445566") << c.what;
         // Let it see that it lost the selection, and end.
         kill(owner.Pid(), SIGCONT);
     }
@@ -125,12 +151,12 @@ TEST_F(ClipboardReaderTest, GivesNothingForOwnersThatDoNotAnswerAndThenReadsTheN
 TEST_F(ClipboardReaderTest, AsksForLatin1WhenUtf8IsRefusedAndGivesItAsUtf8) {
     // "café!!": six bytes in Latin-1, seven in UTF-8, which is what the colour code counts.
     StartOwner(m_x, {TINTPOST_LATIN1_OWNER, "caf\xe9!!"});
-    EXPECT_EQ(m_reader.ReadText(7), "caf\xc3\xa9!!");
+    EXPECT_EQ(ReadText(7), "caf\xc3\xa9!!");
 }
 
 TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
     ASSERT_TRUE(m_x.SetClipboard(kHugeText));
-    const std::string text = m_reader.ReadText(7);
+    const std::string text = ReadText(7);
     EXPECT_NE(text.size(), 6u);
     EXPECT_NE(text.size(), 7u);
     // An owner left in the middle of an incremental transfer (xclip is one) answers nobody else.
@@ -212,6 +238,112 @@ TEST_F(ClipboardOwnersTest, StoppedOrSilentOwnerChangesNoSlotAndFreezesNothing) 
         kill(owner.Pid(), SIGCONT);
     }
 }
+
+// How long the window's GUI thread takes to answer, from a probe beside it.
+class PingProbe {
+public:
+    PingProbe(XServer& x, WindowId window)
+        : m_file(x.LogPath("ping-" + std::to_string(++s_count) + ".txt")),
+          m_probe(x.StartClient({TINTPOST_PING_PROBE, std::to_string(window), m_file.string()},
+                                "ping-probe")) {
+        EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(m_file); }, 10s))
+            << "the probe gets answers";
+    }
+    ~PingProbe() { m_probe.Stop(); }
+    // The longest round trip so far, an answer still awaited included.
+    std::chrono::microseconds Longest() const {
+        std::ifstream in(m_file);
+        std::string word;
+        long long us = -1;
+        in >> word >> us;
+        return std::chrono::microseconds(us);
+    }
+
+private:
+    static inline int s_count = 0;
+    std::filesystem::path m_file;
+    ChildProcess& m_probe;
+};
+
+// Each case with a server and a program of its own: what one owner leaves behind (a selection
+// Qt wrongly believes it holds, a PRIMARY owner that never goes) must not excuse the next.
+class WindowNeverWaits : public ClipboardOwnersTest, public ::testing::WithParamInterface<int> {
+protected:
+    struct Case {
+        const char* what;
+        void (*act)(WindowNeverWaits& t);
+        bool slotsKept = true;
+    };
+    static const Case kCases[];
+
+    XServer& X() { return m_x; }
+    Program& Prog() { return m_program; }
+};
+
+const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
+    {"a silent owner", [](WindowNeverWaits& t) { StartSilentOwner(t.X(), false); }},
+    {"an owner in the same millisecond as our copy, then a silent owner",
+     [](WindowNeverWaits& t) {
+         ChildProcess& sameTime =
+             t.X().StartClient({TINTPOST_SILENT_OWNER, "--same-time"}, "same-time-owner");
+         // It watches before we copy, and takes the clipboard right after us.
+         ASSERT_TRUE(WaitUntil([&] { return Said(sameTime, "watching"); }));
+         ASSERT_TRUE(t.Prog().ClickControl(ColorId(1)));
+         ASSERT_TRUE(WaitUntil([&] { return Said(sameTime, "owner"); }));
+         StartSilentOwner(t.X(), false);
+     }},
+    {"a paste into the hex field from silent owners",
+     [](WindowNeverWaits& t) {
+         StartSilentOwner(t.X(), false);
+         ChildProcess& primary =
+             t.X().StartClient({TINTPOST_SILENT_OWNER, "--primary"}, "primary-owner");
+         ASSERT_TRUE(WaitUntil([&] { return Said(primary, "owner"); }));
+         const QPoint hex = t.Prog().ControlRect(IDC_HEX).center();
+         ASSERT_TRUE(t.X().Click(t.Prog().Window(), hex));
+         ASSERT_TRUE(t.X().Key(t.Prog().Window(), "shift+Insert"));
+         ASSERT_TRUE(t.X().Click(t.Prog().Window(), hex, 2));
+     }},
+    {"a burst of 10 000 changes",
+     [](WindowNeverWaits& t) {
+         ChildProcess& burst = t.X().StartClient(
+             {TINTPOST_SERVING_OWNER, "--burst", "10000", "#2468AC"}, "burst-owner");
+         EXPECT_TRUE(t.Slot1Becomes(qRgb(0x24, 0x68, 0xac))) << "the last of the burst";
+         EXPECT_TRUE(burst.Running());
+     },
+     false},
+    {"50 MB in one property",
+     [](WindowNeverWaits& t) {
+         ChildProcess& big = t.X().StartClient(
+             {TINTPOST_SERVING_OWNER, "--big", "50000000", "#ABCDEF"}, "big-owner");
+         EXPECT_TRUE(WaitUntil([&] { return Said(big, "served"); }, 20s)) << "the program asked";
+     }},
+};
+
+TEST_P(WindowNeverWaits, WhateverTheOwnerDoes) {
+    const Case& c = kCases[GetParam()];
+    PingProbe probe(m_x, m_program.Window());
+    const auto before = SlotColours();
+    c.act(*this);
+    // The window handles a click after every notice before it.
+    EXPECT_TRUE(CopySlot1(20s)) << "the window answers";
+    const auto longest = probe.Longest();
+    std::printf("[  FIGURE  ] longest round trip with %s: %.1f ms\n", c.what,
+                static_cast<double>(longest.count()) / 1000.0);
+    // Our target is 50 ms on an idle machine. Reading on the GUI thread with our old 0.2 s
+    // deadline, or through Qt's reader at 5 to 15 s, stays far above this bound even so.
+    EXPECT_LT(longest, 180ms);
+    if (c.slotsKept) {
+        EXPECT_EQ(SlotColours(), before) << "no slot changes";
+    }
+}
+
+std::string CaseName(const ::testing::TestParamInfo<int>& info) {
+    static const char* const kNames[] = {"Silent", "SameMillisecondThenSilent", "PasteFromSilent",
+                                         "Burst", "FiftyMegabytes"};
+    return kNames[info.param];
+}
+
+INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 5), CaseName);
 
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
     const auto before = SlotColours();

@@ -115,7 +115,8 @@ std::string WindowArg(WindowId w) {
 
 // ---------------------------------------------------------------------------------------------
 
-ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Env& env, const Io& io) {
+ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Env& env, const Io& io)
+    : m_output(io.stdoutFile) {
     IgnoreSigpipe();
     int in[2] = {-1, -1};
     int fds[3];
@@ -853,13 +854,7 @@ namespace {
 
 DialogBaseUnits MainBaseUnits() {
     static const DialogBaseUnits base = [] {
-        if (!QGuiApplication::instance()) {
-            // Kept for the life of the test process; the offscreen platform needs no display.
-            static int argc = 3;
-            static char arg0[] = "e2e", arg1[] = "-platform", arg2[] = "offscreen";
-            static char* argv[] = {arg0, arg1, arg2, nullptr};
-            new QGuiApplication(argc, argv);
-        }
+        EnsureApplication();
         return BaseUnitsForFont(DialogFont(res::MainDialogTemplate()));
     }();
     return base;
@@ -876,6 +871,15 @@ QRect TemplateControlRect(const DialogTemplate& tmpl, int id) {
 }
 
 }  // namespace
+
+void EnsureApplication() {
+    if (QGuiApplication::instance()) return;
+    // Kept for the life of the test process; the offscreen platform needs no display.
+    static int argc = 3;
+    static char arg0[] = "e2e", arg1[] = "-platform", arg2[] = "offscreen";
+    static char* argv[] = {arg0, arg1, arg2, nullptr};
+    new QGuiApplication(argc, argv);
+}
 
 QRect ControlRect(int id) {
     return TemplateControlRect(res::MainDialogTemplate(), id);

@@ -42,6 +42,8 @@ public:
     ChildProcess& operator=(const ChildProcess&) = delete;
 
     pid_t Pid() const { return m_pid; }
+    // Where its stdout goes; empty for /dev/null.
+    const std::filesystem::path& OutputFile() const { return m_output; }
     // Writes all of data to the child's stdin (if piped) and closes it; false if the child
     // stopped reading before the end.
     bool WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout = 30s);
@@ -54,6 +56,7 @@ public:
 private:
     pid_t m_pid = -1;
     int m_stdin = -1;
+    std::filesystem::path m_output;
     std::optional<int> m_status;
 };
 
@@ -259,6 +262,10 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     WindowId m_window = 0;
 };
+
+// A Qt application in this process, under the offscreen platform, for what needs one (fonts, an
+// event loop); made at the first call and kept.
+void EnsureApplication();
 
 // Where control id of main window template 102 lies in the window's client area, in pixels,
 // from the same template and font routine the program uses. Measured in this process under the

@@ -5,9 +5,13 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMenu>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
@@ -125,6 +129,92 @@ TEST(HexEdit, LimitBindsTypingAndPastingButNotProgramWrites) {
     edit.insert("789");
     EXPECT_EQ(edit.text(), "781");
     EXPECT_EQ(edit.cursorPosition(), 2);
+}
+
+// A paste source that answers only when the test says so, as a slow clipboard owner would.
+struct DeferredSource {
+    struct Request {
+        QClipboard::Mode mode;
+        std::size_t maxBytes;
+        std::function<void(const QString&)> done;
+    };
+    std::vector<Request> requests;
+    CHexEdit::PasteSource Source() {
+        return [this](QClipboard::Mode mode, std::size_t maxBytes,
+                      std::function<void(const QString&)> done) {
+            requests.push_back({mode, maxBytes, std::move(done)});
+        };
+    }
+};
+
+// Triggers the context menu's item called text, once the menu is open.
+void ChooseFromContextMenu(const QString& text) {
+    QTimer::singleShot(0, [text] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions()) {
+            if (a->text().startsWith(text)) {
+                EXPECT_TRUE(a->isEnabled()) << text.toStdString();
+                menu->setActiveAction(a);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no " << text.toStdString();
+        menu->close();
+    });
+}
+
+TEST(HexEdit, EveryPasteWaitsForTheSourceAndInsertsWhatFitsWhenItArrives) {
+    struct Case {
+        const char* what;
+        std::function<void(CHexEdit*)> act;
+        QClipboard::Mode mode;
+    };
+    const auto contextMenu = [](CHexEdit* e) {
+        ChooseFromContextMenu(QCoreApplication::translate("QLineEdit", "&Paste"));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                e->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(e, &event);
+    };
+    const Case cases[] = {
+        {"Shift+Insert", [](CHexEdit* e) { QTest::keyClick(e, Qt::Key_Insert, Qt::ShiftModifier); },
+         QClipboard::Clipboard},
+        {"context menu", contextMenu, QClipboard::Clipboard},
+        {"middle button", [](CHexEdit* e) { QTest::mouseClick(e, Qt::MiddleButton); },
+         QClipboard::Selection},
+    };
+    for (const Case& c : cases) {
+        DeferredSource source;
+        CHexEdit edit;
+        edit.SetPasteSource(source.Source());
+        edit.SetLimitText(7);
+        edit.SetText("ab");
+        edit.show();
+        edit.setCursorPosition(2);
+        c.act(&edit);
+        const bool primary = QGuiApplication::clipboard()->supportsSelection();
+        if (c.mode == QClipboard::Selection && !primary) continue;  // no primary selection here
+        ASSERT_EQ(source.requests.size(), 1u) << c.what;
+        EXPECT_EQ(source.requests[0].mode, c.mode) << c.what;
+        EXPECT_GE(source.requests[0].maxBytes, 7u * 4) << c.what << ": room for 7 characters";
+        EXPECT_EQ(edit.text(), "ab") << c.what << ": nothing until the text arrives";
+        source.requests[0].done("z -xyz0123");  // unfiltered, cut to the limit
+        EXPECT_EQ(edit.text(), "abz -xy") << c.what;
+    }
+}
+
+TEST(HexEdit, CtrlVAsksNothingAndALateAnswerAfterTheFieldIsGoneIsDropped) {
+    DeferredSource source;
+    auto edit = std::make_unique<CHexEdit>();
+    edit->SetPasteSource(source.Source());
+    edit->show();
+    Ctrl(edit.get(), Qt::Key_V);
+    EXPECT_TRUE(source.requests.empty());
+    QTest::keyClick(edit.get(), Qt::Key_Insert, Qt::ShiftModifier);
+    ASSERT_EQ(source.requests.size(), 1u);
+    edit.reset();
+    source.requests[0].done("#123456");  // must not touch the destroyed field
 }
 
 class Spin : public ::testing::Test {

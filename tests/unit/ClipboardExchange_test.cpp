@@ -2,34 +2,28 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-
 using namespace colour;
 
 namespace {
 
-// A clipboard that, like the real one, tells its watcher about our own writes from inside the
-// write.
+// A clipboard that tells its watcher about our own writes from inside the write (the real one
+// may also tell later; the slots come out the same). Each notice carries the whole content, zero
+// bytes and all, which the exchange must cope with as well as with the cut text a reader gives.
 class FakeClipboard : public IClipboard {
 public:
     std::string content;
     CClipboardExchange* watcher = nullptr;
     int writes = 0;
-    std::size_t lastMaxBytes = 0;
 
-    std::string ReadText(std::size_t maxBytes) override {
-        lastMaxBytes = maxBytes;
-        return content.substr(0, std::min(content.find('\0'), maxBytes + 1));
-    }
     bool PutText(std::string_view text) override {
         content = text;
         ++writes;
-        if (watcher) watcher->OnClipboardNotice();
+        if (watcher) watcher->OnClipboardNotice(content);
         return true;
     }
     void CopyFromOtherProgram(std::string text) {
         content = std::move(text);
-        if (watcher) watcher->OnClipboardNotice();
+        if (watcher) watcher->OnClipboardNotice(content);
     }
 };
 
@@ -41,7 +35,7 @@ struct Exchange : ::testing::Test {
         table.LoadDefaultSlots();
         clipboard.content = "#ABCDEF";  // present at start-up
         clipboard.watcher = &exchange;
-        exchange.OnClipboardNotice();  // the joining notice
+        exchange.OnClipboardNotice(clipboard.content);  // the joining notice
     }
 };
 
@@ -64,7 +58,9 @@ TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
     }
     clipboard.CopyFromOtherProgram(std::string("#123ABC\0junk", 12));
     EXPECT_EQ(table.At(1).text, "#123ABC");
-    EXPECT_EQ(clipboard.lastMaxBytes, 7u) << "no more than the longest colour text is asked for";
+    // What a reader that fetched one byte more than the longest colour gives for a longer text.
+    clipboard.CopyFromOtherProgram(std::string("#654321 ").substr(0, kLongestColorText + 1));
+    EXPECT_EQ(table.At(1).text, "#123ABC");
 }
 
 TEST_F(Exchange, CopyingASlotComesBackAsADuplicateAndChangesNothing) {

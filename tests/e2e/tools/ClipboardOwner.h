@@ -15,10 +15,37 @@ struct ClipboardOwnership {
     xcb_atom_t clipboard = 0;
 };
 
-// Connects to the display and takes CLIPBOARD; on failure says why (as `tool`) and gives false.
-// On success prints "owner", which the tests wait for.
-inline bool TakeClipboard(const char* tool, ClipboardOwnership& out) {
-    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+inline xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : 0;
+    std::free(reply);
+    return atom;
+}
+
+// Tells the requestor that its request is done: the answer is in property, or none (0).
+inline void SendSelectionNotify(xcb_connection_t* c, const xcb_selection_request_event_t& request,
+                                xcb_atom_t property) {
+    xcb_selection_notify_event_t notify{};
+    notify.response_type = XCB_SELECTION_NOTIFY;
+    notify.time = request.time;
+    notify.requestor = request.requestor;
+    notify.selection = request.selection;
+    notify.target = request.target;
+    notify.property = property;
+    xcb_send_event(c, 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&notify));
+    xcb_flush(c);
+}
+
+// Connects to the display and takes the selection (CLIPBOARD unless named) at time (now unless
+// given); on failure says why (as `tool`) and gives false. On success prints "owner", which the
+// tests wait for.
+inline bool TakeClipboard(const char* tool, ClipboardOwnership& out,
+                          const char* selection = "CLIPBOARD",
+                          xcb_connection_t* connection = nullptr,
+                          xcb_timestamp_t time = XCB_CURRENT_TIME) {
+    xcb_connection_t* c = connection ? connection : xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c)) {
         std::fprintf(stderr, "%s: cannot open the display\n", tool);
         return false;
@@ -28,14 +55,10 @@ inline bool TakeClipboard(const char* tool, ClipboardOwnership& out) {
     xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
 
-    const char name[] = "CLIPBOARD";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
-    if (!atom) return false;
-    const xcb_atom_t clipboard = atom->atom;
-    std::free(atom);
+    const xcb_atom_t clipboard = InternAtom(c, selection);
+    if (!clipboard) return false;
 
-    xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
+    xcb_set_selection_owner(c, window, clipboard, time);
     xcb_get_selection_owner_reply_t* owner =
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr);
     const bool owns = owner && owner->owner == window;

@@ -1,18 +1,21 @@
 #include "platform/LocalSingleInstance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QLoggingCategory>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <cerrno>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -23,7 +26,7 @@ Q_LOGGING_CATEGORY(lcInstance, "tintpost.instance", QtCriticalMsg)
 constexpr char kRequest[] = "show\n";
 constexpr char kAnswer[] = "ok\n";
 // Nothing longer is ours; a client that sends more is cut off.
-constexpr qint64 kMaxRequest = 64;
+constexpr std::size_t kMaxRequest = 64;
 
 bool FileNameChar(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -33,6 +36,73 @@ bool FileNameChar(QChar c) {
 int Remaining(const QDeadlineTimer& deadline) {
     return static_cast<int>(std::max<qint64>(0, deadline.remainingTime()));
 }
+
+// Nothing when the path does not fit into a socket address.
+std::optional<sockaddr_un> SocketAddress(const QString& path) {
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    const QByteArray p = QFile::encodeName(path);
+    if (p.isEmpty() || static_cast<std::size_t>(p.size()) >= sizeof addr.sun_path)
+        return std::nullopt;
+    std::memcpy(addr.sun_path, p.constData(), static_cast<std::size_t>(p.size()));
+    return addr;
+}
+
+int NewSocket() {
+    return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+}
+
+// Waits until fd is ready for events, or the deadline passes.
+bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
+    for (;;) {
+        pollfd p{fd, events, 0};
+        const int n = poll(&p, 1, Remaining(deadline));
+        if (n > 0) return (p.revents & (events | POLLHUP | POLLERR)) != 0;
+        if (n == 0 || errno != EINTR) return false;
+    }
+}
+
+// The later start's side: connected, or not, within the deadline.
+bool Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
+    if (errno != EINPROGRESS && errno != EAGAIN) return false;
+    if (!WaitFor(fd, POLLOUT, deadline)) return false;
+    int error = 0;
+    socklen_t length = sizeof error;
+    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+}
+
+// One client of the serving instance: reads its request, answers a real one, hangs up.
+class CClient : public QObject {
+public:
+    CClient(int fd, std::function<void()> bringUp)
+        : m_fd(fd), m_notifier(fd, QSocketNotifier::Read), m_bringUp(std::move(bringUp)) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    }
+    ~CClient() override { close(m_fd); }
+
+private:
+    void OnReadable() {
+        char bytes[kMaxRequest + 1];
+        const ssize_t n = read(m_fd, bytes, sizeof bytes);
+        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        if (n > 0) m_received.append(bytes, n);
+        const qsizetype end = m_received.indexOf('\n');
+        if (n > 0 && end < 0 && static_cast<std::size_t>(m_received.size()) <= kMaxRequest) return;
+        // A whole line, too much, or the client hung up: this conversation is over.
+        m_notifier.setEnabled(false);
+        if (end >= 0 && m_received.left(end + 1) == kRequest) {
+            [[maybe_unused]] const ssize_t written = write(m_fd, kAnswer, sizeof kAnswer - 1);
+            m_bringUp();
+        }
+        deleteLater();
+    }
+
+    int m_fd;
+    QSocketNotifier m_notifier;
+    std::function<void()> m_bringUp;
+    QByteArray m_received;
+};
 
 }  // namespace
 
@@ -51,6 +121,12 @@ CLocalSingleInstance::CLocalSingleInstance(const QString& socketPath,
 
 CLocalSingleInstance::~CLocalSingleInstance() {
     Unlock();
+    if (m_listenFd >= 0) {
+        m_listener.reset();
+        close(m_listenFd);
+        // Ours while we listened on it; a later start finds no socket and runs at once.
+        QFile::remove(m_path);
+    }
 }
 
 void CLocalSingleInstance::Unlock() {
@@ -74,7 +150,8 @@ QString CLocalSingleInstance::SocketName(const QString& display) {
 }
 
 ISingleInstance::Start CLocalSingleInstance::Claim() {
-    if (m_path.isEmpty()) return Start::First;
+    const std::optional<sockaddr_un> addr = SocketAddress(m_path);
+    if (!addr) return Start::First;
     const QDeadlineTimer deadline(m_answerTimeout.count());
     // Another start in its first moments holds the lock until it listens. The kernel lets go
     // of a lock when its process ends, however it ends, so a crash leaves none behind. Without
@@ -89,56 +166,69 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
         QThread::msleep(10);
     }
 
-    QLocalSocket socket;
-    socket.connectToServer(m_path);
-    // No socket, or one left behind by an instance that crashed (the connection is refused).
-    if (!socket.waitForConnected(Remaining(deadline))) return Start::First;
-
-    socket.write(kRequest, sizeof kRequest - 1);
-    if (!socket.waitForBytesWritten(Remaining(deadline))) return Start::NoAnswer;
-    while (!socket.canReadLine()) {
-        if (socket.bytesAvailable() > kMaxRequest || !socket.waitForReadyRead(Remaining(deadline)))
+    const int fd = NewSocket();
+    if (fd < 0) return Start::First;
+    const auto answer = [&]() -> Start {
+        // No socket, or one left behind by an instance that crashed (the connection is refused).
+        if (!Connect(fd, *addr, deadline)) return Start::First;
+        if (!WaitFor(fd, POLLOUT, deadline) ||
+            send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
             return Start::NoAnswer;
-    }
-    return socket.readLine(kMaxRequest) == kAnswer ? Start::HandedOver : Start::NoAnswer;
+        QByteArray received;
+        while (!received.contains('\n')) {
+            char bytes[kMaxRequest];
+            if (!WaitFor(fd, POLLIN, deadline)) return Start::NoAnswer;
+            const ssize_t n = read(fd, bytes, sizeof bytes);
+            if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (n <= 0 || static_cast<std::size_t>(received.size()) > kMaxRequest)
+                return Start::NoAnswer;
+            received.append(bytes, n);
+        }
+        return received.left(received.indexOf('\n') + 1) == kAnswer ? Start::HandedOver
+                                                                    : Start::NoAnswer;
+    }();
+    close(fd);
+    return answer;
 }
 
 bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
-    if (m_path.isEmpty()) return false;
-    m_server = std::make_unique<QLocalServer>();
-    bool listening = m_server->listen(m_path);
-    if (!listening && m_server->serverError() == QAbstractSocket::AddressInUseError) {
+    const std::optional<sockaddr_un> addr = SocketAddress(m_path);
+    if (!addr) return false;
+    const int fd = NewSocket();
+    const auto bind_ = [&] {
+        return bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0;
+    };
+    bool listening = fd >= 0 && bind_();
+    if (fd >= 0 && !listening && errno == EADDRINUSE) {
         // Claim found nobody answering on it, so it is a crashed instance's socket.
-        QLocalServer::removeServer(m_path);
-        listening = m_server->listen(m_path);
+        QFile::remove(m_path);
+        listening = bind_();
     }
+    listening = listening && listen(fd, 8) == 0;
     // Listening, or given up: either way a start that waits on the lock may go on now.
     Unlock();
     if (!listening) {
-        qCWarning(lcInstance) << "cannot listen on" << m_path << ":" << m_server->errorString();
-        m_server.reset();
+        qCWarning(lcInstance) << "cannot listen on" << m_path << ":" << std::strerror(errno);
+        if (fd >= 0) close(fd);
         return false;
     }
-
-    QLocalServer* server = m_server.get();
-    QObject::connect(server, &QLocalServer::newConnection, server, [server, bringUp] {
-        while (QLocalSocket* s = server->nextPendingConnection()) {
-            QObject::connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-            QObject::connect(s, &QLocalSocket::readyRead, s, [s, bringUp] {
-                if (!s->canReadLine()) {
-                    if (s->bytesAvailable() > kMaxRequest) {
-                        s->abort();
-                        s->deleteLater();
-                    }
-                    return;
-                }
-                if (s->readLine(kMaxRequest) == kRequest) {
-                    s->write(kAnswer, sizeof kAnswer - 1);
-                    bringUp();
-                }
-                s->disconnectFromServer();
-            });
-        }
-    });
+    m_listenFd = fd;
+    m_bringUp = std::move(bringUp);
+    m_listener = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
+    QObject::connect(m_listener.get(), &QSocketNotifier::activated, m_listener.get(),
+                     [this] { AcceptClients(); });
     return true;
+}
+
+void CLocalSingleInstance::AcceptClients() {
+    // Only this user can reach the socket: the runtime folder is private to them.
+    while (true) {
+        const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (client < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        // Lives until its conversation is over; the event loop deletes it.
+        new CClient(client, m_bringUp);
+    }
 }

@@ -1,6 +1,8 @@
-// The single instance over a local socket in the user's runtime folder ($XDG_RUNTIME_DIR), one
-// socket per X display, so that the same user on two displays runs two instances. A lock file
-// beside the socket keeps two simultaneous starts from both taking the name.
+// The single instance over a Unix-domain socket in the user's runtime folder ($XDG_RUNTIME_DIR),
+// one socket per X display, so that the same user on two displays runs two instances. A lock
+// file beside the socket keeps two simultaneous starts from both taking the name. The socket is
+// plain POSIX under a QSocketNotifier rather than Qt's network module, which every start would
+// otherwise load with its Kerberos and proxy libraries before the window can show.
 #pragma once
 
 #include <QString>
@@ -9,7 +11,7 @@
 
 #include "platform/SingleInstance.h"
 
-class QLocalServer;
+class QSocketNotifier;
 
 class CLocalSingleInstance : public ISingleInstance {
 public:
@@ -40,7 +42,12 @@ private:
     std::chrono::milliseconds m_answerTimeout;
     void Unlock();
 
+    void AcceptClients();
+
     // The lock, held from Claim until Serve has taken the name.
     int m_lockFd = -1;
-    std::unique_ptr<QLocalServer> m_server;
+    // The socket Serve listens on, and its notifier on the event loop.
+    int m_listenFd = -1;
+    std::unique_ptr<QSocketNotifier> m_listener;
+    std::function<void()> m_bringUp;
 };

@@ -187,7 +187,7 @@ TEST(DebianPackage, HoldsTheInstallUnderUsrAndWhatTheProgramNeeds) {
     const std::string depends =
         RunCommand({"dpkg-deb", "--field", deb.string(), "Depends"}, ToolEnv()).out;
     for (const char* pkg : {"qt6-qpa-plugins", "fonts-wqy-microhei", "fonts-liberation2",
-                            "libqt6widgets6", "libqt6network6", "libxcb1"}) {
+                            "libqt6widgets6", "libqt6dbus6", "libxcb1"}) {
         EXPECT_NE(depends.find(pkg), std::string::npos) << pkg << " in " << depends;
     }
 

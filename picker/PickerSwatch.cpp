@@ -34,7 +34,13 @@ QFont MakeReadoutFont() {
 
 }  // namespace
 
-CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent), m_readoutFont(MakeReadoutFont()) {
+const QFont& CPickerSwatch::ReadoutFont() {
+    // Made at the first readout, not at start-up: finding the sizes loads the font's file.
+    static const QFont font = MakeReadoutFont();
+    return font;
+}
+
+CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
     // Clicks fall through to the window, which is dragged by any point but the pick button.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Every mode paints the whole swatch, so nothing behind it needs painting first: that halves
@@ -181,7 +187,7 @@ void CPickerSwatch::PaintReadout(QPainter& p) const {
     p.setPen(ToQColor(m_readoutColor ^ 0x808080u));
     p.setBackground(back);
     p.setBackgroundMode(Qt::OpaqueMode);
-    p.setFont(m_readoutFont);
+    p.setFont(ReadoutFont());
     // Lines 12 px apart in a 14 px font overlap; drawn top to bottom, each covers the one above
     // it. The last line may run past a small swatch and is cut off.
     for (int i = 0; i < m_readoutLines.size(); ++i) {

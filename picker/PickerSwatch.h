@@ -34,7 +34,7 @@ public:
     void ShowReadout(colour::PackedColor color, const QString& colorText);
 
     Mode GetMode() const { return m_mode; }
-    const QFont& ReadoutFont() const { return m_readoutFont; }
+    static const QFont& ReadoutFont();
     const QStringList& ReadoutLines() const { return m_readoutLines; }
 
 protected:
@@ -60,5 +60,4 @@ private:
     QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
     colour::PackedColor m_readoutColor = 0;
     QStringList m_readoutLines;
-    QFont m_readoutFont;
 };

@@ -55,7 +55,13 @@ bool CQtClipboard::PutText(std::string_view text) {
 void CQtClipboard::RegisterViewer(std::size_t maxBytes, TextHandler onNotice) {
     m_nMaxBytes = maxBytes;
     m_onNotice = std::move(onNotice);
-    if (m_reader) m_reader->Watch([this](bool ours) { OnOwnerChanged(ours); });
+    // The reader's own connection is opened once the event loop runs, so that it costs the
+    // window's first appearance nothing; what the clipboard held until then is not taken in
+    // anyway.
+    if (m_reader) {
+        QTimer::singleShot(
+            0, this, [this] { m_reader->Watch([this](bool ours) { OnOwnerChanged(ours); }); });
+    }
     Deliver({});
 }
 

@@ -31,13 +31,6 @@ void WriteFile(const fs::path& file, const std::string& text, fs::perms perms = 
     if (perms != fs::perms::none) fs::permissions(file, perms, fs::perm_options::add);
 }
 
-std::string ReadFile(const fs::path& file) {
-    std::ifstream in(file);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class AboutTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -96,13 +96,6 @@ int DecodeStatus(int status) {
     return -1;
 }
 
-std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 void KillGroup(pid_t pid, int sig) {
     if (pid > 0) kill(-pid, sig);
 }
@@ -472,6 +465,13 @@ void XServer::StopTrayHost() {
     StopClient(m_trayHost);
 }
 
+std::string ReadFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
 namespace {
 
 // Runs f with a connection of its own to display; false when it cannot connect.
@@ -616,19 +616,6 @@ bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
            owner.Running();
 }
 
-bool XServer::Viewable(WindowId window) const {
-    xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
-    bool viewable = false;
-    if (!xcb_connection_has_error(c)) {
-        xcb_get_window_attributes_reply_t* reply = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
-        viewable = reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(reply);
-    }
-    xcb_disconnect(c);
-    return viewable;
-}
-
 WindowId XServer::ActiveWindow() const {
     const RunResult r = RunClient({"xdotool", "getactivewindow"});
     return r.Ok() ? std::strtoul(r.out.c_str(), nullptr, 10) : 0;
@@ -700,13 +687,18 @@ bool XServer::KeysToFocus(const std::vector<std::string>& keysyms) const {
     return RunClient(argv).Ok();
 }
 
-std::vector<WindowId> XServer::FindWindows(const std::string& nameRegex) const {
-    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex});
+std::vector<WindowId> XServer::SearchWindows(const std::string& by,
+                                             const std::string& pattern) const {
+    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", by, pattern});
     std::vector<WindowId> ids;
     std::stringstream out(r.out);
     WindowId id = 0;
     while (out >> id) ids.push_back(id);
     return ids;
+}
+
+std::vector<WindowId> XServer::FindWindows(const std::string& nameRegex) const {
+    return SearchWindows("--name", nameRegex);
 }
 
 pid_t XServer::WindowPid(WindowId window) const {
@@ -715,12 +707,7 @@ pid_t XServer::WindowPid(WindowId window) const {
 }
 
 std::vector<WindowId> XServer::ShownWindows(const std::string& classPattern) const {
-    const RunResult r = RunClient({"xdotool", "search", "--onlyvisible", "--class", classPattern});
-    std::vector<WindowId> ids;
-    std::stringstream lines(r.out);
-    WindowId id = 0;
-    while (lines >> id) ids.push_back(id);
-    return ids;
+    return SearchWindows("--class", classPattern);
 }
 
 QImage XServer::Screenshot(WindowId window) const {
@@ -747,9 +734,8 @@ WindowId XServer::WaitForWindow(const std::string& nameRegex,
     WindowId found = 0;
     WaitUntil(
         [&] {
-            const RunResult r =
-                RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex});
-            if (r.Ok()) found = std::strtoul(r.out.c_str(), nullptr, 10);
+            const std::vector<WindowId> shown = FindWindows(nameRegex);
+            found = shown.empty() ? 0 : shown.front();
             return found != 0;
         },
         timeout, 50ms);
@@ -757,7 +743,7 @@ WindowId XServer::WaitForWindow(const std::string& nameRegex,
 }
 
 bool XServer::WindowShown(const std::string& nameRegex) const {
-    return RunClient({"xdotool", "search", "--onlyvisible", "--name", nameRegex}).Ok();
+    return !FindWindows(nameRegex).empty();
 }
 
 // ---------------------------------------------------------------------------------------------

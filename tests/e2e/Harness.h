@@ -21,6 +21,9 @@ struct xcb_connection_t;
 
 namespace e2e {
 
+// A whole file's bytes; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& p);
+
 using namespace std::chrono_literals;
 using Env = std::map<std::string, std::string>;
 using WindowId = unsigned long;
@@ -142,9 +145,6 @@ public:
     std::vector<std::string> ClipboardTargets() const;
     // The window that owns CLIPBOARD (or the selection name), or 0.
     WindowId ClipboardOwner() const;
-    // Whether the window is mapped and all its ancestors are: what the user can see, unless
-    // other windows cover it.
-    bool Viewable(WindowId window) const;
     // The window the window manager names as active, or 0.
     WindowId ActiveWindow() const;
     WindowId SelectionOwner(const std::string& name) const;
@@ -161,6 +161,8 @@ public:
     // The visible windows whose name matches the regular expression, and a window's process
     // (from _NET_WM_PID), 0 when it has none.
     std::vector<WindowId> FindWindows(const std::string& nameRegex) const;
+    // The visible windows that xdotool finds by one of its search options ("--name", "--class").
+    std::vector<WindowId> SearchWindows(const std::string& by, const std::string& pattern) const;
     pid_t WindowPid(WindowId window) const;
 
     // A window's place on the screen and its size.

@@ -18,14 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadText(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 class OptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -50,7 +42,7 @@ protected:
     fs::path SettingsFile() const { return x.Home().ConfigHome() / "Tintpost/settings"; }
     // The two start-up flags of the settings file (the floating window adds its place).
     std::string Flags() const {
-        std::stringstream lines(ReadText(SettingsFile()));
+        std::stringstream lines(ReadFile(SettingsFile()));
         std::string line, flags;
         while (std::getline(lines, line)) {
             if (line.starts_with("Minimize=") || line.starts_with("SmallWindow=")) {
@@ -89,7 +81,7 @@ protected:
     std::string Logs(const std::string& prefix) const {
         std::string all;
         for (const auto& f : fs::directory_iterator(x.LogPath("").parent_path())) {
-            if (f.path().filename().string().starts_with(prefix)) all += ReadText(f.path());
+            if (f.path().filename().string().starts_with(prefix)) all += ReadFile(f.path());
         }
         return all;
     }
@@ -156,11 +148,11 @@ TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
     // Cancel after changing every box leaves all as it was. (Started shown this time, so that
     // its Settings button can be clicked.)
     std::ofstream(SettingsFile()) << "Minimize=0\nSmallWindow=1\n";
-    const std::string desktopEntry = ReadText(DesktopFile());
+    const std::string desktopEntry = ReadFile(DesktopFile());
     ASSERT_NO_FATAL_FAILURE(StartCopy());
     ASSERT_NO_FATAL_FAILURE(
         UseSheet({"space", "Tab", "space", "Tab", "space", "Tab", "space", "Escape"}));
-    EXPECT_EQ(ReadText(DesktopFile()), desktopEntry);
+    EXPECT_EQ(ReadFile(DesktopFile()), desktopEntry);
     EXPECT_TRUE(fs::exists(StartupFile()));
     EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=1\n");
 

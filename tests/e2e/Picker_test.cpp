@@ -52,13 +52,6 @@ std::map<std::string, int> ShellValues(const std::string& out) {
     return v;
 }
 
-std::string ReadText(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 bool AllPixels(const QImage& image, QRgb c) {
     if (image.isNull()) return false;
     for (int y = 0; y < image.height(); ++y) {
@@ -269,7 +262,7 @@ TEST_F(PickerTest, AClickOnAnotherProgramsWindowIsNotSeenByItAndPicksItsColour) 
     ASSERT_TRUE(WaitUntil([&] {
         // Button 2 until xev has selected the events: clicks before then reach no one.
         XdoTool({"mousemove", Arg(onWhite.x()), Arg(onWhite.y()), "click", "2"});
-        return !PressedButtons(ReadText(log)).empty();
+        return !PressedButtons(ReadFile(log)).empty();
     })) << "xev sees no clicks on xlogo";
 
     ASSERT_NO_FATAL_FAILURE(PointWhilePicking(onWhite, white));
@@ -281,10 +274,10 @@ TEST_F(PickerTest, AClickOnAnotherProgramsWindowIsNotSeenByItAndPicksItsColour) 
     ASSERT_TRUE(XdoTool({"click", "3"}));
     std::vector<int> pressed;
     ASSERT_TRUE(WaitUntil([&] {
-        pressed = PressedButtons(ReadText(log));
+        pressed = PressedButtons(ReadFile(log));
         return !pressed.empty() && pressed.back() == 3;
     })) << "xev did not log the last click";
-    for (int b : pressed) EXPECT_NE(b, 1) << "xlogo saw the press that picked\n" << ReadText(log);
+    for (int b : pressed) EXPECT_NE(b, 1) << "xlogo saw the press that picked\n" << ReadFile(log);
 }
 
 TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {

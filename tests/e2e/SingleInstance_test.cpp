@@ -63,10 +63,10 @@ TEST_F(SingleInstance, SecondStartBringsTheWindowUpFromEveryStateAndEnds) {
     for (const auto& c : cases) {
         if (c.how) {
             ASSERT_TRUE(x.RunClient({"xdotool", c.how, "--sync", id}).Ok()) << c.state;
-            ASSERT_TRUE(WaitUntil([&] { return !x.Viewable(first->Window()); })) << c.state;
+            ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(first->Window()); })) << c.state;
         }
         EXPECT_EQ(SecondStart(), 0) << c.state;
-        EXPECT_TRUE(WaitUntil([&] { return x.Viewable(first->Window()); })) << c.state;
+        EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(first->Window()); })) << c.state;
         EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == first->Window(); })) << c.state;
         // The second start mapped nothing, and the first runs on with its one window.
         EXPECT_EQ(VisibleMainWindows(), id + "\n") << c.state;
@@ -88,7 +88,7 @@ TEST_F(SingleInstance, StartAfterTheInstanceWasKilledRunsNormally) {
     ASSERT_TRUE(
         x.RunClient({"xdotool", "windowminimize", "--sync", std::to_string(next.Window())}).Ok());
     EXPECT_EQ(SecondStart(), 0);
-    EXPECT_TRUE(WaitUntil([&] { return x.Viewable(next.Window()); }));
+    EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(next.Window()); }));
     EXPECT_TRUE(next.Running());
 }
 

@@ -95,25 +95,24 @@ TEST_F(SniTrayTest, TheItemOffersTooltipIconAndTheEditedTrayMenu) {
         EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << size;
 
     // The labels come as the host's menus take them: '_' marks the mnemonic.
-    const std::vector<std::string> layout{
-        "显示主屏(_M)",
-        "---",
-        "复制色值(_C) >",
-        "  #FF0000",
-        "  #00FF00 [checkmark=1]",
-        "  #0000FF",
-        "  #808000",
-        "  #800080",
-        "  #008080",
-        "  #FFFFFF",
-        "  #000000",
-        "---",
-        "取色器",
-        "调色板...(_P)",
-        "设置...(_S)",
-        "关于...(_A)",
-        "退出(_X)",
-    };
+    const std::vector<std::string> layout = Lines(R"(显示主屏(_M)
+---
+复制色值(_C) >
+  #FF0000
+  #00FF00 [checkmark=1]
+  #0000FF
+  #808000
+  #800080
+  #008080
+  #FFFFFF
+  #000000
+---
+取色器
+调色板...(_P)
+设置...(_S)
+关于...(_A)
+退出(_X)
+)");
     const RunResult menu = ItemVerb("menu");
     ASSERT_TRUE(menu.Ok()) << menu.err;
     EXPECT_EQ(Lines(menu.out), layout);

@@ -253,8 +253,7 @@ void PrintNode(const MenuNode& node, int depth) {
                     .arg(node.props.value(QStringLiteral("toggle-type")).toString())
                     .arg(node.props.value(QStringLiteral("toggle-state")).toInt());
     }
-    if (node.props.value(QStringLiteral("children-display")).toString() ==
-        QLatin1String("submenu"))
+    if (node.props.value(QStringLiteral("children-display")).toString() == QLatin1String("submenu"))
         line += QStringLiteral(" >");
     if (!node.props.value(QStringLiteral("enabled"), true).toBool()) line += " (disabled)";
     if (!node.props.value(QStringLiteral("visible"), true).toBool()) line += " (hidden)";

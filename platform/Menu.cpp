@@ -89,6 +89,18 @@ bool CMenu::InsertMenu(int pos, unsigned flags, int id, const QString& text, CMe
 bool CMenu::ModifyMenu(int pos, unsigned flags, int id, const QString& text) {
     QAction* old = ActionAt(pos);
     if (!old) return false;
+    // A command item that stays one is changed where it is. A host that draws the menu itself
+    // knows each item by an id of its own, given when the item is made: an item made afresh on
+    // every refresh would turn a choice from the menu the host already shows into a miss.
+    if (!old->isSeparator() && !old->menu() && !(flags & (MF_SEPARATOR | MF_POPUP))) {
+        const bool checked = flags & MF_CHECKED;
+        old->setText(text);
+        old->setProperty(kIdProperty, id);
+        old->setChecked(false);
+        old->setCheckable(checked);
+        old->setChecked(checked);
+        return true;
+    }
     m_menu->insertAction(old, MakeAction(flags, id, text, nullptr));
     m_menu->removeAction(old);
     delete old;

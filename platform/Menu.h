@@ -46,6 +46,8 @@ public:
     // Inserts before the item at pos (at the end when pos is past the last item).
     bool InsertMenu(int pos, unsigned flags, int id = 0, const QString& text = {},
                     CMenu* popup = nullptr);
+    // Gives the item at pos new flags, id and text. A command item that stays a command item
+    // is the same item afterwards, so that whoever holds it (a host's copy of the menu) keeps it.
     bool ModifyMenu(int pos, unsigned flags, int id = 0, const QString& text = {});
     bool DeleteMenu(int pos);
     void SetDefaultItem(int pos);

@@ -75,4 +75,38 @@ TEST(Menu, WithoutAMenuNothingIsShownOrPosted) {
     EXPECT_TRUE(owner.commands.empty());
 }
 
+// A command item edited into another command item is the same item, so that what holds it (a
+// host's copy of the menu) still reaches it; a separator or a submenu in between is replaced.
+TEST(Menu, ModifyingACommandItemKeepsTheItem) {
+    struct Case {
+        const char* what;
+        unsigned from;
+        unsigned to;
+        bool same;
+    };
+    const Case cases[] = {
+        {"plain to ticked", CMenu::MF_STRING, CMenu::MF_CHECKED, true},
+        {"ticked to plain", CMenu::MF_CHECKED, CMenu::MF_STRING, true},
+        {"separator to command", CMenu::MF_SEPARATOR, CMenu::MF_STRING, false},
+        {"command to separator", CMenu::MF_STRING, CMenu::MF_SEPARATOR, false},
+    };
+    for (const Case& c : cases) {
+        CMenu menu;
+        ASSERT_TRUE(menu.CreatePopupMenu());
+        menu.AppendMenu(CMenu::MF_STRING, 501, "one");
+        menu.AppendMenu(c.from, 502, "two");
+        menu.AppendMenu(CMenu::MF_STRING, 503, "three");
+        const QAction* before = menu.Handle()->actions().at(1);
+        ASSERT_TRUE(menu.ModifyMenu(1, c.to, 602, "new"));
+        ASSERT_EQ(menu.GetMenuItemCount(), 3) << c.what;
+        EXPECT_EQ(menu.Handle()->actions().at(1) == before, c.same) << c.what;
+        if (c.to & CMenu::MF_SEPARATOR) continue;
+        EXPECT_EQ(menu.GetMenuItemID(1), 602) << c.what;
+        EXPECT_EQ(menu.GetMenuString(1), "new") << c.what;
+        EXPECT_EQ(menu.IsChecked(1), (c.to & CMenu::MF_CHECKED) != 0) << c.what;
+        EXPECT_EQ(menu.Handle()->actions().at(1)->isCheckable(), (c.to & CMenu::MF_CHECKED) != 0)
+            << c.what;
+    }
+}
+
 }  // namespace

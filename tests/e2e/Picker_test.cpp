@@ -123,16 +123,8 @@ protected:
 
     // The floating window is the program's other visible top-level window.
     void FindFloatingWindow() {
-        ASSERT_TRUE(WaitUntil([&] {
-            const RunResult r =
-                x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "tintpost"});
-            std::stringstream ids(r.out);
-            WindowId id = 0;
-            while (ids >> id) {
-                if (id != program->Window()) floating = id;
-            }
-            return floating != 0;
-        })) << "no floating window is shown";
+        floating = program->WaitForFloatingWindow();
+        ASSERT_NE(floating, 0u) << "no floating window is shown";
         // Measured with the same template routine; a window of that size shows the controls
         // are where the test will click.
         ASSERT_TRUE(WaitUntil([&] { return Geometry(floating).size() == PickerWindowSize(); }))

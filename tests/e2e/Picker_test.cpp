@@ -314,6 +314,21 @@ TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
     EXPECT_EQ(Slot(2), copied);
 }
 
+// The desktop portal's picker answers only in a Wayland session: on X11 the grab picks, even
+// with a portal on the bus that would answer with another colour.
+TEST_F(PickerTest, UnderX11APickNeverAsksTheDesktopPortal) {
+    ASSERT_TRUE(x.StartSessionBus());
+    DesktopPortal portal(x);
+    portal.Answer("#3C8A2E");
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(kOnTheRoot, kRootColour));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(kRootColour, kRootColour);
+    EXPECT_EQ(portal.PickColorCalls(), 0);
+}
+
 TEST_F(PickerTest, ThePositionSurvivesARestart) {
     WriteSettings("SmallWindow=1\nleft=300\ntop=200\n");
     ASSERT_NO_FATAL_FAILURE(StartProgram());

@@ -66,9 +66,7 @@ struct CPortalPicker::Impl : QObject {
     Q_OBJECT
 
 public:
-    explicit Impl(const QString& connectionName)
-        : m_bus(connectionName.isEmpty() ? QDBusConnection::sessionBus()
-                                         : QDBusConnection(connectionName)) {}
+    Impl() : m_bus(QDBusConnection::sessionBus()) {}
 
     bool PortalOnBus();
     bool Begin(InputGrabHandlers handlers);
@@ -192,8 +190,7 @@ void CPortalPicker::Impl::OnResponse(const QDBusMessage& message) {
     Finish(colour, PickFailure::Failed);
 }
 
-CPortalPicker::CPortalPicker(const QString& connectionName)
-    : d(std::make_unique<Impl>(connectionName)) {}
+CPortalPicker::CPortalPicker() : d(std::make_unique<Impl>()) {}
 
 CPortalPicker::~CPortalPicker() {
     d->End();

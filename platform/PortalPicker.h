@@ -9,7 +9,6 @@
 // the bus itself when a pick starts.
 #pragma once
 
-#include <QString>
 #include <memory>
 #include <optional>
 
@@ -21,8 +20,8 @@ std::optional<QRgb> PortalColour(double red, double green, double blue);
 
 class CPortalPicker : public IInputGrab {
 public:
-    // The session bus's connection, or the named connection a test opened.
-    explicit CPortalPicker(const QString& connectionName = {});
+    // Asks the portal on the session bus.
+    CPortalPicker();
     ~CPortalPicker() override;
     CPortalPicker(const CPortalPicker&) = delete;
     CPortalPicker& operator=(const CPortalPicker&) = delete;

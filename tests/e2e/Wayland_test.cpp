@@ -45,6 +45,18 @@ protected:
         return ColourAt(program->Screenshot(), program->ControlRect(ColorId(n))).rgb();
     }
     QImage Floating() const { return x.Screenshot(floating); }
+    // The floating window once two pictures in a row agree, for what a later one is compared
+    // with; null when it keeps changing.
+    QImage SettledFloating() const {
+        QImage last;
+        const bool settled = WaitUntil([&] {
+            const QImage now = Floating();
+            const bool still = !now.isNull() && now == last;
+            last = now;
+            return still;
+        });
+        return settled ? last : QImage();
+    }
     bool ClickPick() const { return x.Click(floating, PickerControlRect(IDC_PICK).center()); }
 
     WaylandSession wayland;
@@ -83,13 +95,8 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     EXPECT_EQ(x.ReadClipboard(), Name(picked));
 
     // The readout shows, the pick button is up again: that is the window a cancel returns to.
-    QImage afterPick;
-    ASSERT_TRUE(WaitUntil([&] {
-        const QImage now = Floating();
-        const bool still = !now.isNull() && now == afterPick;
-        afterPick = now;
-        return still;
-    }));
+    const QImage afterPick = SettledFloating();
+    ASSERT_FALSE(afterPick.isNull()) << "the floating window does not settle";
     portal.Answer("cancel");
     ASSERT_TRUE(ClickPick());
     ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 2; }));
@@ -106,13 +113,8 @@ TEST_F(WaylandTest, WithNoPortalOnTheBusPickingRefusesAndTheStatusAreaSaysWhy) {
     const auto status = [&] { return program->Screenshot().copy(ControlRect(IDC_STATUS)); };
     // The pointer where the click will leave it: the button is drawn as it is hovered.
     ASSERT_TRUE(x.MoveTo(floating, PickerControlRect(IDC_PICK).center()));
-    QImage atRest;
-    ASSERT_TRUE(WaitUntil([&] {
-        const QImage now = Floating();
-        const bool still = !now.isNull() && now == atRest;
-        atRest = now;
-        return still;
-    }));
+    const QImage atRest = SettledFloating();
+    ASSERT_FALSE(atRest.isNull()) << "the floating window does not settle";
     const QImage statusBefore = status();
 
     ASSERT_TRUE(ClickPick());

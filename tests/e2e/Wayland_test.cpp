@@ -44,18 +44,14 @@ protected:
     QRgb Slot(int n) const {
         return ColourAt(program->Screenshot(), program->ControlRect(ColorId(n))).rgb();
     }
-    QImage Floating() const { return x.Screenshot(floating); }
-    // The floating window once two pictures in a row agree, for what a later one is compared
-    // with; null when it keeps changing.
-    QImage SettledFloating() const {
-        QImage last;
-        const bool settled = WaitUntil([&] {
-            const QImage now = Floating();
-            const bool still = !now.isNull() && now == last;
-            last = now;
-            return still;
-        });
-        return settled ? last : QImage();
+    QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(IDC_SWATCH)); }
+    // The pick button is drawn sunken while latched, shaded at the left; raised (hovered) or
+    // flat otherwise, whatever the pointer and the window's activation make of it.
+    bool PickLatched() const {
+        const QImage w = x.Screenshot(floating);
+        const QRect b = PickerControlRect(IDC_PICK);
+        const int y = b.center().y();
+        return w.valid(b.right(), y) && qGray(w.pixel(b.left(), y)) < qGray(w.pixel(b.right(), y));
     }
     bool ClickPick() const { return x.Click(floating, PickerControlRect(IDC_PICK).center()); }
 
@@ -95,13 +91,13 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     EXPECT_EQ(x.ReadClipboard(), Name(picked));
 
     // The readout shows, the pick button is up again: that is the window a cancel returns to.
-    const QImage afterPick = SettledFloating();
-    ASSERT_FALSE(afterPick.isNull()) << "the floating window does not settle";
+    ASSERT_TRUE(WaitUntil([&] { return !PickLatched(); })) << "the pick button stayed latched";
+    const QImage readout = Swatch();
     portal.Answer("cancel");
     ASSERT_TRUE(ClickPick());
     ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 2; }));
-    EXPECT_TRUE(WaitUntil([&] { return Floating() == afterPick; }))
-        << "the pick button stayed latched or the window changed";
+    EXPECT_TRUE(WaitUntil([&] { return !PickLatched(); })) << "the pick button stayed latched";
+    EXPECT_TRUE(Swatch() == readout) << "the swatch changed";
     EXPECT_EQ(Slot(1), picked);
     EXPECT_EQ(Slot(2), kRed);
     EXPECT_EQ(wayland.Paste(), Name(picked));
@@ -111,17 +107,14 @@ TEST_F(WaylandTest, WithNoPortalOnTheBusPickingRefusesAndTheStatusAreaSaysWhy) {
     ASSERT_TRUE(x.StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const auto status = [&] { return program->Screenshot().copy(ControlRect(IDC_STATUS)); };
-    // The pointer where the click will leave it: the button is drawn as it is hovered.
-    ASSERT_TRUE(x.MoveTo(floating, PickerControlRect(IDC_PICK).center()));
-    const QImage atRest = SettledFloating();
-    ASSERT_FALSE(atRest.isNull()) << "the floating window does not settle";
+    const QImage hint = Swatch();
     const QImage statusBefore = status();
 
     ASSERT_TRUE(ClickPick());
     EXPECT_TRUE(WaitUntil([&] { return status() != statusBefore; }))
         << "the status area did not change";
-    EXPECT_TRUE(WaitUntil([&] { return Floating() == atRest; }))
-        << "the pick button stayed latched";
+    EXPECT_TRUE(WaitUntil([&] { return !PickLatched(); })) << "the pick button stayed latched";
+    EXPECT_TRUE(Swatch() == hint) << "the swatch changed";
     EXPECT_EQ(Slot(1), kRed);
 }
 

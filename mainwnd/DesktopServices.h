@@ -1,10 +1,15 @@
 // The real services of this desktop, as the program runs with them. Built after the Qt
 // application object, since the X11 ones share Qt's connection, and destroyed after the windows
-// that use them.
+// that use them. Picking is chosen here once, by the session: the X11 grab, or in a Wayland
+// session the desktop portal's picker; no window knows which it has.
 #pragma once
+
+#include <memory>
 
 #include "mainwnd/AppServices.h"
 #include "platform/DesktopLauncher.h"
+#include "platform/DesktopSession.h"
+#include "platform/PortalPicker.h"
 #include "platform/QtClipboard.h"
 #include "platform/QtTrayIcon.h"
 #include "platform/X11InputGrab.h"
@@ -13,15 +18,22 @@
 #include "shell/Shortcuts.h"
 
 struct SDesktopServices {
+    explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)
+        : grab(picking == PickingBackend::Portal
+                   ? std::unique_ptr<IInputGrab>(std::make_unique<CPortalPicker>())
+                   : std::make_unique<X11InputGrab>()) {}
+
     CQtClipboard clipboard;
+    // Also where the portal picks: the floating window's own pixels and the pointer over it are
+    // still X11's.
     X11Screen screen;
-    X11InputGrab grab;
+    std::unique_ptr<IInputGrab> grab;
     CSettingsStore settings;
     CShortcuts shortcuts;  // for the program file that is running
     CDesktopLauncher launcher;
     CQtTrayIcon tray;
 
     SAppServices Services() {
-        return {clipboard, screen, grab, settings, shortcuts, launcher, tray};
+        return {clipboard, screen, *grab, settings, shortcuts, launcher, tray};
     }
 };

@@ -18,6 +18,7 @@
 #include "platform/QtClipboard.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
+#include "res/Strings.h"
 
 CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
     : CMessageWindow<QDialog>(parent),
@@ -182,6 +183,9 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
+            return 0;
+        case WM_PICK_REFUSED:
+            SetStatusText(res::LoadString(static_cast<int>(wParam)).toStdString());
             return 0;
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);

@@ -9,6 +9,7 @@
 #include "about/VersionBlock.h"
 #include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
+#include "platform/DesktopSession.h"
 #include "platform/Display.h"
 #include "platform/LocalSingleInstance.h"
 #include "platform/Menu.h"
@@ -29,8 +30,10 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     QCommandLineParser parser;
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
+    const QCommandLineOption diagnose(QStringLiteral("diagnose"));
     parser.addOption(help);
     parser.addOption(version);
+    parser.addOption(diagnose);
     const QByteArray usage = res::LoadString(IDS_USAGE).toUtf8();
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         const QString why = parser.errorText().isEmpty()
@@ -46,6 +49,11 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     }
     if (parser.isSet(version)) {
         std::printf("%s\n", VersionLine(CVersionBlock()).c_str());
+        return 0;
+    }
+    if (parser.isSet(diagnose)) {
+        // What a start in this environment would choose; nothing is connected to.
+        std::fputs(DescribeSession(ChooseSession(SSessionEnv::FromProcess())).c_str(), stdout);
         return 0;
     }
     return std::nullopt;
@@ -91,9 +99,13 @@ void CTintpostApp::Run() {
 
 int CTintpostApp::Main(int argc, char** argv) {
     if (const std::optional<int> status = HandleCommandLine(argc, argv)) return *status;
+    // Before anything of Qt's: in a Wayland session the program runs through XWayland.
+    const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
+    ApplyQtPlatform(session);
     const std::string problem = CheckDisplay();
     if (!problem.empty()) {
-        std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session.\n", problem.c_str());
+        std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session%s.\n", problem.c_str(),
+                     session.wayland ? " or XWayland" : "");
         return 1;
     }
     // Before anything of our own is made: a start while the program runs on this display hands
@@ -115,7 +127,7 @@ int CTintpostApp::Main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SDesktopServices desktop;
+    SDesktopServices desktop(session.picking);
     CTintpostApp tintpost(desktop.Services());
     // Without the name (no private runtime folder) the program still runs; later starts then
     // run as instances of their own.

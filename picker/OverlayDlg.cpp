@@ -11,11 +11,16 @@ COverlayDlg::~COverlayDlg() {
 bool COverlayDlg::Show() {
     m_bPointerMoved = true;
     m_ptPointer = m_pScreen->CursorPos();
+    m_picked.reset();
     return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
                            [this](QPoint p) {
                                m_bPointerMoved = true;
                                m_ptPointer = p;
                                if (m_onMotion) m_onMotion();
+                           },
+                           [this](QRgb colour) { OnColourPicked(colour); },
+                           [this](PickFailure why) {
+                               if (m_onAbandoned) m_onAbandoned(why);
                            }});
 }
 
@@ -32,6 +37,13 @@ void COverlayDlg::Hide() {
 void COverlayDlg::OnLButtonDown() {
     // The target stops picking inside this call and normally hides us already.
     SendMessage(m_target.data(), WM_PICK_END, 0, 0);
+    Hide();
+}
+
+void COverlayDlg::OnColourPicked(QRgb colour) {
+    m_picked = colour;
+    SendMessage(m_target.data(), WM_PICK_END, 0, 0);
+    m_picked.reset();  // without a target it is not taken
     Hide();
 }
 

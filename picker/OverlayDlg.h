@@ -1,11 +1,14 @@
 // The full-screen overlay used while picking: it takes every click and key press on the screen.
 // A left press anywhere ends picking; a key press nudges the pointer, one pixel per arrow, so the
-// user can aim at a single pixel.
+// user can aim at a single pixel. Where the grab picks by itself (the desktop's own picker), its
+// colour ends picking the same way, and a pick it abandons is handed on as such.
 #pragma once
 
 #include <QObject>
 #include <QPointer>
 #include <functional>
+#include <optional>
+#include <utility>
 
 #include "platform/Screen.h"
 
@@ -32,9 +35,20 @@ public:
     bool ReportsPointerMotion() const { return m_pGrab->ReportsPointerMotion(); }
     void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
 
+    bool PicksColour() const { return m_pGrab->PicksColour(); }
+    PickFailure Refusal() const { return m_pGrab->Refusal(); }
+    // The colour the grab picked, once, at the end of picking that it sent; none where the
+    // screen's pixel is to be read.
+    std::optional<QRgb> TakePickedColour() { return std::exchange(m_picked, std::nullopt); }
+    // Told when the grab ends picking without a colour.
+    void SetAbandonHandler(std::function<void(PickFailure)> handler) {
+        m_onAbandoned = std::move(handler);
+    }
+
 private:
     void OnLButtonDown();
     void OnKeyDown(GrabKey key);
+    void OnColourPicked(QRgb colour);
 
     IInputGrab* m_pGrab;
     IScreen* m_pScreen;
@@ -42,4 +56,6 @@ private:
     bool m_bPointerMoved = true;
     QPoint m_ptPointer;
     std::function<void()> m_onMotion;
+    std::optional<QRgb> m_picked;
+    std::function<void(PickFailure)> m_onAbandoned;
 };

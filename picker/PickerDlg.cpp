@@ -8,6 +8,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <algorithm>
+#include <optional>
 
 #include "controls/FlatToggleButton.h"
 #include "picker/OverlayDlg.h"
@@ -90,6 +91,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settin
         }
         OnTimer(kMagnifierTimerId);
     });
+    m_pOverlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
 }
 
 CPickerDlg::~CPickerDlg() {
@@ -165,22 +167,45 @@ LRESULT CPickerDlg::OnPickSwitch() {
     // Without the screen's input, clicks would go to other programs: stay idle and show it.
     if (!m_pOverlay->Show()) {
         m_btnPick->SetLatched(0);
+        ReportFailure(m_pOverlay->Refusal());
         return 0;
     }
     m_bPicking = true;
+    // Where the desktop picks, nothing here can follow the pointer: the window stays as it is
+    // until the colour comes.
+    if (m_pOverlay->PicksColour()) return 0;
     m_timer.setSingleShot(m_pOverlay->ReportsPointerMotion());
     m_timer.start(kMagnifierPeriodMs);
     m_pSwatch->ShowText();
     return 0;
 }
 
+void CPickerDlg::OnPickAbandoned(PickFailure why) {
+    if (!m_bPicking) return;
+    m_bPicking = false;
+    m_timer.stop();
+    m_btnPick->SetLatched(0);
+    ReportFailure(why);
+}
+
+void CPickerDlg::ReportFailure(PickFailure why) {
+    // A busy grab, a cancel or a failed answer leave everything as it was; a missing picker is
+    // something the user can only learn from us.
+    if (why == PickFailure::NoPicker)
+        SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+}
+
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
-    // The screen may have changed under a still pointer since the last tick read it: what is
-    // picked is the pixel under the pointer now, at the cost of one pixel per pick.
-    const QPoint p = m_screen.CursorPos();
-    if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
-        TakeColor(PackedFromRgb(m_pixel.pixel(0, 0)));
+    if (const std::optional<QRgb> picked = m_pOverlay->TakePickedColour()) {
+        TakeColor(PackedFromRgb(*picked));
+    } else {
+        // The screen may have changed under a still pointer since the last tick read it: what
+        // is picked is the pixel under the pointer now, at the cost of one pixel per pick.
+        const QPoint p = m_screen.CursorPos();
+        if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
+            TakeColor(PackedFromRgb(m_pixel.pixel(0, 0)));
+    }
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();

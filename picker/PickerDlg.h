@@ -1,7 +1,8 @@
 // The floating picker window: a tiny always-on-top window with the swatch and the pick button.
 // While picking, a 10 ms tick follows the pointer, shows the pixels around it enlarged four
 // times and the colour under it on the pick button; a left press anywhere ends picking, shows
-// the colour's components and hands the colour to the main window (WM_PICKED_COLOR).
+// the colour's components and hands the colour to the main window (WM_PICKED_COLOR). Where the
+// desktop picks by itself, its colour ends picking in the same way.
 #pragma once
 
 #include <QDialog>
@@ -64,6 +65,8 @@ private:
     void OnInitDialog();
     LRESULT OnPickSwitch();
     LRESULT OnPickEnd();
+    void OnPickAbandoned(PickFailure why);
+    void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
 

@@ -22,6 +22,9 @@ inline constexpr unsigned WM_PICK_SWITCH = WM_USER + 1006;      // 2030
 inline constexpr unsigned WM_PICK_END = WM_USER + 1007;         // 2031
 inline constexpr unsigned WM_TOGGLE_MAIN = WM_USER + 1008;      // 2032
 inline constexpr unsigned WM_SHOW_COPY_MENU = WM_USER + 1009;   // 2033
+// Floating picker window → main window: picking could not start or ended for a reason the user
+// must be told; wParam is the string id of the status text.
+inline constexpr unsigned WM_PICK_REFUSED = WM_USER + 1010;  // 2034
 
 // Standard messages that are posted or sent between our own windows.
 inline constexpr unsigned WM_SIZE = 0x0005;

@@ -31,12 +31,14 @@ constexpr StringEntry kStrings[] = {
     {IDS_OPTIONS_CAPTION,   "参数设置"},
     {IDS_SHEET_OK,          "确定"},
     {IDS_SHEET_CANCEL,      "取消"},
-    {IDS_USAGE,             "Usage: tintpost [--help | --version]\n"
+    {IDS_USAGE,             "Usage: tintpost [--help | --version | --diagnose]\n"
                             "Keeps the HTML colour values copied anywhere in eight slots, picks\n"
                             "colours from the screen, and puts them back on the clipboard.\n"
                             "\n"
                             "  -h, --help   print this help and exit\n"
-                            "  --version    print the version line and exit\n"},
+                            "  --version    print the version line and exit\n"
+                            "  --diagnose   print the session and the clipboard and picking\n"
+                            "               back-ends this environment gives, and exit\n"},
     {IDS_LINK_ERROR_PREFIX,  "Can't open link:\n\n"},
     {IDS_LINK_ERROR_0,       "The operating system is out\nof memory or resources."},
     {IDS_LINK_ERROR_2,       "The specified file was not found."},
@@ -60,6 +62,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_MENU_COPY,         "复制色值(&C)"},
     {IDS_MENU_PICKER,       "取色器"},
     {IDS_TIP_TRAY,          "双击显示主窗口"},
+    {IDS_NO_PICK_PORTAL,    "无法取色：桌面没有提供取色服务（xdg-desktop-portal）"},
 };
 // clang-format on
 

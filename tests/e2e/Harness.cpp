@@ -359,6 +359,8 @@ XServer::XServer() {
     m_display = ":" + number;
 }
 
+XServer::XServer(std::string display) : m_display(std::move(display)) {}
+
 XServer::~XServer() {
     // Clients first, newest first, then the server under them.
     while (!m_clients.empty()) m_clients.pop_back();
@@ -447,6 +449,13 @@ bool XServer::StartSessionBus() {
     }
     m_busAddress = "unix:path=" + socket.string();
     return true;
+}
+
+bool XServer::BusHasName(const std::string& name) const {
+    return RunClient({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
+                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                      "string:" + name})
+               .out.find("boolean true") != std::string::npos;
 }
 
 void XServer::StopClient(ChildProcess*& client) {
@@ -748,6 +757,169 @@ bool XServer::WindowShown(const std::string& nameRegex) const {
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The user sway and the native clients run as: nobody, who owns nothing the test needs.
+constexpr uid_t kSessionUid = 65534;
+constexpr gid_t kSessionGid = 65534;
+
+}  // namespace
+
+WaylandSession::WaylandSession() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tintpost-wayland-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_runtime = pattern;
+    const std::filesystem::path ready = m_runtime / "ready";
+    // The compositor's environment reaches its exec'd commands: once XWayland's display is
+    // named, it says so, and a rename makes the line whole when the test reads it.
+    std::ofstream(m_runtime / "config")
+        << "xwayland enable\n"
+        << "exec sh -c 'printf \"%s %s\\n\" \"$DISPLAY\" \"$WAYLAND_DISPLAY\" > "
+        << (m_runtime / "ready.new").string() << " && mv " << (m_runtime / "ready.new").string()
+        << " " << ready.string() << "'\n";
+    for (const auto& entry : std::filesystem::directory_iterator(m_runtime))
+        chown(entry.path().c_str(), kSessionUid, kSessionGid);
+    chown(m_runtime.c_str(), kSessionUid, kSessionGid);
+    chmod(m_runtime.c_str(), 0700);
+
+    Env env = NativeEnv();
+    env.erase("WAYLAND_DISPLAY");
+    env["WLR_BACKENDS"] = "headless";
+    env["WLR_LIBINPUT_NO_DEVICES"] = "1";
+    env["WLR_RENDERER"] = "pixman";
+    ChildProcess::Io io;
+    io.stderrFile = m_runtime / "sway.log";
+    m_sway = std::make_unique<ChildProcess>(
+        AsUser({"sway", "--config", (m_runtime / "config").string()}), env, io);
+    std::string line;
+    WaitUntil(
+        [&] {
+            line = ReadFile(ready);
+            return !line.empty() || !m_sway->Running();
+        },
+        15s, 50ms);
+    std::stringstream words(line);
+    words >> m_xDisplay >> m_waylandDisplay;
+    // XWayland starts at its first client; this one lets root in.
+    const bool admitted =
+        !m_xDisplay.empty() && WaitUntil(
+                                   [&] {
+                                       return RunNative({"xhost", "+si:localuser:root"}).Ok();
+                                   },
+                                   15s, 200ms);
+    if (!admitted || m_waylandDisplay.empty() || !m_sway->Running()) {
+        const std::string log = ReadFile(m_runtime / "sway.log");
+        m_sway.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(m_runtime, ec);
+        throw std::runtime_error("sway with XWayland did not start: " + log);
+    }
+}
+
+WaylandSession::~WaylandSession() {
+    m_copy.reset();
+    m_sway.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(m_runtime, ec);
+}
+
+std::string WaylandSession::WaylandSocket() const {
+    return (m_runtime / m_waylandDisplay).string();
+}
+
+std::vector<std::string> WaylandSession::AsUser(const std::vector<std::string>& argv) const {
+    std::vector<std::string> all{"setpriv", "--reuid=" + std::to_string(kSessionUid),
+                                 "--regid=" + std::to_string(kSessionGid), "--clear-groups"};
+    all.insert(all.end(), argv.begin(), argv.end());
+    return all;
+}
+
+Env WaylandSession::NativeEnv() const {
+    const char* path = std::getenv("PATH");
+    Env env{{"PATH", path ? path : "/usr/local/bin:/usr/bin:/bin"},
+            {"HOME", m_runtime.string()},
+            {"XDG_RUNTIME_DIR", m_runtime.string()},
+            {"LANG", "C.UTF-8"}};
+    if (!m_waylandDisplay.empty()) env["WAYLAND_DISPLAY"] = m_waylandDisplay;
+    if (!m_xDisplay.empty()) env["DISPLAY"] = m_xDisplay;
+    return env;
+}
+
+RunResult WaylandSession::RunNative(const std::vector<std::string>& argv,
+                                    std::chrono::milliseconds timeout) const {
+    return RunCommand(AsUser(argv), NativeEnv(), {}, timeout);
+}
+
+bool WaylandSession::Copy(const std::string& text) {
+    m_copy.reset();
+    ChildProcess::Io io;
+    io.stderrFile = m_runtime / "wl-copy.log";
+    m_copy = std::make_unique<ChildProcess>(AsUser({"wl-copy", "--foreground", "--", text}),
+                                            NativeEnv(), io);
+    return WaitUntil([&] { return Paste() == text || !m_copy->Running(); }, 10s) &&
+           m_copy->Running();
+}
+
+std::optional<std::string> WaylandSession::Paste() const {
+    RunResult r = RunNative({"wl-paste", "--no-newline"}, 5s);
+    if (!r.Ok()) return std::nullopt;
+    return std::move(r.out);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kBackendName = "org.freedesktop.impl.portal.desktop.tintposttest";
+constexpr const char* kTestDesktop = "tintposttest";
+
+}  // namespace
+
+DesktopPortal::DesktopPortal(XServer& x) : m_dir(x.Home().Root() / "portal") {
+    std::filesystem::create_directories(m_dir / "portals");
+    // The frontend offers the screenshot portal only where one back-end also serves Access.
+    std::ofstream(m_dir / "portals" / "tintposttest.portal")
+        << "[portal]\nDBusName=" << kBackendName
+        << "\nInterfaces=org.freedesktop.impl.portal.Screenshot;"
+           "org.freedesktop.impl.portal.Access;\nUseIn="
+        << kTestDesktop << "\n";
+    Answer("cancel");
+    ChildProcess& backend = x.StartClient({TINTPOST_SCREENSHOT_BACKEND, kBackendName,
+                                           (m_dir / "answer").string(), (m_dir / "calls").string()},
+                                          "screenshot-backend");
+    if (!WaitUntil([&] { return x.BusHasName(kBackendName) || !backend.Running(); }, 10s) ||
+        !backend.Running()) {
+        throw std::runtime_error("the screenshot back-end did not take its name");
+    }
+    ChildProcess& frontend = x.StartClient(
+        {"env", "XDG_DESKTOP_PORTAL_DIR=" + (m_dir / "portals").string(),
+         std::string("XDG_CURRENT_DESKTOP=") + kTestDesktop, "/usr/libexec/xdg-desktop-portal"},
+        "xdg-desktop-portal");
+    if (!WaitUntil(
+            [&] { return x.BusHasName("org.freedesktop.portal.Desktop") || !frontend.Running(); },
+            10s) ||
+        !frontend.Running()) {
+        throw std::runtime_error("xdg-desktop-portal did not take its name");
+    }
+}
+
+void DesktopPortal::Answer(const std::string& answer) {
+    std::ofstream(m_dir / "answer.new") << answer << "\n";
+    std::filesystem::rename(m_dir / "answer.new", m_dir / "answer");
+}
+
+int DesktopPortal::PickColorCalls() const {
+    std::stringstream lines(ReadFile(m_dir / "calls"));
+    std::string line;
+    int calls = 0;
+    while (std::getline(lines, line))
+        calls += line == "org.freedesktop.impl.portal.Screenshot.PickColor";
+    return calls;
+}
+
+// ---------------------------------------------------------------------------------------------
+
 MapRecorder::MapRecorder(const XServer& x)
     : m_connection(xcb_connect(x.Display().c_str(), nullptr)) {
     const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
@@ -828,6 +1000,19 @@ QRect Program::ControlRect(int id) const {
 
 bool Program::ClickControl(int id) const {
     return m_x.Click(m_window, ControlRect(id).center());
+}
+
+WindowId Program::WaitForFloatingWindow(std::chrono::milliseconds timeout) const {
+    WindowId floating = 0;
+    WaitUntil(
+        [&] {
+            for (WindowId id : m_x.ShownWindows("tintpost")) {
+                if (id != m_window) floating = id;
+            }
+            return floating != 0;
+        },
+        timeout);
+    return floating;
 }
 
 std::string Program::Stderr() const {

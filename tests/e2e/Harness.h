@@ -102,6 +102,9 @@ private:
 class XServer {
 public:
     XServer();
+    // An X server that runs already, such as a Wayland session's XWayland: nothing is started
+    // but the clients.
+    explicit XServer(std::string display);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -136,6 +139,8 @@ public:
     // clients started afterwards get its address. Run here rather than by dbus-run-session,
     // whose daemon leaves the process group and would outlive a killed test.
     bool StartSessionBus();
+    // Whether a name has an owner on the test's session bus.
+    bool BusHasName(const std::string& name) const;
 
     // Replaces the CLIPBOARD selection by bytes offered as mime type (text when empty) and
     // waits until the new owner holds it. The xclip that serves it is stopped by the next call.
@@ -205,6 +210,61 @@ private:
     int m_logCount = 0;
 };
 
+// A real Wayland compositor, headless: sway with XWayland, its X display and its Wayland socket.
+// sway refuses to run as root, so it runs as an unprivileged user with a runtime folder of that
+// user's; its XWayland is told to admit root too, so that the test and the program it starts
+// connect as X11 clients. Native Wayland clients (wl-copy, wl-paste) run as the same user.
+class WaylandSession {
+public:
+    // Throws when sway or its XWayland does not come up.
+    WaylandSession();
+    ~WaylandSession();
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    const std::string& XDisplay() const { return m_xDisplay; }
+    // The compositor's socket as a full path, for the program's WAYLAND_DISPLAY.
+    std::string WaylandSocket() const;
+
+    // A native client, run as the compositor's user on its Wayland display.
+    RunResult RunNative(const std::vector<std::string>& argv,
+                        std::chrono::milliseconds timeout = 10s) const;
+    // Puts text on the Wayland clipboard with wl-copy, which serves it until the next call or
+    // the session's end; true once wl-paste reads it back.
+    bool Copy(const std::string& text);
+    // The Wayland clipboard's text (wl-paste), or nothing when it holds none.
+    std::optional<std::string> Paste() const;
+
+private:
+    std::vector<std::string> AsUser(const std::vector<std::string>& argv) const;
+    Env NativeEnv() const;
+
+    std::filesystem::path m_runtime;
+    std::unique_ptr<ChildProcess> m_sway;
+    std::unique_ptr<ChildProcess> m_copy;
+    std::string m_xDisplay;
+    std::string m_waylandDisplay;
+};
+
+// The desktop portal's real frontend (xdg-desktop-portal) on the test's session bus, in front of
+// a screenshot back-end of the test's own that answers every PickColor as the test says. The
+// frontend finds the back-end through a portal file in a folder of the test's, named by
+// XDG_DESKTOP_PORTAL_DIR, and chooses it for the desktop named in XDG_CURRENT_DESKTOP. Both
+// processes are clients of x and stop with it.
+class DesktopPortal {
+public:
+    // x must have its session bus; throws when the portal does not come up.
+    explicit DesktopPortal(XServer& x);
+
+    // What the next picks answer: a colour "#rrggbb", or "cancel".
+    void Answer(const std::string& answer);
+    // How many PickColor calls the back-end has had.
+    int PickColorCalls() const;
+
+private:
+    std::filesystem::path m_dir;
+};
+
 // Records every top-level window that is mapped from its making on, for windows that no window
 // manager reparents (a test without one).
 class MapRecorder {
@@ -250,6 +310,9 @@ public:
     // Where control id of the main window lies in a screenshot of the window.
     QRect ControlRect(int id) const;
     bool ClickControl(int id) const;
+    // The floating picker window, the program's other visible top-level window, once it is
+    // shown; 0 when it is not shown in time.
+    WindowId WaitForFloatingWindow(std::chrono::milliseconds timeout = 5s) const;
 
     bool Running() { return m_process->Running(); }
     pid_t Pid() const { return m_process->Pid(); }

@@ -116,16 +116,8 @@ protected:
 
     // The floating window is the program's other visible top-level window.
     void FindFloatingWindow() {
-        ASSERT_TRUE(WaitUntil([&] {
-            const RunResult r =
-                x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "tintpost"});
-            std::stringstream ids(r.out);
-            WindowId id = 0;
-            while (ids >> id) {
-                if (id != program->Window()) floating = id;
-            }
-            return floating != 0;
-        })) << "no floating window is shown";
+        floating = program->WaitForFloatingWindow();
+        ASSERT_NE(floating, 0u) << "no floating window is shown";
         // Measured with the same template routine; a window of that size shows the controls
         // are where the test will click.
         ASSERT_TRUE(WaitUntil([&] { return Geometry(floating).size() == PickerWindowSize(); }))
@@ -313,6 +305,21 @@ TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
     ASSERT_TRUE(XdoTool({"click", "1"}));
     ExpectPicked(kRootColour, kRootColour);
     EXPECT_EQ(Slot(2), copied);
+}
+
+// The desktop portal's picker answers only in a Wayland session: on X11 the grab picks, even
+// with a portal on the bus that would answer with another colour.
+TEST_F(PickerTest, UnderX11APickNeverAsksTheDesktopPortal) {
+    ASSERT_TRUE(x.StartSessionBus());
+    DesktopPortal portal(x);
+    portal.Answer("#3C8A2E");
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(kOnTheRoot, kRootColour));
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(kRootColour, kRootColour);
+    EXPECT_EQ(portal.PickColorCalls(), 0);
 }
 
 TEST_F(PickerTest, ThePositionSurvivesARestart) {

@@ -46,6 +46,8 @@ public:
     IDirectPainter* direct = nullptr;
 };
 
+// The X11 grab, or with picksColour the desktop portal's picker: it then answers a pick with
+// the colour, or abandons it, as the test says.
 class FakeGrab : public IInputGrab {
 public:
     bool Begin(InputGrabHandlers h) override {
@@ -60,6 +62,22 @@ public:
         handlers = {};
     }
     bool IsActive() const override { return active; }
+    bool PicksColour() const override { return picksColour; }
+    PickFailure Refusal() const override { return refusal; }
+
+    // The desktop's picker answers; the grab has ended before the handler runs.
+    void Picked(QRgb colour) {
+        ASSERT_TRUE(active);
+        const auto f = handlers.onColourPicked;
+        End();
+        f(colour);
+    }
+    void Abandon(PickFailure why) {
+        ASSERT_TRUE(active);
+        const auto f = handlers.onAbandoned;
+        End();
+        f(why);
+    }
 
     void LeftPress() {
         ASSERT_TRUE(active);
@@ -72,6 +90,8 @@ public:
     }
 
     bool refuse = false;
+    bool picksColour = false;
+    PickFailure refusal = PickFailure::Busy;
     bool active = false;
     int begins = 0;
     InputGrabHandlers handlers;

@@ -41,6 +41,13 @@ TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
     EXPECT_TRUE(Text(IDC_STATUS).startsWith(QString::fromUtf8("初始化完成")));
 }
 
+TEST_F(MainWindow, APickThatCannotBeMadeIsExplainedInTheStatusArea) {
+    SendMessage(dlg, WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+    EXPECT_EQ(Text(IDC_STATUS),
+              QString::fromUtf8("无法取色：桌面没有提供取色服务（xdg-desktop-portal）"));
+    EXPECT_EQ(Slot(1), "#FF0000");
+}
+
 // The whole way of a pick, with the screen and the grab that the application object was given:
 // the toggle shows the floating window, its pick button starts picking, a click ends it.
 TEST_F(MainWindow, APickFromTheGivenScreenReachesTheSlotsAndTheClipboard) {

@@ -230,6 +230,73 @@ TEST_F(Picker, ARefusedGrabLeavesTheButtonUpAndTheWindowIdle) {
     EXPECT_TRUE(dlg->IsPicking());
 }
 
+// Where the desktop picks (the portal), nothing here reads the screen: its colour ends the pick
+// as a click does, and the readout shows it afterwards.
+TEST_F(Picker, AColourFromTheDesktopsPickerEndsThePickAsAClickDoes) {
+    grab.picksColour = true;
+    StartPicking();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(screen.reads, 0) << "no magnifier tick where the screen can't be read";
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Text);
+
+    grab.Picked(qRgb(0x12, 0xAB, 0x56));
+    EXPECT_EQ(screen.reads, 0);
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_EQ(button->IsLatched(), 0);
+    EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
+    EXPECT_EQ(swatch->ReadoutLines(), (QStringList{"#12AB56", "R:018", "G:171", "B:086"}));
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].msg, WM_PICKED_COLOR);
+    EXPECT_EQ(main.received[0].wParam, 0x56AB12u);
+}
+
+// A pick the desktop's picker abandons, or one that can't start, leaves the window as it was
+// with the button up; only a missing picker is told to the main window, for its status area.
+TEST_F(Picker, AnAbandonedOrRefusedPickChangesNothingAndOnlyAMissingPickerIsTold) {
+    const struct {
+        const char* name;
+        bool refused;  // at the start, else abandoned on the way
+        PickFailure why;
+        bool told;
+    } cases[] = {
+        {"cancelled", false, PickFailure::Cancelled, false},
+        {"failed", false, PickFailure::Failed, false},
+        {"picker gone on the way", false, PickFailure::NoPicker, true},
+        {"no picker at the start", true, PickFailure::NoPicker, true},
+        {"grab busy", true, PickFailure::Busy, false},
+    };
+    grab.picksColour = true;
+    StartPicking();
+    grab.Picked(qRgb(0x10, 0x20, 0x30));  // an earlier pick, whose readout stays
+    main.received.clear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        grab.refuse = c.refused;
+        grab.refusal = c.why;
+        ClickPick();
+        if (!c.refused) {
+            ASSERT_TRUE(dlg->IsPicking());
+            grab.Abandon(c.why);
+        }
+        EXPECT_FALSE(dlg->IsPicking());
+        EXPECT_FALSE(grab.active);
+        EXPECT_EQ(button->IsLatched(), 0);
+        EXPECT_EQ(swatch->ReadoutLines().value(0), "#102030");
+        EXPECT_EQ(dlg->LastColor(), 0x302010u);
+        if (c.told) {
+            ASSERT_EQ(main.received.size(), 1u);
+            EXPECT_EQ(main.received[0].msg, WM_PICK_REFUSED);
+            EXPECT_EQ(main.received[0].wParam, WPARAM(IDS_NO_PICK_PORTAL));
+        } else {
+            EXPECT_TRUE(main.received.empty());
+        }
+        main.received.clear();
+    }
+    grab.refuse = false;
+    StartPicking();  // the next click picks again
+}
+
 TEST_F(Picker, EveryKeySetsThePointerAndArrowsMoveItOnePixel) {
     const std::pair<GrabKey, QPoint> cases[] = {
         {GrabKey::Left, {49, 50}}, {GrabKey::Up, {50, 49}},    {GrabKey::Right, {51, 50}},

@@ -1,0 +1,57 @@
+#include "platform/DesktopSession.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? std::string(v) : std::string();
+}
+
+bool StartsWith(std::string_view s, std::string_view prefix) {
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+SSessionEnv SSessionEnv::FromProcess() {
+    return {Env("WAYLAND_DISPLAY"), Env("XDG_SESSION_TYPE"), Env("QT_QPA_PLATFORM")};
+}
+
+SSessionChoice ChooseSession(const SSessionEnv& env) {
+    SSessionChoice choice;
+    choice.wayland = !env.waylandDisplay.empty() || env.sessionType == "wayland";
+    choice.qpaPlatform = env.qpaPlatform;
+    if (choice.wayland && (env.qpaPlatform.empty() || StartsWith(env.qpaPlatform, "wayland"))) {
+        choice.qpaPlatform = "xcb";
+        choice.forcedXcb = true;
+    }
+    choice.picking = choice.wayland ? PickingBackend::Portal : PickingBackend::X11Grab;
+    return choice;
+}
+
+void ApplyQtPlatform(const SSessionChoice& choice) {
+    if (choice.forcedXcb) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.qpaPlatform));
+}
+
+std::string DescribeSession(const SSessionChoice& choice) {
+    const std::string& platform = choice.qpaPlatform;
+    const bool xcb = platform.empty() || StartsWith(platform, "xcb");
+    std::string out = std::string("session: ") + (choice.wayland ? "Wayland" : "X11") + "\n";
+    out += "qt platform: " + (platform.empty() ? std::string("xcb (Qt's choice)") : platform) +
+           (choice.forcedXcb ? " (forced: the X11 services run through XWayland)" : "") + "\n";
+    if (!xcb)
+        out += "clipboard: Qt's " + platform + " clipboard\n";
+    else if (choice.wayland)
+        out += "clipboard: X11 selections through XWayland\n";
+    else
+        out += "clipboard: X11 selections\n";
+    out += choice.picking == PickingBackend::Portal
+               ? "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"
+               : "picking: X11 pointer and keyboard grab\n";
+    return out;
+}

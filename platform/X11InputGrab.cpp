@@ -207,7 +207,9 @@ GrabKey X11InputGrab::Impl::KeyOf(xcb_keycode_t code) {
 void X11InputGrab::Impl::OnReadable() {
     // Each handler may end the grab, or even picking and the window with it; what is left of the
     // batch is still read, so that no event stays queued unannounced.
-    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+    // One read of the socket; what comes after it is announced again.
+    for (xcb_generic_event_t* event = xcb_poll_for_event(m_connection); event;
+         event = xcb_poll_for_queued_event(m_connection)) {
         Handle(event);
         std::free(event);
     }

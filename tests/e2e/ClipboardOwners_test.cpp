@@ -303,6 +303,37 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
          ASSERT_TRUE(t.X().Key(t.Prog().Window(), "shift+Insert"));
          ASSERT_TRUE(t.X().Click(t.Prog().Window(), hex, 2));
      }},
+    {"a paste into the colour dialog's HTML field from a silent owner",
+     [](WindowNeverWaits& t) {
+         // A double click on slot 1 opens the dialog; its first click copies the slot, so the
+         // silent owner comes after it.
+         const QPoint slot = t.Prog().ControlRect(ColorId(1)).center();
+         ASSERT_TRUE(
+             t.X()
+                 .RunClient({"xdotool", "mousemove", "--window", std::to_string(t.Prog().Window()),
+                             std::to_string(slot.x()), std::to_string(slot.y()), "click",
+                             "--repeat", "2", "--delay", "80", "1"})
+                 .Ok());
+         const WindowId dialog = t.X().WaitForWindow("^Select Colou?r$");
+         ASSERT_NE(dialog, 0u) << "no colour dialog";
+         StartSilentOwner(t.X(), false);
+         // The field's mnemonic reaches it; then both paste keys, and the menu key, whose menu
+         // Qt enables by reading the clipboard.
+         for (const char* key : {"alt+h", "shift+Insert", "ctrl+v", "Menu"})
+             ASSERT_TRUE(t.X().Key(dialog, key)) << key;
+         ASSERT_TRUE(WaitUntil([&] { return !t.X().MenuWindows().empty(); })) << "no menu";
+         ASSERT_TRUE(t.X().Key(dialog, "Escape"));
+         ASSERT_TRUE(WaitUntil([&] { return t.X().MenuWindows().empty(); })) << "the menu stays";
+         // The Escape that closes the menu may close the dialog too; else the next one does.
+         EXPECT_TRUE(WaitUntil(
+             [&] {
+                 if (t.X().FindWindows("^Select Colou?r$").empty()) return true;
+                 t.X().Key(dialog, "Escape");
+                 return false;
+             },
+             10s, 300ms))
+             << "the dialog is still open";
+     }},
     {"a burst of 10 000 changes",
      [](WindowNeverWaits& t) {
          ChildProcess& burst = t.X().StartClient(
@@ -338,12 +369,13 @@ TEST_P(WindowNeverWaits, WhateverTheOwnerDoes) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const kNames[] = {"Silent", "SameMillisecondThenSilent", "PasteFromSilent",
-                                         "Burst", "FiftyMegabytes"};
+    static const char* const kNames[] = {"Silent",          "SameMillisecondThenSilent",
+                                         "PasteFromSilent", "ColourDialogPasteFromSilent",
+                                         "Burst",           "FiftyMegabytes"};
     return kNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 5), CaseName);
+INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 6), CaseName);
 
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
     const auto before = SlotColours();

@@ -377,6 +377,38 @@ std::string CaseName(const ::testing::TestParamInfo<int>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 6), CaseName);
 
+// The server closes the reader's own connection (xkill on its window); the reader opens another
+// and goes on taking colours in, the one copied while it had none among them: the program was
+// stopped meanwhile, so nothing could tell it of that change but the reconnection.
+TEST_F(ClipboardOwnersTest, TheReaderReconnectsAndMissesNoChange) {
+    struct Case {
+        const char* what;
+        bool copiedWhileDown;
+        std::string colour;
+        QRgb rgb;
+    };
+    const Case cases[] = {
+        {"copied after the reconnection", false, "#13579B", qRgb(0x13, 0x57, 0x9b)},
+        {"copied while the connection was down", true, "#2A4C6E", qRgb(0x2a, 0x4c, 0x6e)},
+    };
+    for (const Case& c : cases) {
+        // Not mapped, so not among the visible windows.
+        const RunResult found =
+            m_x.RunClient({"xdotool", "search", "--name", "^Tintpost clipboard reader$"});
+        ASSERT_TRUE(found.Ok()) << c.what << ": no reader window";
+        const std::string reader = found.out.substr(0, found.out.find('\n'));
+        if (c.copiedWhileDown) {
+            ASSERT_EQ(kill(m_program.Pid(), SIGSTOP), 0);
+        }
+        ASSERT_TRUE(m_x.RunClient({"xkill", "-id", reader}).Ok()) << c.what;
+        ASSERT_TRUE(m_x.SetClipboard(c.colour)) << c.what;
+        if (c.copiedWhileDown) {
+            ASSERT_EQ(kill(m_program.Pid(), SIGCONT), 0);
+        }
+        EXPECT_TRUE(Slot1Becomes(c.rgb)) << c.what;
+    }
+}
+
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
     const auto before = SlotColours();
     ASSERT_TRUE(m_x.SetClipboard(kHugeText));

@@ -324,14 +324,9 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
          ASSERT_TRUE(WaitUntil([&] { return !t.X().MenuWindows().empty(); })) << "no menu";
          ASSERT_TRUE(t.X().Key(dialog, "Escape"));
          ASSERT_TRUE(WaitUntil([&] { return t.X().MenuWindows().empty(); })) << "the menu stays";
-         // The Escape that closes the menu may close the dialog too; else the next one does.
-         EXPECT_TRUE(WaitUntil(
-             [&] {
-                 if (t.X().FindWindows("^Select Colou?r$").empty()) return true;
-                 t.X().Key(dialog, "Escape");
-                 return false;
-             },
-             10s, 300ms))
+         // The dialog goes at the press, so xdotool fails to send the release.
+         t.X().Key(dialog, "Escape");
+         EXPECT_TRUE(WaitUntil([&] { return t.X().FindWindows("^Select Colou?r$").empty(); }))
              << "the dialog is still open";
      }},
     {"a burst of 10 000 changes",

@@ -9,6 +9,7 @@
 
 #include "controls/FlatToggleButton.h"
 #include "picker/PickerDlg.h"
+#include "platform/DirectPainter.h"
 #include "platform/X11Screen.h"
 #include "shell/SettingsStore.h"
 
@@ -65,6 +66,26 @@ void BM_TickStillPointer(benchmark::State& state) {
     for (auto _ : state) p.dlg.OnTimer(CPickerDlg::kMagnifierTimerId);
 }
 BENCHMARK(BM_TickStillPointer);
+
+// A new colour on the pick button's face, painted and handed to a direct painter that takes it.
+void BM_LiveCaption(benchmark::State& state) {
+    struct TakingPainter : IDirectPainter {
+        bool Put(const QWidget&, const QImage& image) override {
+            benchmark::DoNotOptimize(image.constBits());
+            return true;
+        }
+    } painter;
+    CFlatToggleButton button;
+    button.resize(64, 20);
+    button.SetLatched(1);
+    button.SetDirectPainter(&painter);
+    button.show();
+    int shade = 0;
+    for (auto _ : state)
+        button.ShowLiveCaption(QString::asprintf("#%06X", (shade += 0x10101) & 0xFFFFFF));
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_LiveCaption);
 
 // The square a swatch of the usual size reads: 12 x 12 pixels.
 void BM_X11ReadRect(benchmark::State& state) {

@@ -23,15 +23,15 @@ void DrawFrame(QPainter& p, const QRect& r, QColor topLeft, QColor bottomRight) 
 
 }  // namespace
 
-void PaintFace(QAbstractButton* button, QPainter& p, QColor fill, Frame frame, bool shifted,
-               const QPixmap& icon, QColor text, QColor shadow, QColor highlight) {
+void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QColor fill,
+               Frame frame, bool shifted, const QPixmap& icon, QColor text, QColor shadow,
+               QColor highlight) {
     const QRect item = button->rect();
     const bool disabled = !button->isEnabled();
     p.fillRect(item, fill);
     if (frame == Frame::Sunken) DrawFrame(p, item, shadow, highlight);
     if (frame == Frame::Raised) DrawFrame(p, item, highlight, shadow);
 
-    const QString caption = button->text();
     QRect captionRect = item;
     if (!icon.isNull()) {
         const QSize is = icon.deviceIndependentSize().toSize();
@@ -123,7 +123,7 @@ void CFlatButtonBase::PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot)
     const flat::Frame frame = sunken     ? flat::Frame::Sunken
                               : m_bHover ? flat::Frame::Raised
                                          : flat::Frame::None;
-    flat::PaintFace(this, p, fill, frame, sunken, hot ? m_hIconHot : m_hIconRest,
+    flat::PaintFace(this, p, Caption(), fill, frame, sunken, hot ? m_hIconHot : m_hIconRest,
                     hot ? m_crHotText : m_crNormalText, m_crShadow, m_crHighlight);
 }
 

@@ -17,8 +17,9 @@ enum class Frame { None, Raised, Sunken };
 
 // Paints a flat button's face. The frame colours are passed in because the buttons fix them
 // when they are constructed.
-void PaintFace(QAbstractButton* button, QPainter& p, QColor fill, Frame frame, bool shifted,
-               const QPixmap& icon, QColor text, QColor shadow, QColor highlight);
+void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QColor fill,
+               Frame frame, bool shifted, const QPixmap& icon, QColor text, QColor shadow,
+               QColor highlight);
 
 // Whether passing the pointer over a button may light it: never while the left button is held
 // from a press elsewhere, and never while another application is in front.
@@ -37,6 +38,8 @@ public:
     void SetTipText(const QString* text, bool activate);
 
     QSize sizeHint() const override;
+    // What the face shows as its caption.
+    virtual QString Caption() const { return text(); }
 
 protected:
     // Sunken (content moved a pixel) when pressed; else raised while the pointer is over it.

@@ -1,13 +1,10 @@
 #include "controls/HexEdit.h"
 
 #include <QContextMenuEvent>
-#include <QCoreApplication>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QValidator>
 #include <algorithm>
 
@@ -82,17 +79,12 @@ QString CHexEdit::FilterTyped(const QString& text) const {
 }
 
 void CHexEdit::Paste(QClipboard::Mode mode) {
-    if (isReadOnly()) return;
     // A character takes at most four bytes; a field without a limit takes a generous prefix.
     constexpr std::size_t kUnlimitedBytes = 1 << 20;
     const std::size_t maxBytes =
         m_nLimit > 0 ? static_cast<std::size_t>(m_nLimit) * 4 : kUnlimitedBytes;
-    m_pasteSource(mode, maxBytes, [edit = QPointer<CHexEdit>(this)](const QString& text) {
-        // As QLineEdit pastes: the text replaces the selection, unfiltered, and the limit
-        // shortens it.
-        if (!edit || edit->isReadOnly() || (text.isEmpty() && !edit->hasSelectedText())) return;
-        edit->insert(text);
-    });
+    // The text is inserted unfiltered, as QLineEdit pastes, and the limit shortens it.
+    paste::Into(this, mode, maxBytes, m_pasteSource);
 }
 
 void CHexEdit::mouseReleaseEvent(QMouseEvent* e) {
@@ -107,26 +99,13 @@ void CHexEdit::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 // QLineEdit's own menu reads the clipboard just to decide whether Paste is enabled, which waits
-// on the clipboard's owner; this one offers Paste whenever the field can take text.
+// on the clipboard's owner.
 void CHexEdit::contextMenuEvent(QContextMenuEvent* e) {
     if (!m_pasteSource) {
         QLineEdit::contextMenuEvent(e);
         return;
     }
-    const auto tr = [](const char* text) { return QCoreApplication::translate("QLineEdit", text); };
-    const bool editable = !isReadOnly();
-    QMenu menu(this);
-    menu.addAction(tr("&Undo"), this, &QLineEdit::undo)->setEnabled(editable && isUndoAvailable());
-    menu.addAction(tr("&Redo"), this, &QLineEdit::redo)->setEnabled(editable && isRedoAvailable());
-    menu.addSeparator();
-    menu.addAction(tr("Cu&t"), this, &QLineEdit::cut)->setEnabled(editable && hasSelectedText());
-    menu.addAction(tr("&Copy"), this, &QLineEdit::copy)->setEnabled(hasSelectedText());
-    menu.addAction(tr("&Paste"), this, [this] { Paste(QClipboard::Clipboard); })
-        ->setEnabled(editable);
-    menu.addAction(tr("Delete"), this, &QLineEdit::del)->setEnabled(editable && hasSelectedText());
-    menu.addSeparator();
-    menu.addAction(tr("Select All"), this, &QLineEdit::selectAll)->setEnabled(!text().isEmpty());
-    menu.exec(e->globalPos());
+    paste::ExecMenu(this, e->globalPos(), [this] { Paste(QClipboard::Clipboard); });
     e->accept();
 }
 

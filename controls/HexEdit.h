@@ -4,17 +4,13 @@
 
 #include <QClipboard>
 #include <QLineEdit>
-#include <cstddef>
-#include <functional>
+
+#include "controls/Paste.h"
 
 class CHexEdit : public QLineEdit {
     Q_OBJECT
 public:
-    // Where a paste takes its text from: asked for the clipboard or the primary selection and
-    // for at most so many bytes (one more tells a longer text), it hands the text over once it
-    // has arrived, from the event loop.
-    using PasteSource = std::function<void(QClipboard::Mode mode, std::size_t maxBytes,
-                                           std::function<void(const QString& text)> done)>;
+    using PasteSource = paste::Source;
 
     explicit CHexEdit(QWidget* parent = nullptr);
     ~CHexEdit() override;

@@ -6,9 +6,11 @@
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
 #include "controls/HexEdit.h"
+#include "controls/Paste.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/PackedColor.h"
+#include "platform/QtClipboard.h"
 #include "platform/WindowState.h"
 #include "res/Strings.h"
 
@@ -38,6 +40,8 @@ void CMainDlg::OnEditSlotColor() {
     QColorDialog dlg(ToQColor(m_slots.Current().packed));
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     dlg.setWindowModality(Qt::ApplicationModal);
+    // Its fields would read the clipboard through Qt, waiting on an owner that does not answer.
+    CPasteGuard::Install(&dlg, m_services.clipboard.PasteSource());
     if (dlg.exec() != QDialog::Accepted) return;
 
     const QColor chosen = dlg.selectedColor();

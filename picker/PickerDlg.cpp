@@ -145,6 +145,7 @@ void CPickerDlg::OnInitDialog() {
     move(PlaceOnScreen(QRect(saved, size()), areas));
     m_swatchSize = m_pSwatch->size();
     m_pSwatch->SetDirectPainter(m_screen.DirectPainter());
+    m_btnPick->SetDirectPainter(m_screen.DirectPainter());
     m_pOverlay->SetTargetWindow(this);
     m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }
@@ -209,6 +210,7 @@ LRESULT CPickerDlg::OnPickEnd() {
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
+    m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
     m_pOverlay->Hide();
     m_pSwatch->ShowReadout(m_lastColor, ColorText());
@@ -241,7 +243,7 @@ void CPickerDlg::TakeColor(colour::PackedColor color) {
     if (color == m_lastColor) return;
     m_lastColor = color;
     m_strColor = colour::ColorTextFromPacked(color);
-    m_btnPick->setText(ColorText());
+    m_btnPick->ShowLiveCaption(ColorText());
 }
 
 void CPickerDlg::paintEvent(QPaintEvent*) {

@@ -1,14 +1,11 @@
 #include "picker/PickerSwatch.h"
 
-#include <QEvent>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QWindow>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "platform/DirectPainter.h"
 #include "platform/PackedColor.h"
 
 namespace {
@@ -65,17 +62,12 @@ void CPickerSwatch::ShowMagnified(const QImage* source) {
     ComposeFrame();
     // Through Qt a frame costs a repaint and a flush of the window, several times what the
     // frame itself takes.
-    if (m_pDirect && m_pDirect->Put(*this, m_frame)) {
-        m_bBufferBehind = true;
-        WatchExposes();
-        return;
-    }
+    if (m_direct.Put(m_frame)) return;
     Repaint();
 }
 
 void CPickerSwatch::Repaint() {
-    m_bBufferBehind = false;
-    update();
+    m_direct.Repaint();
 }
 
 void CPickerSwatch::ComposeFrame() {
@@ -118,21 +110,6 @@ bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
         }
     }
     return true;
-}
-
-void CPickerSwatch::WatchExposes() {
-    QWindow* window = this->window()->windowHandle();
-    if (window == m_watched) return;
-    if (m_watched) m_watched->removeEventFilter(this);
-    m_watched = window;
-    if (window) window->installEventFilter(this);
-}
-
-bool CPickerSwatch::eventFilter(QObject* watched, QEvent* event) {
-    // Qt answers an expose by showing what its buffer holds; marked for repainting first, the
-    // swatch's part holds the frame on the screen by then.
-    if (watched == m_watched && event->type() == QEvent::Expose && m_bBufferBehind) Repaint();
-    return QWidget::eventFilter(watched, event);
 }
 
 void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorText) {

@@ -7,14 +7,13 @@
 
 #include <QFont>
 #include <QImage>
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include "colour/ColorText.h"
+#include "controls/DirectView.h"
 
 class IDirectPainter;
-class QWindow;
 
 class CPickerSwatch : public QWidget {
     Q_OBJECT
@@ -25,7 +24,7 @@ public:
     explicit CPickerSwatch(QWidget* parent = nullptr);
 
     // Used, not owned; none: every frame is a repaint.
-    void SetDirectPainter(IDirectPainter* painter) { m_pDirect = painter; }
+    void SetDirectPainter(IDirectPainter* painter) { m_direct.SetPainter(painter); }
 
     void SetText(const QString& text);
     void ShowText();
@@ -39,14 +38,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Repaint();
     // The magnified frame, in device pixels, as the swatch shows it.
     void ComposeFrame();
     bool ComposeWholeBlocks(qreal ratio);
-    void WatchExposes();
     void PaintMagnifier(QPainter& p) const;
     void PaintReadout(QPainter& p) const;
 
@@ -54,10 +51,7 @@ private:
     QString m_strText;
     const QImage* m_pSource = nullptr;
     QImage m_frame;
-    IDirectPainter* m_pDirect = nullptr;
-    // A frame went to the screen past Qt's window buffer, which still holds an older one.
-    bool m_bBufferBehind = false;
-    QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
+    CDirectView m_direct{*this};
     colour::PackedColor m_readoutColor = 0;
     QStringList m_readoutLines;
 };

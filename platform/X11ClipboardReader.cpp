@@ -153,7 +153,16 @@ bool CX11ClipboardReader::Open() {
     m_notifier =
         new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CX11ClipboardReader::OnReadable);
-    return !xcb_connection_has_error(m_connection);
+    if (xcb_connection_has_error(m_connection)) return false;
+    // The changes made while the connection was down went to nobody: the owner of now is told
+    // of as a change, from the event loop, so that the last of them is never lost.
+    if (m_bOpenedBefore) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_onChange && Available()) m_onChange(OwnsClipboard());
+        });
+    }
+    m_bOpenedBefore = true;
+    return true;
 }
 
 void CX11ClipboardReader::Close() {
@@ -328,7 +337,6 @@ void CX11ClipboardReader::OnReadable() {
         }
     }
     if (m_connection && xcb_connection_has_error(m_connection)) {
-        // Changes made while the connection was down are not reported.
         Close();
         if (!Available()) ScheduleReopen();
         return;

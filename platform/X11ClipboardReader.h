@@ -13,7 +13,7 @@
 // a late answer to an earlier read can never be taken for the answer to a later one.
 //
 // The connection is reopened when it breaks, at the next read and by itself when changes are
-// watched.
+// watched; a watcher is then told of the owner it finds as of a change.
 #pragma once
 
 #include <QObject>
@@ -95,6 +95,7 @@ private:
     std::uint32_t m_timeClipboard = 0;  // server time of the latest change we know of
     std::uint32_t m_timePrimary = 0;
     bool m_bChangePending = false;
+    bool m_bOpenedBefore = false;
     bool m_bPendingOurs = false;
     ChangeHandler m_onChange;
     int m_nextId = 1;

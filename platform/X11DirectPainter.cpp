@@ -2,6 +2,7 @@
 
 #include <xcb/xcb.h>
 
+#include <QAbstractEventDispatcher>
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
@@ -36,10 +37,21 @@ X11DirectPainter::X11DirectPainter() : m_connection(QtXcbConnection()) {
     // In four-byte units; the request's own fields take six of them.
     const std::uint32_t units = xcb_get_maximum_request_length(m_connection);
     m_maxRequestBytes = units > 6 ? (units - 6) * 4 : 0;
+    // What is put in one turn of the event loop (the magnifier and the caption, at a pointer
+    // move) goes to the server in one write, before the loop waits for the next event.
+    if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
+        m_flushOnWait = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] {
+            if (!m_bFlushPending) return;
+            m_bFlushPending = false;
+            xcb_flush(m_connection);
+        });
+    }
 }
 
 X11DirectPainter::~X11DirectPainter() {
+    QObject::disconnect(m_flushOnWait);
     if (m_gc) xcb_free_gc(m_connection, m_gc);
+    if (m_connection) xcb_flush(m_connection);
 }
 
 bool X11DirectPainter::Usable(std::uint32_t window) {
@@ -77,6 +89,9 @@ bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
                   static_cast<std::uint16_t>(image.width()),
                   static_cast<std::uint16_t>(image.height()), static_cast<std::int16_t>(at.x()),
                   static_cast<std::int16_t>(at.y()), 0, 24, bytes, image.constBits());
-    xcb_flush(m_connection);
+    if (m_flushOnWait)
+        m_bFlushPending = true;
+    else
+        xcb_flush(m_connection);
     return true;
 }

@@ -1,7 +1,9 @@
 // Direct painting on X11: the pixels go to the widget's top-level X window in one PutImage on
-// Qt's own connection, so they are ordered with Qt's own drawing into that window.
+// Qt's own connection, so they are ordered with Qt's own drawing into that window. They are
+// sent at the latest when the event loop is about to wait.
 #pragma once
 
+#include <QMetaObject>
 #include <cstdint>
 
 #include "platform/DirectPainter.h"
@@ -26,4 +28,6 @@ private:
     std::uint32_t m_checkedWindow = 0;
     bool m_bCheckedUsable = false;
     std::uint32_t m_maxRequestBytes = 0;
+    QMetaObject::Connection m_flushOnWait;
+    bool m_bFlushPending = false;
 };

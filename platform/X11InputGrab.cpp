@@ -5,7 +5,9 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QSocketNotifier>
 #include <cstdlib>
+#include <optional>
 
 #include "platform/X11Connection.h"
 
@@ -19,40 +21,86 @@ constexpr xcb_keysym_t kKpLeft = 0xff96, kKpUp = 0xff97, kKpRight = 0xff98, kKpD
 
 }  // namespace
 
-// Qt reads the connection's events on its own; a native filter sees each before Qt dispatches
-// it, including those for the grab's window, which Qt knows nothing of.
+// The grab lives on a connection of its own, read on the GUI thread when its socket has data.
+// On Qt's connection every event would first wake Qt's event thread, which then wakes the GUI
+// thread: twice the wake-ups at every pointer move. Reading all that has come in one go also
+// merges the moves queued meanwhile into the last of them. Where no connection of our own can
+// be had, Qt's serves, its events seen through a native filter before Qt dispatches them.
 struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     Impl();
     ~Impl() override;
+    bool EnsureConnection();
+    void CloseOwnConnection();
     bool EnsureWindow();
     bool Begin(InputGrabHandlers handlers);
     void End();
     GrabKey KeyOf(xcb_keycode_t code);
+    void OnReadable();
+    // Whether the event was the grab's; a motion is kept in m_motion until the next other event
+    // or the end of the batch.
+    bool Handle(xcb_generic_event_t* event);
+    void ReportMotion();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
-    xcb_connection_t* m_connection = nullptr;
+    xcb_connection_t* m_qtConnection = nullptr;
+    xcb_connection_t* m_connection = nullptr;  // ours, or Qt's when ours could not be opened
+    QSocketNotifier* m_notifier = nullptr;
     xcb_window_t m_root = 0;
     xcb_window_t m_window = 0;
     xcb_cursor_t m_cursor = 0;
     xcb_key_symbols_t* m_keySymbols = nullptr;
     bool m_bActive = false;
     InputGrabHandlers m_handlers;
+    std::optional<QPoint> m_motion;
 };
 
-X11InputGrab::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
-    if (!m_root) return;
-    m_keySymbols = xcb_key_symbols_alloc(m_connection);
-    QCoreApplication::instance()->installNativeEventFilter(this);
-}
+X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot(m_qtConnection)) {}
 
 X11InputGrab::Impl::~Impl() {
-    if (!m_root) return;
+    if (!m_connection) return;
     End();
+    if (m_connection != m_qtConnection) {
+        CloseOwnConnection();
+        return;
+    }
     if (QCoreApplication* app = QCoreApplication::instance()) app->removeNativeEventFilter(this);
     if (m_window) xcb_destroy_window(m_connection, m_window);
     if (m_cursor) xcb_free_cursor(m_connection, m_cursor);
     if (m_keySymbols) xcb_key_symbols_free(m_keySymbols);
     xcb_flush(m_connection);
+}
+
+void X11InputGrab::Impl::CloseOwnConnection() {
+    delete m_notifier;
+    m_notifier = nullptr;
+    if (m_keySymbols) xcb_key_symbols_free(m_keySymbols);
+    m_keySymbols = nullptr;
+    xcb_disconnect(m_connection);  // the window and the cursor go with it
+    m_connection = nullptr;
+    m_window = 0;
+    m_cursor = 0;
+}
+
+// Opened at the first pick, not at start-up, which it would only slow down; opened again when
+// the server has closed it.
+bool X11InputGrab::Impl::EnsureConnection() {
+    if (m_connection && m_connection != m_qtConnection && xcb_connection_has_error(m_connection))
+        CloseOwnConnection();
+    if (m_connection) return !xcb_connection_has_error(m_connection);
+    if (!m_root) return false;
+    // The same display and screen as Qt's, so the root is the same window.
+    xcb_connection_t* own = xcb_connect(nullptr, nullptr);
+    if (!xcb_connection_has_error(own)) {
+        m_connection = own;
+        m_notifier = new QSocketNotifier(xcb_get_file_descriptor(own), QSocketNotifier::Read);
+        QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { OnReadable(); });
+    } else {
+        xcb_disconnect(own);
+        m_connection = m_qtConnection;
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    m_keySymbols = xcb_key_symbols_alloc(m_connection);
+    return true;
 }
 
 bool X11InputGrab::Impl::EnsureWindow() {
@@ -75,8 +123,8 @@ bool X11InputGrab::Impl::EnsureWindow() {
 }
 
 bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
-    if (!m_root) return false;
     End();
+    if (!EnsureConnection()) return false;
     EnsureWindow();
 
     // Sized at every start: the screen may have been resized since the last one.
@@ -118,6 +166,11 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     }
     m_handlers = std::move(handlers);
     m_bActive = true;
+    // Waiting for the replies may have queued the first events, which the socket will not
+    // announce again.
+    if (m_notifier)
+        QMetaObject::invokeMethod(
+            m_notifier, [this] { OnReadable(); }, Qt::QueuedConnection);
     return true;
 }
 
@@ -125,6 +178,7 @@ void X11InputGrab::Impl::End() {
     if (!m_bActive) return;
     m_bActive = false;
     m_handlers = {};
+    m_motion.reset();
     xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
     xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
     xcb_unmap_window(m_connection, m_window);
@@ -150,12 +204,48 @@ GrabKey X11InputGrab::Impl::KeyOf(xcb_keycode_t code) {
     }
 }
 
-bool X11InputGrab::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
-    if (eventType != "xcb_generic_event_t" || !m_window) return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    switch (event->response_type & 0x7F) {
+void X11InputGrab::Impl::OnReadable() {
+    // Each handler may end the grab, or even picking and the window with it; what is left of the
+    // batch is still read, so that no event stays queued unannounced.
+    // One read of the socket; what comes after it is announced again.
+    for (xcb_generic_event_t* event = xcb_poll_for_event(m_connection); event;
+         event = xcb_poll_for_queued_event(m_connection)) {
+        Handle(event);
+        std::free(event);
+    }
+    ReportMotion();
+    if (xcb_connection_has_error(m_connection)) {
+        // The server has let go of the grab with the connection; the next pick opens another.
+        // Until then the socket would be announced readable for ever.
+        m_notifier->setEnabled(false);
+        if (m_bActive) {
+            m_bActive = false;
+            m_handlers = {};
+        }
+    }
+}
+
+void X11InputGrab::Impl::ReportMotion() {
+    if (!m_motion) return;
+    const QPoint p = *m_motion;
+    m_motion.reset();
+    const auto onPointerMotion = m_handlers.onPointerMotion;
+    if (m_bActive && onPointerMotion) onPointerMotion(p);
+}
+
+bool X11InputGrab::Impl::Handle(xcb_generic_event_t* event) {
+    const std::uint8_t type = event->response_type & 0x7F;
+    if (type == XCB_MOTION_NOTIFY) {
+        const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        if (motion->event != m_window) return false;
+        m_motion = QPoint(motion->root_x, motion->root_y);
+        return true;
+    }
+    // Whatever follows a move sees the pointer where the move left it.
+    ReportMotion();
+    switch (type) {
         case XCB_BUTTON_PRESS: {
-            const auto* press = static_cast<const xcb_button_press_event_t*>(message);
+            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
             if (press->event != m_window) return false;
             // Copied: the handler may end the grab, which clears the handlers.
             const auto onLeftPress = m_handlers.onLeftPress;
@@ -163,31 +253,31 @@ bool X11InputGrab::Impl::nativeEventFilter(const QByteArray& eventType, void* me
             return true;
         }
         case XCB_KEY_PRESS: {
-            const auto* press = static_cast<const xcb_key_press_event_t*>(message);
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
             if (press->event != m_window) return false;
             const auto onKeyPress = m_handlers.onKeyPress;
             if (m_bActive && onKeyPress) onKeyPress(KeyOf(press->detail));
             return true;
         }
-        case XCB_MOTION_NOTIFY: {
-            const auto* motion = static_cast<const xcb_motion_notify_event_t*>(message);
-            if (motion->event != m_window) return false;
-            const auto onPointerMotion = m_handlers.onPointerMotion;
-            if (m_bActive && onPointerMotion)
-                onPointerMotion(QPoint(motion->root_x, motion->root_y));
-            return true;
-        }
         case XCB_BUTTON_RELEASE:
         case XCB_KEY_RELEASE:
             // Key releases reach a keyboard grab whatever it selected; they are not Qt's.
-            return static_cast<const xcb_button_release_event_t*>(message)->event == m_window;
+            return reinterpret_cast<const xcb_button_release_event_t*>(event)->event == m_window;
         case XCB_MAPPING_NOTIFY:
             xcb_refresh_keyboard_mapping(m_keySymbols,
-                                         static_cast<xcb_mapping_notify_event_t*>(message));
+                                         reinterpret_cast<xcb_mapping_notify_event_t*>(event));
             return false;
         default:
             return false;
     }
+}
+
+bool X11InputGrab::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (eventType != "xcb_generic_event_t" || !m_window) return false;
+    const bool ours = Handle(static_cast<xcb_generic_event_t*>(message));
+    // Qt gives its events one at a time: nothing to merge a move with.
+    ReportMotion();
+    return ours;
 }
 
 X11InputGrab::X11InputGrab() : d(std::make_unique<Impl>()) {}

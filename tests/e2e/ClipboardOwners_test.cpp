@@ -303,6 +303,32 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
          ASSERT_TRUE(t.X().Key(t.Prog().Window(), "shift+Insert"));
          ASSERT_TRUE(t.X().Click(t.Prog().Window(), hex, 2));
      }},
+    {"a paste into the colour dialog's HTML field from a silent owner",
+     [](WindowNeverWaits& t) {
+         // A double click on slot 1 opens the dialog; its first click copies the slot, so the
+         // silent owner comes after it.
+         const QPoint slot = t.Prog().ControlRect(ColorId(1)).center();
+         ASSERT_TRUE(
+             t.X()
+                 .RunClient({"xdotool", "mousemove", "--window", std::to_string(t.Prog().Window()),
+                             std::to_string(slot.x()), std::to_string(slot.y()), "click",
+                             "--repeat", "2", "--delay", "80", "1"})
+                 .Ok());
+         const WindowId dialog = t.X().WaitForWindow("^Select Colou?r$");
+         ASSERT_NE(dialog, 0u) << "no colour dialog";
+         StartSilentOwner(t.X(), false);
+         // The field's mnemonic reaches it; then both paste keys, and the menu key, whose menu
+         // Qt enables by reading the clipboard.
+         for (const char* key : {"alt+h", "shift+Insert", "ctrl+v", "Menu"})
+             ASSERT_TRUE(t.X().Key(dialog, key)) << key;
+         ASSERT_TRUE(WaitUntil([&] { return !t.X().MenuWindows().empty(); })) << "no menu";
+         ASSERT_TRUE(t.X().Key(dialog, "Escape"));
+         ASSERT_TRUE(WaitUntil([&] { return t.X().MenuWindows().empty(); })) << "the menu stays";
+         // The dialog goes at the press, so xdotool fails to send the release.
+         t.X().Key(dialog, "Escape");
+         EXPECT_TRUE(WaitUntil([&] { return t.X().FindWindows("^Select Colou?r$").empty(); }))
+             << "the dialog is still open";
+     }},
     {"a burst of 10 000 changes",
      [](WindowNeverWaits& t) {
          ChildProcess& burst = t.X().StartClient(
@@ -338,12 +364,45 @@ TEST_P(WindowNeverWaits, WhateverTheOwnerDoes) {
 }
 
 std::string CaseName(const ::testing::TestParamInfo<int>& info) {
-    static const char* const kNames[] = {"Silent", "SameMillisecondThenSilent", "PasteFromSilent",
-                                         "Burst", "FiftyMegabytes"};
+    static const char* const kNames[] = {"Silent",          "SameMillisecondThenSilent",
+                                         "PasteFromSilent", "ColourDialogPasteFromSilent",
+                                         "Burst",           "FiftyMegabytes"};
     return kNames[info.param];
 }
 
-INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 5), CaseName);
+INSTANTIATE_TEST_SUITE_P(Owners, WindowNeverWaits, ::testing::Range(0, 6), CaseName);
+
+// The server closes the reader's own connection (xkill on its window); the reader opens another
+// and goes on taking colours in, the one copied while it had none among them: the program was
+// stopped meanwhile, so nothing could tell it of that change but the reconnection.
+TEST_F(ClipboardOwnersTest, TheReaderReconnectsAndMissesNoChange) {
+    struct Case {
+        const char* what;
+        bool copiedWhileDown;
+        std::string colour;
+        QRgb rgb;
+    };
+    const Case cases[] = {
+        {"copied after the reconnection", false, "#13579B", qRgb(0x13, 0x57, 0x9b)},
+        {"copied while the connection was down", true, "#2A4C6E", qRgb(0x2a, 0x4c, 0x6e)},
+    };
+    for (const Case& c : cases) {
+        // Not mapped, so not among the visible windows.
+        const RunResult found =
+            m_x.RunClient({"xdotool", "search", "--name", "^Tintpost clipboard reader$"});
+        ASSERT_TRUE(found.Ok()) << c.what << ": no reader window";
+        const std::string reader = found.out.substr(0, found.out.find('\n'));
+        if (c.copiedWhileDown) {
+            ASSERT_EQ(kill(m_program.Pid(), SIGSTOP), 0);
+        }
+        ASSERT_TRUE(m_x.RunClient({"xkill", "-id", reader}).Ok()) << c.what;
+        ASSERT_TRUE(m_x.SetClipboard(c.colour)) << c.what;
+        if (c.copiedWhileDown) {
+            ASSERT_EQ(kill(m_program.Pid(), SIGCONT), 0);
+        }
+        EXPECT_TRUE(Slot1Becomes(c.rgb)) << c.what;
+    }
+}
 
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
     const auto before = SlotColours();

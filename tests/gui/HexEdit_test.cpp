@@ -4,8 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QColorDialog>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -14,6 +17,7 @@
 #include <vector>
 
 #include "controls/HexEdit.h"
+#include "controls/Paste.h"
 #include "controls/SpinButtonCtrl.h"
 
 namespace {
@@ -201,6 +205,64 @@ TEST(HexEdit, EveryPasteWaitsForTheSourceAndInsertsWhatFitsWhenItArrives) {
         EXPECT_EQ(edit.text(), "ab") << c.what << ": nothing until the text arrives";
         source.requests[0].done("z -xyz0123");  // unfiltered, cut to the limit
         EXPECT_EQ(edit.text(), "abz -xy") << c.what;
+    }
+}
+
+// Qt's colour dialog, guarded: its HTML field and its number boxes paste from the source too, by
+// every paste key and by their context menus, and take the text only once it has arrived.
+TEST(PasteGuard, TheColourDialogsFieldsAskTheSource) {
+    QColorDialog dlg(QColor(0x10, 0x20, 0x30));
+    dlg.setOption(QColorDialog::DontUseNativeDialog);
+    DeferredSource source;
+    CPasteGuard::Install(&dlg, source.Source());
+    dlg.show();
+    QLineEdit* html = nullptr;
+    for (QLineEdit* e : dlg.findChildren<QLineEdit*>()) {
+        if (e->text().startsWith(u'#')) html = e;
+    }
+    auto* spin = dlg.findChild<QSpinBox*>();
+    ASSERT_NE(html, nullptr);
+    ASSERT_NE(spin, nullptr);
+    auto* spinEdit = spin->findChild<QLineEdit*>();
+    ASSERT_NE(spinEdit, nullptr);
+
+    const auto menu = [](QWidget* w) {
+        ChooseFromContextMenu(QCoreApplication::translate("QLineEdit", "&Paste"));
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(2, 2),
+                                w->mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(w, &event);
+    };
+    struct Case {
+        const char* what;
+        QWidget* target;
+        std::function<void(QWidget*)> act;
+        QLineEdit* field;
+        QString pasted;
+        QString shown;
+    };
+    const Case cases[] = {
+        {"HTML, Shift+Insert", html,
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_Insert, Qt::ShiftModifier); }, html, "#abcdef",
+         "#abcdef"},
+        {"HTML, Ctrl+V", html,
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier); }, html, "#123456",
+         "#123456"},
+        {"HTML, context menu", html, menu, html, "#654321", "#654321"},
+        {"number box, Ctrl+V", spin,
+         [](QWidget* w) { QTest::keyClick(w, Qt::Key_V, Qt::ControlModifier); }, spinEdit, "42",
+         "42"},
+        {"number box, context menu", spinEdit, menu, spinEdit, "17", "17"},
+    };
+    for (const Case& c : cases) {
+        source.requests.clear();
+        c.field->clear();
+        const QString before = c.field->text();
+        c.act(c.target);
+        ASSERT_EQ(source.requests.size(), 1u) << c.what;
+        EXPECT_EQ(source.requests[0].mode, QClipboard::Clipboard) << c.what;
+        EXPECT_EQ(c.field->text(), before) << c.what << ": nothing until the text arrives";
+        source.requests[0].done(c.pasted);
+        EXPECT_EQ(c.field->text(), c.shown) << c.what;
     }
 }
 

@@ -97,16 +97,16 @@ TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
     EXPECT_EQ(dlg->ColorText(), "");
 }
 
-// Takes the frames meant for the screen, as the display would show them.
+// Takes the pictures meant for the screen, widget by widget, as the display would show them.
 class RecordingPainter : public IDirectPainter {
 public:
-    bool Put(const QWidget&, const QImage& image) override {
-        ++puts;
-        shown = image;
+    bool Put(const QWidget& widget, const QImage& image) override {
+        ++puts[&widget];
+        shown[&widget] = image;
         return true;
     }
-    int puts = 0;
-    QImage shown;
+    std::map<const QWidget*, int> puts;
+    std::map<const QWidget*, QImage> shown;
 };
 
 // Each screen pixel a crisp block four times its size, and two short segments through the
@@ -151,8 +151,8 @@ TEST_F(Picker, TheMagnifierShowsCrispBlocksAndAnInvertedCrossOnEitherWay) {
     ASSERT_NO_FATAL_FAILURE(Open());
     StartPicking();
     MoveTo({299, 301});
-    ASSERT_EQ(painter.puts, 1);
-    EXPECT_EQ(painter.shown.convertToFormat(QImage::Format_RGB32), expected());
+    ASSERT_EQ(painter.puts[swatch], 1);
+    EXPECT_EQ(painter.shown[swatch].convertToFormat(QImage::Format_RGB32), expected());
     EXPECT_EQ(painted(), expected()) << "what Qt paints after an expose";
     screen.direct = nullptr;
 }
@@ -163,16 +163,43 @@ TEST_F(Picker, TheCaptionChangesOnlyWithTheColour) {
     Paint({12, 10}, qRgb(0xfe, 0x01, 0x80));
     StartPicking();
     MoveTo({10, 10});
-    EXPECT_EQ(button->text(), "#10203A");
+    EXPECT_EQ(button->Caption(), "#10203A");
     EXPECT_EQ(dlg->LastColor(), 0x3A2010u);
 
-    button->setText(QStringLiteral("marker"));
+    button->ShowLiveCaption(QStringLiteral("marker"));
     MoveTo({11, 10});
     EXPECT_EQ(screen.reads, 2) << "a new position is read even for the same colour";
-    EXPECT_EQ(button->text(), "marker");
+    EXPECT_EQ(button->Caption(), "marker");
 
     MoveTo({12, 10});
-    EXPECT_EQ(button->text(), "#FE0180");
+    EXPECT_EQ(button->Caption(), "#FE0180");
+}
+
+// The caption changes at every move that changes the colour; put straight onto the screen, the
+// face is the one Qt paints from the button's state.
+TEST_F(Picker, TheCaptionGoesToTheScreenAsQtPaintsIt) {
+    RecordingPainter painter;
+    screen.direct = &painter;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Paint({10, 10}, qRgb(0x10, 0x20, 0x3a));
+    Paint({11, 10}, qRgb(0x10, 0x20, 0x3a));
+    StartPicking();
+    const auto face = [this] {
+        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage rest = face();
+    MoveTo({10, 10});
+    ASSERT_EQ(painter.puts[button], 1);
+    EXPECT_EQ(painter.shown[button].convertToFormat(QImage::Format_RGB32), face());
+    EXPECT_NE(face(), rest);
+    MoveTo({11, 10});
+    EXPECT_EQ(painter.puts[button], 1) << "the same colour";
+    MoveTo({12, 10});
+    EXPECT_EQ(painter.puts[button], 2) << "black";
+    EXPECT_EQ(painter.shown[button].convertToFormat(QImage::Format_RGB32), face());
+    grab.LeftPress();
+    EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
+    screen.direct = nullptr;
 }
 
 TEST_F(Picker, APickEndsPickingAndSendsTheLastColourRead) {
@@ -199,7 +226,7 @@ TEST_F(Picker, APickEndsPickingAndSendsTheLastColourRead) {
         EXPECT_FALSE(dlg->IsPicking());
         EXPECT_FALSE(grab.active);
         EXPECT_EQ(button->IsLatched(), 0);
-        EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+        EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
         EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
         EXPECT_EQ(swatch->ReadoutLines(), c.readout);
         ASSERT_EQ(main.received.size(), 1u);
@@ -221,7 +248,7 @@ TEST_F(Picker, ARefusedGrabLeavesTheButtonUpAndTheWindowIdle) {
     EXPECT_EQ(grab.begins, 1);
     EXPECT_EQ(button->IsLatched(), 0);
     EXPECT_FALSE(dlg->IsPicking());
-    EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+    EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
     EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Text);
     EXPECT_TRUE(main.received.empty());
 
@@ -355,7 +382,7 @@ TEST_F(Picker, APickTakesThePixelUnderThePointerAtTheClick) {
         ASSERT_EQ(main.received.size(), 1u);
         EXPECT_EQ(main.received[0].wParam, c.sent);
         EXPECT_EQ(swatch->ReadoutLines().value(0), c.text);
-        EXPECT_EQ(button->text(), QString::fromUtf8("取色"));
+        EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
         main.received.clear();
         MoveTo({0, 0});  // the next round's first tick reads a new position
     }

@@ -12,7 +12,6 @@
 #include "platform/DesktopSession.h"
 #include "platform/Display.h"
 #include "platform/LocalSingleInstance.h"
-#include "platform/Menu.h"
 #include "platform/Messages.h"
 #include "platform/NestedLoops.h"
 #include "platform/TermSignals.h"
@@ -59,10 +58,9 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     return std::nullopt;
 }
 
-}  // namespace
-
-namespace {
+// How often ending is tried again while a nested loop keeps the main loop from returning.
 constexpr int kEndRetryMs = 100;
+
 }  // namespace
 
 CTintpostApp::CTintpostApp(const SAppServices& services)

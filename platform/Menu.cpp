@@ -125,7 +125,7 @@ int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
     ++g_tracking;
     const QPointer<QAction> chosen = m_menu->exec(pos);
     --g_tracking;
-    const int id = chosen && !chosen->isSeparator() ? chosen->property(kIdProperty).toInt() : 0;
+    const int id = CommandId(chosen);
     if (flags & TPM_RETURNCMD) return id;
     if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
     return 1;

@@ -1,5 +1,6 @@
 // The settings file: defaults for missing and damaged content, who may create it, and writes that
 // keep the other values and never leave a broken file.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -99,6 +100,10 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     Put("Minimize=0\nSmallWindow=1\nleft=5\ntop=6\n");
     struct stat before {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &before), 0);
+    // Held open, the old file keeps its inode number, which a later file could otherwise reuse
+    // once the old one is gone.
+    const int old = open(File().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(old, 0);
 
     store.WritePickerPosition({-3, 9});
     EXPECT_EQ(store.ReadPickerPosition(), QPoint(-3, 9));
@@ -110,6 +115,7 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     struct stat after {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    close(old);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings"});
 }
 

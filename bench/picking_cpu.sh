@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # CPU use of the running program: idle, picking with the pointer still, picking with the pointer
 # moving. Runs the real program under its own Xvfb. Not a test: it prints figures.
-#   bench/picking_cpu.sh [path/to/tintpost] [seconds per phase, default 10]
+#   bench/picking_cpu.sh [path/to/tintpost] [seconds per phase, default 10] [rounds, default 5]
 set -euo pipefail
 bin=${1:-build-test/tintpost}
 secs=${2:-10}
+rounds=${3:-5}
 work=$(mktemp -d)
 pids=()
 cleanup() {
@@ -52,24 +53,26 @@ xdotool mousemove 640 512
 sleep 0.5
 measure "picking, pointer still"
 
-# One move every 10 ms or so (xdotool's own start-up adds to that); the count of moves made while
-# measuring gives the cost of one move.
-( i=0
-  while [[ ! -e "$work/stop" ]]; do
-      xdotool mousemove $((400 + i % 400)) $((300 + (i * 7) % 300)); i=$((i + 1))
-      # Written aside and renamed, so a reader never sees a half-written count.
-      echo "$i" >"$work/moves.new"; mv -f "$work/moves.new" "$work/moves"; sleep 0.01
-  done ) &
-mover=$!
-pids+=($mover)
+# One move every 10 ms from one steady process; the count of moves made while measuring gives
+# the cost of one move. Several rounds, as the figure varies with what else the machine does;
+# the median is the figure to quote.
+mover=${PICKING_MOVER:-$(dirname "$bin")/bench/PointerMover}
+"$mover" --period-us 10000 --count-file "$work/moves" >/dev/null &
+pids+=($!)
 sleep 0.5
-m0=$(cat "$work/moves")
-c0=$(cpu_ns)
-measure "picking, pointer moving"
-c1=$(cpu_ns)
-m1=$(cat "$work/moves")
-touch "$work/stop"
-wait "$mover" 2>/dev/null || true
-awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) -v s="$secs" \
-    'BEGIN { printf "%-28s %8d moves, %.0f us CPU per move (%.0f moves/s)\n", "", m, d / 1e3 / m, m / s }' 
+costs=()
+for round in $(seq "$rounds"); do
+    m0=$(cat "$work/moves")
+    c0=$(cpu_ns)
+    sleep "$secs"
+    c1=$(cpu_ns)
+    m1=$(cat "$work/moves")
+    cost=$(awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) 'BEGIN { printf "%.0f", d / 1e3 / m }')
+    costs+=("$cost")
+    printf '%-28s %8d moves in %ss, %s us CPU per move\n' "picking, round $round" \
+        $((m1 - m0)) "$secs" "$cost"
+done
+kill "${pids[-1]}" 2>/dev/null || true
+printf '%s\n' "${costs[@]}" | sort -n | awk '{ v[NR] = $1 } END {
+    printf "%-28s %8s us CPU per move (median of %d rounds)\n", "picking, pointer moving", v[int((NR + 1) / 2)], NR }'
 xdotool click 1

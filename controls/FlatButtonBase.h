@@ -50,6 +50,9 @@ protected:
     void mouseMoveEvent(QMouseEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
+    // Changes whenever either icon does.
+    qint64 IconsKey() const { return m_hIconHot.cacheKey() * 31 + m_hIconRest.cacheKey(); }
+
     bool m_bHover = false;
     QColor m_crFace;  // the colour scheme's button face when the button was made
 

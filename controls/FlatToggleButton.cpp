@@ -20,17 +20,48 @@ void CFlatToggleButton::SetLatched(int state) {
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
     if (caption.isNull() == m_strLive.isNull() && caption == m_strLive) return;
     m_strLive = caption;
-    if (!caption.isNull() && m_direct.HasPainter() && isVisible()) {
-        const qreal ratio = devicePixelRatioF();
-        const QSize device = (QSizeF(size()) * ratio).toSize();
-        if (m_face.size() != device) m_face = QImage(device, QImage::Format_RGB32);
-        m_face.setDevicePixelRatio(ratio);
-        QPainter p(&m_face);
-        PaintFace(p);
-        p.end();
-        if (m_direct.Put(m_face)) return;
-    }
+    if (!caption.isNull() && m_direct.HasPainter() && isVisible() &&
+        m_direct.Put(LiveFace(caption)))
+        return;
     m_direct.Repaint();
+}
+
+CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
+    const qreal ratio = devicePixelRatioF();
+    return {(QSizeF(size()) * ratio).toSize(),
+            ratio,
+            m_nLatched != 0,
+            m_bHover,
+            isEnabled(),
+            IconsKey()};
+}
+
+const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
+    const FaceState state = CurrentFaceState();
+    if (state != m_cachedState) {
+        for (CachedFace& cached : m_cachedFaces) cached.caption = QString();
+        m_cachedState = state;
+    }
+    for (const CachedFace& cached : m_cachedFaces) {
+        if (!cached.caption.isNull() && cached.caption == caption) return cached.face;
+    }
+    // The oldest face makes way; its image is painted over in place.
+    CachedFace& slot = m_cachedFaces[m_nNextCachedFace];
+    m_nNextCachedFace = (m_nNextCachedFace + 1) % m_cachedFaces.size();
+    if (slot.face.size() != state.device) slot.face = QImage(state.device, QImage::Format_RGB32);
+    slot.face.setDevicePixelRatio(state.ratio);
+    slot.caption = caption;
+    QPainter p(&slot.face);
+    PaintFace(p);
+    return slot.face;
+}
+
+void CFlatToggleButton::changeEvent(QEvent* e) {
+    // A new font, colour scheme or style changes every face: none that was put is kept.
+    if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange ||
+        e->type() == QEvent::StyleChange)
+        m_cachedState = FaceState{};
+    CFlatButtonBase::changeEvent(e);
 }
 
 void CFlatToggleButton::paintEvent(QPaintEvent*) {

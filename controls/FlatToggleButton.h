@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <array>
 
 #include "controls/DirectView.h"
 #include "controls/FlatButtonBase.h"
@@ -27,16 +28,39 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
 
 private:
+    // Everything but the caption that a face put onto the screen depends on.
+    struct FaceState {
+        QSize device;
+        qreal ratio = 1;
+        bool latched = false;
+        bool hover = false;
+        bool enabled = true;
+        qint64 icons = 0;
+        bool operator==(const FaceState&) const = default;
+    };
+    struct CachedFace {
+        QString caption;
+        QImage face;
+    };
+
     void PaintFace(QPainter& p);
+    FaceState CurrentFaceState() const;
+    const QImage& LiveFace(const QString& caption);
 
     int m_nLatched = 0;
     QString m_strLive;
     CDirectView m_direct{*this};
-    QImage m_face;  // the face as put onto the screen, reused
+    // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out
+    // costs several times what putting its face does, and a pointer passing over flat colours
+    // meets the same few captions again and again.
+    std::array<CachedFace, 16> m_cachedFaces;
+    std::size_t m_nNextCachedFace = 0;
+    FaceState m_cachedState;
     QColor m_crHotBack{221, 221, 221};
 };

@@ -93,19 +93,28 @@ bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
     if (source.width() * block != m_frame.width() || source.height() * block != m_frame.height() ||
         width() != height())
         return false;
-    const auto rowBytes = static_cast<std::size_t>(m_frame.width()) * 4;
-    for (int sy = 0; sy < source.height(); ++sy) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(sy));
-        auto* first = reinterpret_cast<QRgb*>(m_frame.scanLine(sy * block));
-        for (int sx = 0; sx < source.width(); ++sx) std::fill_n(first + sx * block, block, in[sx]);
-        for (int by = 1; by < block; ++by)
-            std::memcpy(m_frame.scanLine(sy * block + by), first, rowBytes);
+    // Straight through the rows: this runs at every pointer move, and the calls a scan line
+    // costs each time are most of the work for a swatch this small.
+    const int columns = source.width();
+    const int rows = source.height();
+    const qsizetype inStride = source.bytesPerLine();
+    const qsizetype outStride = m_frame.bytesPerLine();
+    const uchar* in = source.constBits();
+    uchar* const out = m_frame.bits();
+    const auto rowBytes = static_cast<std::size_t>(columns) * block * 4;
+    for (int sy = 0; sy < rows; ++sy, in += inStride) {
+        const auto* pixels = reinterpret_cast<const QRgb*>(in);
+        uchar* const blockTop = out + qsizetype(sy) * block * outStride;
+        auto* first = reinterpret_cast<QRgb*>(blockTop);
+        for (int sx = 0; sx < columns; ++sx) std::fill_n(first + sx * block, block, pixels[sx]);
+        for (int by = 1; by < block; ++by) std::memcpy(blockTop + by * outStride, first, rowBytes);
     }
     const int c = width() / 2;
+    const QRect frameRect = m_frame.rect();
     for (const QRect& segment : {QRect(c - 4, c, 8, 1), QRect(c, c - 4, 1, 8)}) {
-        const QRect d = QRect(segment.topLeft() * scale, segment.size() * scale) & m_frame.rect();
+        const QRect d = QRect(segment.topLeft() * scale, segment.size() * scale) & frameRect;
         for (int y = d.top(); y <= d.bottom(); ++y) {
-            auto* row = reinterpret_cast<QRgb*>(m_frame.scanLine(y));
+            auto* row = reinterpret_cast<QRgb*>(out + y * outStride);
             for (int x = d.left(); x <= d.right(); ++x) row[x] = ~row[x] | 0xFF000000u;
         }
     }

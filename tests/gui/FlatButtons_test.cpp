@@ -11,6 +11,7 @@
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "platform/DirectPainter.h"
 #include "platform/Messages.h"
 
 namespace {
@@ -71,6 +72,53 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
     EXPECT_EQ(button.IsLatched(), 1);
     EXPECT_EQ(main.log.size(), 2u);
     AfxSetMainWnd(nullptr);
+}
+
+// Faces of live captions are kept for reuse; one that comes back must still be the face Qt
+// paints for the button as it is now, after a change of state or font between the two.
+TEST(FlatToggleButton, ALiveCaptionSeenBeforeShowsTheButtonAsItIsNow) {
+    struct LastPut : IDirectPainter {
+        QImage shown;
+        bool Put(const QWidget&, const QImage& image) override {
+            shown = image.copy();
+            return true;
+        }
+    } painter;
+    CFlatToggleButton button;
+    button.resize(64, 20);
+    button.SetLatched(1);
+    button.SetDirectPainter(&painter);
+    button.show();
+    const auto painted = [&] {
+        return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const auto show = [&](const char* caption) {
+        button.ShowLiveCaption(QString::fromLatin1(caption));
+        return painter.shown.convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage first = show("#111111");
+    EXPECT_EQ(first, painted());
+    EXPECT_NE(show("#222222"), first);
+    EXPECT_EQ(show("#111111"), first) << "the same caption again";
+
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"unlatched", [&] { button.SetLatched(0); }},
+        {"a larger font",
+         [&] {
+             QFont f = button.font();
+             f.setPixelSize(16);
+             button.setFont(f);
+         }},
+        {"disabled", [&] { button.setEnabled(false); }},
+        {"wider", [&] { button.resize(80, 20); }},
+    };
+    for (const auto& [name, change] : changes) {
+        show("#222222");
+        change();
+        const QImage again = show("#111111");
+        EXPECT_EQ(again, painted()) << name;
+        EXPECT_NE(again, first) << name;
+    }
 }
 
 TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {

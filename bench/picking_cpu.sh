@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # CPU use of the running program: idle, picking with the pointer still, picking with the pointer
-# moving. Runs the real program under its own Xvfb. Not a test: it prints figures.
+# moving, the last beside a bare X client that makes the same requests per move (BarePicker).
+# Runs the real program under its own Xvfb. Not a test: it prints figures.
 #   bench/picking_cpu.sh [path/to/tintpost] [seconds per phase, default 10] [rounds, default 5]
 set -euo pipefail
 bin=${1:-build-test/tintpost}
@@ -30,7 +31,7 @@ xdotool search --sync --onlyvisible --name 'Tintpost Ver 1.0' >/dev/null
 
 # CPU time in nanoseconds, from the scheduler's own accounting, of all the program's threads (Qt
 # reads X events on a thread of its own).
-cpu_ns() { cat /proc/"$app"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
+cpu_ns() { cat /proc/"${1:-$app}"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
 measure() {
     local label=$1 before after
     before=$(cpu_ns)
@@ -48,31 +49,57 @@ geom=$(xdotool search --onlyvisible --name '.*' getwindowgeometry --shell %@ | a
     /^WINDOW=/ { w = $2 } /^X=/ { x = $2 } /^Y=/ { y = $2 } /^WIDTH=/ { wd = $2 }
     /^HEIGHT=/ { h = $2; if (x == 0 && y == 0 && wd < 200) print wd, h }' | head -n1)
 read -r fw fh <<<"$geom"
-xdotool mousemove $((fw / 2)) $((fh - 4)) click 1
-xdotool mousemove 640 512
-sleep 0.5
+start_picking() {
+    xdotool mousemove $((fw / 2)) $((fh - 4)) click 1
+    xdotool mousemove 640 512
+    sleep 0.5
+}
+start_picking
 measure "picking, pointer still"
-
-# One move every 10 ms from one steady process; the count of moves made while measuring gives
-# the cost of one move. Several rounds, as the figure varies with what else the machine does;
-# the median is the figure to quote.
-mover=${PICKING_MOVER:-$(dirname "$bin")/bench/PointerMover}
-"$mover" --period-us 10000 --count-file "$work/moves" >/dev/null &
-pids+=($!)
-sleep 0.5
-costs=()
-for round in $(seq "$rounds"); do
-    m0=$(cat "$work/moves")
-    c0=$(cpu_ns)
-    sleep "$secs"
-    c1=$(cpu_ns)
-    m1=$(cat "$work/moves")
-    cost=$(awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) 'BEGIN { printf "%.0f", d / 1e3 / m }')
-    costs+=("$cost")
-    printf '%-28s %8d moves in %ss, %s us CPU per move\n' "picking, round $round" \
-        $((m1 - m0)) "$secs" "$cost"
-done
-kill "${pids[-1]}" 2>/dev/null || true
-printf '%s\n' "${costs[@]}" | sort -n | awk '{ v[NR] = $1 } END {
-    printf "%-28s %8s us CPU per move (median of %d rounds)\n", "picking, pointer moving", v[int((NR + 1) / 2)], NR }'
+# Any click while picking picks, and ends it.
 xdotool click 1
+
+# The CPU per move of the process `pid` over one round, moved by one steady process (a tool
+# started per move would load the machine being measured) once every 16 ms by default, slower
+# than the magnifier's 10 ms frame period, so that every move is shown as soon as it comes.
+# PICKING_PERIOD_US sets another pace; moves that come within a period of the last frame wait
+# for the period's end, which costs a timer's wake-up besides.
+bindir=$(dirname "$bin")
+cost_per_move() {
+    local pid=$1 m0 m1 c0 c1 mover
+    "$bindir/bench/PointerMover" --period-us "${PICKING_PERIOD_US:-16000}" --count-file "$work/moves" >/dev/null &
+    mover=$!
+    sleep 0.5
+    m0=$(cat "$work/moves")
+    c0=$(cpu_ns "$pid")
+    sleep "$secs"
+    c1=$(cpu_ns "$pid")
+    m1=$(cat "$work/moves")
+    kill "$mover"
+    wait "$mover" 2>/dev/null || true
+    awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) 'BEGIN { printf "%.0f", d / 1e3 / m }'
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# Rounds alternate between tintpost picking and a bare X client doing the same requests, so
+# that both see the same machine; the figure varies with the machine's load, and the medians
+# are the figures to quote.
+ours=()
+bare=()
+for round in $(seq "$rounds"); do
+    start_picking
+    ours+=("$(cost_per_move "$app")")
+    xdotool click 1
+    "$bindir/bench/BarePicker" &
+    bare_pid=$!
+    sleep 0.3
+    bare+=("$(cost_per_move "$bare_pid")")
+    kill "$bare_pid"
+    wait "$bare_pid" 2>/dev/null || true
+    printf '%-28s tintpost %4s us, bare X client %4s us CPU per move\n' "round $round" \
+        "${ours[-1]}" "${bare[-1]}"
+done
+printf '%-28s %8s us CPU per move (median of %d rounds)\n' "picking, pointer moving" \
+    "$(median "${ours[@]}")" "$rounds"
+printf '%-28s %8s us CPU per move (median of %d rounds)\n' "the bare X client" \
+    "$(median "${bare[@]}")" "$rounds"

@@ -11,6 +11,8 @@ work=$(mktemp -d)
 pids=()
 cleanup() {
     for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    # tintpost saves its settings as it ends; the folder goes once it has.
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT

@@ -273,6 +273,9 @@ protected:
         const char* what;
         void (*act)(WindowNeverWaits& t);
         bool slotsKept = true;
+        // Before the probe starts: what the window does of its own, such as building a dialog,
+        // is not waiting on another program.
+        void (*setUp)(WindowNeverWaits& t) = nullptr;
     };
     static const Case kCases[];
 
@@ -305,15 +308,6 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
      }},
     {"a paste into the colour dialog's HTML field from a silent owner",
      [](WindowNeverWaits& t) {
-         // A double click on slot 1 opens the dialog; its first click copies the slot, so the
-         // silent owner comes after it.
-         const QPoint slot = t.Prog().ControlRect(ColorId(1)).center();
-         ASSERT_TRUE(
-             t.X()
-                 .RunClient({"xdotool", "mousemove", "--window", std::to_string(t.Prog().Window()),
-                             std::to_string(slot.x()), std::to_string(slot.y()), "click",
-                             "--repeat", "2", "--delay", "80", "1"})
-                 .Ok());
          const WindowId dialog = t.X().WaitForWindow("^Select Colou?r$");
          ASSERT_NE(dialog, 0u) << "no colour dialog";
          StartSilentOwner(t.X(), false);
@@ -328,6 +322,19 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
          t.X().Key(dialog, "Escape");
          EXPECT_TRUE(WaitUntil([&] { return t.X().FindWindows("^Select Colou?r$").empty(); }))
              << "the dialog is still open";
+     },
+     true,
+     [](WindowNeverWaits& t) {
+         // A double click on slot 1 opens the dialog; its first click copies the slot, so the
+         // silent owner comes after it.
+         const QPoint slot = t.Prog().ControlRect(ColorId(1)).center();
+         ASSERT_TRUE(
+             t.X()
+                 .RunClient({"xdotool", "mousemove", "--window", std::to_string(t.Prog().Window()),
+                             std::to_string(slot.x()), std::to_string(slot.y()), "click",
+                             "--repeat", "2", "--delay", "80", "1"})
+                 .Ok());
+         ASSERT_NE(t.X().WaitForWindow("^Select Colou?r$"), 0u) << "no colour dialog";
      }},
     {"a burst of 10 000 changes",
      [](WindowNeverWaits& t) {
@@ -347,8 +354,13 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
 
 TEST_P(WindowNeverWaits, WhateverTheOwnerDoes) {
     const Case& c = kCases[GetParam()];
-    PingProbe probe(m_x, m_program.Window());
+    // Read from the screen, before a dialog can cover them.
     const auto before = SlotColours();
+    if (c.setUp) {
+        c.setUp(*this);
+        if (HasFatalFailure()) return;
+    }
+    PingProbe probe(m_x, m_program.Window());
     c.act(*this);
     // The window handles a click after every notice before it.
     EXPECT_TRUE(CopySlot1(20s)) << "the window answers";

@@ -68,6 +68,7 @@ void BM_TickStillPointer(benchmark::State& state) {
 BENCHMARK(BM_TickStillPointer);
 
 // A new colour on the pick button's face, painted and handed to a direct painter that takes it.
+// Every caption is one the button has not shown before, so none comes from its kept faces.
 void BM_LiveCaption(benchmark::State& state) {
     struct TakingPainter : IDirectPainter {
         bool Put(const QWidget&, const QImage& image) override {

@@ -11,7 +11,7 @@
 #include "about/VersionBlock.h"
 #include "controls/FlatButton.h"
 #include "controls/HyperLink.h"
-#include "platform/DialogTemplate.h"
+#include "dialogkit/DialogTemplate.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
 #include "res/Resource.h"

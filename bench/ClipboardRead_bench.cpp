@@ -16,7 +16,7 @@
 #include <string>
 
 #include "colour/ClipboardExchange.h"
-#include "platform/X11ClipboardReader.h"
+#include "platform/x11/X11ClipboardReader.h"
 
 extern char** environ;
 

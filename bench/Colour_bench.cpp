@@ -7,10 +7,10 @@
 #include <QClipboard>
 #include <cstdlib>
 
+#include "app/DesktopServices.h"
+#include "app/TintpostApp.h"
 #include "colour/ClipboardExchange.h"
-#include "mainwnd/DesktopServices.h"
 #include "mainwnd/MainDlg.h"
-#include "mainwnd/TintpostApp.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "controls/FlatToggleButton.h"
 #include "picker/PickerDlg.h"
 #include "platform/DirectPainter.h"
-#include "platform/X11Screen.h"
-#include "shell/SettingsStore.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/x11/X11Screen.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "platform/DialogTemplate.h"
-#include "platform/Messages.h"
+#include "dialogkit/DialogTemplate.h"
+#include "dialogkit/Messages.h"
 
 CFlatToggleButton::CFlatToggleButton(QWidget* parent) : CFlatButtonBase(parent) {
     // The face covers the whole button: nothing behind it needs painting first.

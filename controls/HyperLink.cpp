@@ -6,8 +6,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "dialogkit/MessageBox.h"
 #include "platform/Launcher.h"
-#include "platform/MessageBox.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 

@@ -15,10 +15,10 @@
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "dialogkit/DialogTemplate.h"
+#include "dialogkit/Menu.h"
+#include "dialogkit/Messages.h"
 #include "mainwnd/AppServices.h"
-#include "platform/DialogTemplate.h"
-#include "platform/Menu.h"
-#include "platform/Messages.h"
 #include "res/Resource.h"
 #include "shell/SystemTray.h"
 

@@ -9,9 +9,9 @@
 #include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
-#include "platform/QtClipboard.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/x11/QtClipboard.h"
 #include "res/Strings.h"
-#include "shell/SettingsStore.h"
 
 void CMainDlg::OnInitDialog() {
     SetUpSystemMenu();

@@ -7,11 +7,11 @@
 #include "controls/FlatToggleButton.h"
 #include "controls/HexEdit.h"
 #include "controls/Paste.h"
+#include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/PackedColor.h"
-#include "platform/QtClipboard.h"
-#include "platform/WindowState.h"
+#include "platform/x11/QtClipboard.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {

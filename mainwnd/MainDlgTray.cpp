@@ -3,8 +3,8 @@
 // tray icons) hiding minimises the window instead, so that the window manager's task list still
 // reaches it.
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
-#include "platform/WindowState.h"
 #include "res/Menus.h"
 #include "res/Pictures.h"
 #include "res/Strings.h"

@@ -1,6 +1,6 @@
 #include "picker/OverlayDlg.h"
 
-#include "platform/Messages.h"
+#include "dialogkit/Messages.h"
 
 COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_pGrab(grab), m_pScreen(screen) {}
 

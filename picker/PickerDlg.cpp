@@ -11,12 +11,12 @@
 #include <optional>
 
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/DialogTemplate.h"
 #include "picker/OverlayDlg.h"
 #include "picker/PickerSwatch.h"
-#include "platform/DialogTemplate.h"
+#include "platform/freedesktop/SettingsStore.h"
 #include "res/DialogTemplates.h"
 #include "res/Strings.h"
-#include "shell/SettingsStore.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "colour/ColorText.h"
-#include "platform/Messages.h"
+#include "dialogkit/Messages.h"
 #include "platform/Screen.h"
 #include "res/Resource.h"
 

@@ -1,7 +1,7 @@
 // The program's dialog layouts, in dialog units.
 #pragma once
 
-#include "platform/DialogTemplate.h"
+#include "dialogkit/DialogTemplate.h"
 
 namespace res {
 

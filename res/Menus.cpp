@@ -1,6 +1,6 @@
 #include "res/Menus.h"
 
-#include "platform/Menu.h"
+#include "dialogkit/Menu.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 

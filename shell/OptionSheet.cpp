@@ -6,12 +6,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "platform/DialogTemplate.h"
+#include "dialogkit/DialogTemplate.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/freedesktop/Shortcuts.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
-#include "shell/SettingsStore.h"
-#include "shell/Shortcuts.h"
 
 COptionPage1::COptionPage1(IShortcuts& shortcuts, CSettingsStore& settings)
     : m_shortcuts(shortcuts),

@@ -1,7 +1,7 @@
 #include "shell/OptionStates.h"
 
-#include "shell/SettingsStore.h"
-#include "shell/Shortcuts.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/freedesktop/Shortcuts.h"
 
 SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const CSettingsStore& settings) {
     SOptionStates s;

@@ -4,8 +4,8 @@
 #include <QIcon>
 #include <QWidget>
 
-#include "platform/Menu.h"
-#include "platform/WindowState.h"
+#include "dialogkit/Menu.h"
+#include "dialogkit/WindowState.h"
 #include "res/Resource.h"
 
 CSystemTray::CSystemTray(ITrayIcon& icon) : m_icon(icon) {

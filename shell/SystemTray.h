@@ -10,7 +10,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/Messages.h"
+#include "dialogkit/Messages.h"
 #include "platform/TrayIcon.h"
 
 class CMenu;

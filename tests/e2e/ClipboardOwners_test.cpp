@@ -14,7 +14,7 @@
 #include <string>
 
 #include "e2e/Harness.h"
-#include "platform/X11ClipboardReader.h"
+#include "platform/x11/X11ClipboardReader.h"
 #include "res/Resource.h"
 
 namespace {

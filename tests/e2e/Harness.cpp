@@ -22,7 +22,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "platform/DialogTemplate.h"
+#include "dialogkit/DialogTemplate.h"
 #include "res/DialogTemplates.h"
 
 namespace e2e {

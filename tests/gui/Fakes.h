@@ -9,9 +9,9 @@
 #include <map>
 #include <vector>
 
+#include "dialogkit/Menu.h"
 #include "platform/DirectPainter.h"
 #include "platform/Launcher.h"
-#include "platform/Menu.h"
 #include "platform/Screen.h"
 #include "platform/TrayIcon.h"
 

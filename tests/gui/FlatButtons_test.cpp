@@ -11,8 +11,8 @@
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/Messages.h"
 #include "platform/DirectPainter.h"
-#include "platform/Messages.h"
 
 namespace {
 

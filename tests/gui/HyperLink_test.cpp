@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "controls/HyperLink.h"
+#include "dialogkit/MessageBox.h"
 #include "gui/Fakes.h"
-#include "platform/MessageBox.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/TintpostApp.h"
 #include "controls/HexEdit.h"
 #include "gui/Fakes.h"
 #include "mainwnd/MainDlg.h"
-#include "mainwnd/TintpostApp.h"
-#include "platform/QtClipboard.h"
-#include "shell/SettingsStore.h"
-#include "shell/Shortcuts.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/freedesktop/Shortcuts.h"
+#include "platform/x11/QtClipboard.h"
 
 // Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
 class ModalDialogCloser {

@@ -12,8 +12,8 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
+#include "dialogkit/DialogTemplate.h"
 #include "gui/MainDlgFixture.h"
-#include "platform/DialogTemplate.h"
 
 TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");

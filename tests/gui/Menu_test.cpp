@@ -8,8 +8,8 @@
 #include <QTimer>
 #include <vector>
 
-#include "platform/Menu.h"
-#include "platform/Messages.h"
+#include "dialogkit/Menu.h"
+#include "dialogkit/Messages.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "dialogkit/NestedLoops.h"
 #include "gui/MainDlgFixture.h"
-#include "platform/NestedLoops.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "gui/MainDlgFixture.h"
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
 #include "shell/OptionSheet.h"
 
 namespace {

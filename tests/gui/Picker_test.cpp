@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/DialogTemplate.h"
+#include "dialogkit/Messages.h"
 #include "gui/Fakes.h"
 #include "picker/PickerDlg.h"
 #include "picker/PickerSwatch.h"
-#include "platform/DialogTemplate.h"
-#include "platform/Messages.h"
 #include "platform/Screen.h"
+#include "platform/freedesktop/SettingsStore.h"
 #include "res/DialogTemplates.h"
-#include "shell/SettingsStore.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
 
 namespace {
 

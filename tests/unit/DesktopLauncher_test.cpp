@@ -1,6 +1,6 @@
 // The pure steps of opening a target: what xdg-open's exit status means, how the web-page
 // handler's Exec line takes the target, and where its desktop entry is found.
-#include "platform/DesktopLauncher.h"
+#include "platform/freedesktop/DesktopLauncher.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
 
 namespace {
 

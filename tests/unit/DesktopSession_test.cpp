@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/DesktopSession.h"
-#include "platform/PortalPicker.h"
+#include "platform/freedesktop/DesktopSession.h"
+#include "platform/freedesktop/PortalPicker.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <cstring>
 #include <future>
 
-#include "platform/LocalSingleInstance.h"
+#include "platform/posix/LocalSingleInstance.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "shell/SettingsStore.h"
+#include "platform/freedesktop/SettingsStore.h"
 
 namespace {
 

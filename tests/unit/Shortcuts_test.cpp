@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <cstdlib>
 
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/freedesktop/Shortcuts.h"
 #include "shell/OptionStates.h"
-#include "shell/SettingsStore.h"
-#include "shell/Shortcuts.h"
 
 namespace {
 

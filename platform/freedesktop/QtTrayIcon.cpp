@@ -1,4 +1,4 @@
-#include "platform/QtTrayIcon.h"
+#include "platform/freedesktop/QtTrayIcon.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -14,8 +14,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/Menu.h"
-#include "platform/X11Connection.h"
+#include "dialogkit/Menu.h"
+#include "platform/x11/X11Connection.h"
 
 namespace {
 

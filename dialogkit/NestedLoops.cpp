@@ -1,4 +1,4 @@
-#include "platform/NestedLoops.h"
+#include "dialogkit/NestedLoops.h"
 
 #include <QApplication>
 #include <QDialog>

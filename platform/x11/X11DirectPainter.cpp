@@ -1,4 +1,4 @@
-#include "platform/X11DirectPainter.h"
+#include "platform/x11/X11DirectPainter.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 namespace {
 

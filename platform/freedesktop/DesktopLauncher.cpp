@@ -1,4 +1,4 @@
-#include "platform/DesktopLauncher.h"
+#include "platform/freedesktop/DesktopLauncher.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
 
 namespace launch {
 

@@ -1,4 +1,4 @@
-#include "shell/SettingsStore.h"
+#include "platform/freedesktop/SettingsStore.h"
 
 #include <QByteArray>
 #include <QDateTime>

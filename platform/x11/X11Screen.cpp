@@ -1,4 +1,4 @@
-#include "platform/X11Screen.h"
+#include "platform/x11/X11Screen.h"
 
 #include <xcb/xcb.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <memory>
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 namespace {
 

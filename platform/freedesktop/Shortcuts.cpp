@@ -1,4 +1,4 @@
-#include "shell/Shortcuts.h"
+#include "platform/freedesktop/Shortcuts.h"
 
 #include <unistd.h>
 
@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QStringDecoder>
 
-#include "platform/DesktopEntry.h"
-#include "shell/SettingsStore.h"
+#include "platform/freedesktop/DesktopEntry.h"
+#include "platform/freedesktop/SettingsStore.h"
 
 namespace {
 

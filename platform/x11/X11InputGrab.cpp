@@ -1,4 +1,4 @@
-#include "platform/X11InputGrab.h"
+#include "platform/x11/X11InputGrab.h"
 
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11Connection.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "mainwnd/TintpostApp.h"
+#include "app/TintpostApp.h"
 
 int main(int argc, char** argv) {
     return CTintpostApp::Main(argc, argv);

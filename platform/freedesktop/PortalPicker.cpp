@@ -1,4 +1,4 @@
-#include "platform/PortalPicker.h"
+#include "platform/freedesktop/PortalPicker.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

@@ -1,4 +1,4 @@
-#include "platform/DesktopEntry.h"
+#include "platform/freedesktop/DesktopEntry.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/Screen.h"
-#include "platform/X11DirectPainter.h"
+#include "platform/x11/X11DirectPainter.h"
 
 class X11Screen : public IScreen {
 public:

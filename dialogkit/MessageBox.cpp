@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "dialogkit/MessageBox.h"
 
 #include <QApplication>
 #include <QMessageBox>

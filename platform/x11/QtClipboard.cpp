@@ -1,9 +1,9 @@
-#include "platform/QtClipboard.h"
+#include "platform/x11/QtClipboard.h"
 
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "platform/X11ClipboardReader.h"
+#include "platform/x11/X11ClipboardReader.h"
 
 namespace {
 

@@ -7,15 +7,15 @@
 #include <memory>
 
 #include "mainwnd/AppServices.h"
-#include "platform/DesktopLauncher.h"
-#include "platform/DesktopSession.h"
-#include "platform/PortalPicker.h"
-#include "platform/QtClipboard.h"
-#include "platform/QtTrayIcon.h"
-#include "platform/X11InputGrab.h"
-#include "platform/X11Screen.h"
-#include "shell/SettingsStore.h"
-#include "shell/Shortcuts.h"
+#include "platform/freedesktop/DesktopLauncher.h"
+#include "platform/freedesktop/DesktopSession.h"
+#include "platform/freedesktop/PortalPicker.h"
+#include "platform/freedesktop/QtTrayIcon.h"
+#include "platform/freedesktop/SettingsStore.h"
+#include "platform/freedesktop/Shortcuts.h"
+#include "platform/x11/QtClipboard.h"
+#include "platform/x11/X11InputGrab.h"
+#include "platform/x11/X11Screen.h"
 
 struct SDesktopServices {
     explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)

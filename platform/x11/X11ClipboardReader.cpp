@@ -1,4 +1,4 @@
-#include "platform/X11ClipboardReader.h"
+#include "platform/x11/X11ClipboardReader.h"
 
 #include <poll.h>
 #include <xcb/xcb.h>

@@ -1,9 +1,9 @@
-#include "platform/Menu.h"
+#include "dialogkit/Menu.h"
 
 #include <QAction>
 #include <QWidget>
 
-#include "platform/Messages.h"
+#include "dialogkit/Messages.h"
 
 namespace {
 const char* const kIdProperty = "menuCommandId";

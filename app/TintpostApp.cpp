@@ -1,4 +1,4 @@
-#include "mainwnd/TintpostApp.h"
+#include "app/TintpostApp.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -7,14 +7,14 @@
 #include <optional>
 
 #include "about/VersionBlock.h"
-#include "mainwnd/DesktopServices.h"
+#include "app/DesktopServices.h"
+#include "dialogkit/Messages.h"
+#include "dialogkit/NestedLoops.h"
 #include "mainwnd/MainDlg.h"
-#include "platform/DesktopSession.h"
-#include "platform/Display.h"
-#include "platform/LocalSingleInstance.h"
-#include "platform/Messages.h"
-#include "platform/NestedLoops.h"
-#include "platform/TermSignals.h"
+#include "platform/freedesktop/DesktopSession.h"
+#include "platform/posix/LocalSingleInstance.h"
+#include "platform/posix/TermSignals.h"
+#include "platform/x11/Display.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 

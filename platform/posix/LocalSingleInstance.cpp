@@ -1,4 +1,4 @@
-#include "platform/LocalSingleInstance.h"
+#include "platform/posix/LocalSingleInstance.h"
 
 #include <fcntl.h>
 #include <poll.h>

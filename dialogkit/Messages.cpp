@@ -1,4 +1,4 @@
-#include "platform/Messages.h"
+#include "dialogkit/Messages.h"
 
 #include <QCoreApplication>
 #include <QPointer>

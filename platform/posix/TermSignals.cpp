@@ -1,4 +1,4 @@
-#include "platform/TermSignals.h"
+#include "platform/posix/TermSignals.h"
 
 #include <sys/socket.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/WindowState.h"
+#include "dialogkit/WindowState.h"
 
 #include <QWidget>
 #include <QWindow>

@@ -10,6 +10,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/InputGrab.h"
 #include "platform/Screen.h"
 
 class COverlayDlg {

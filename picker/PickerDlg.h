@@ -14,6 +14,7 @@
 
 #include "colour/ColorText.h"
 #include "dialogkit/Messages.h"
+#include "platform/InputGrab.h"
 #include "platform/Screen.h"
 #include "res/Resource.h"
 

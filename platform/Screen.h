@@ -1,11 +1,9 @@
-// What the colour picker needs of the screen: the pointer, the pixels under it, and a surface
-// that takes every click and key press while picking without changing what the screen shows.
+// What the colour picker needs of the screen: the pointer and the pixels under it.
 #pragma once
 
 #include <QImage>
 #include <QPoint>
 #include <QRect>
-#include <functional>
 
 class IDirectPainter;
 
@@ -26,45 +24,4 @@ public:
     // What can put pixels onto our own windows on this screen without a repaint; none where the
     // screen offers no such way. It lives as long as the screen.
     virtual IDirectPainter* DirectPainter() { return nullptr; }
-};
-
-enum class GrabKey { Other, Left, Up, Right, Down };
-
-// Why a grab was refused, or why a pick that the grab makes itself ended without a colour.
-enum class PickFailure {
-    Busy,       // another program holds the pointer or the keyboard
-    Cancelled,  // the user cancelled the desktop's own picker
-    Failed,     // the desktop's picker answered with an error or nothing usable
-    NoPicker,   // the desktop offers no picker to ask
-};
-
-struct InputGrabHandlers {
-    std::function<void()> onLeftPress;
-    std::function<void(GrabKey)> onKeyPress;      // every key press, arrows told apart
-    std::function<void(QPoint)> onPointerMotion;  // moved (by the user or a warp) to this point
-    // Only from a grab that picks by itself (PicksColour): the colour picked, which ends the
-    // grab, or why it ended without one.
-    std::function<void(QRgb)> onColourPicked;
-    std::function<void(PickFailure)> onAbandoned;
-};
-
-class IInputGrab {
-public:
-    virtual ~IInputGrab() = default;
-
-    // Covers the screen with an invisible surface that takes the pointer (showing a crosshair)
-    // and the keyboard. False, with nothing left behind, when either can't be had, for example
-    // because another program holds a grab. The handlers run while the grab lasts; they may call
-    // End().
-    virtual bool Begin(InputGrabHandlers handlers) = 0;
-    virtual void End() = 0;
-    virtual bool IsActive() const = 0;
-    // Whether onPointerMotion is told of every move; callers that can't rely on it must ask the
-    // screen where the pointer is.
-    virtual bool ReportsPointerMotion() const { return false; }
-    // Whether the grab hands over the picked colour itself, where the desktop picks and the
-    // screen cannot be read: it then tells of no presses, keys or moves, only of the end.
-    virtual bool PicksColour() const { return false; }
-    // Why the last Begin failed.
-    virtual PickFailure Refusal() const { return PickFailure::Busy; }
 };

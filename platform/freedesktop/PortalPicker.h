@@ -12,7 +12,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Screen.h"
+#include "platform/InputGrab.h"
 
 // The colour of the portal's answer, components in 0..1; none when a component is not a number.
 // Values outside the range are taken as its nearest end.

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/Screen.h"
+#include "platform/InputGrab.h"
 
 class X11InputGrab : public IInputGrab {
 public:

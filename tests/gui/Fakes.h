@@ -11,6 +11,7 @@
 
 #include "dialogkit/Menu.h"
 #include "platform/DirectPainter.h"
+#include "platform/InputGrab.h"
 #include "platform/Launcher.h"
 #include "platform/Screen.h"
 #include "platform/TrayIcon.h"

@@ -17,7 +17,7 @@
 #include "gui/Fakes.h"
 #include "picker/PickerDlg.h"
 #include "picker/PickerSwatch.h"
-#include "platform/Screen.h"
+#include "platform/InputGrab.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "res/DialogTemplates.h"
 

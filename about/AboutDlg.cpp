@@ -17,7 +17,8 @@
 #include "res/Resource.h"
 #include "res/Strings.h"
 
-CAboutDlg::CAboutDlg(ILauncher& launcher, QWidget* parent) : QDialog(parent), m_launcher(launcher) {
+CAboutDlg::CAboutDlg(ILauncher& launcher, const IProgramFile& program, QWidget* parent)
+    : QDialog(parent), m_launcher(launcher), m_program(program) {
     CreateControls();
     OnInitDialog();
 }
@@ -101,7 +102,7 @@ void CAboutDlg::OnInitDialog() {
     }
 
     // Read now, each time the box opens, from the file that runs.
-    const CVersionBlock block;
+    const CVersionBlock block(m_program);
     m_strVersion = QString::fromStdString(VersionLine(block));
     m_strLegal = QString::fromStdString(block.GetLegalText());
 

@@ -8,11 +8,12 @@
 class CHyperLink;
 class CFlatButton;
 class ILauncher;
+class IProgramFile;
 
 class CAboutDlg : public QDialog {
     Q_OBJECT
 public:
-    explicit CAboutDlg(ILauncher& launcher, QWidget* parent = nullptr);
+    CAboutDlg(ILauncher& launcher, const IProgramFile& program, QWidget* parent = nullptr);
     ~CAboutDlg() override;
 
     // Runs the box until Close, Enter, Escape or the close box ends it.
@@ -38,4 +39,5 @@ private:
     QString m_strLegal;
 
     ILauncher& m_launcher;
+    const IProgramFile& m_program;
 };

@@ -1,20 +1,25 @@
-// Reads the version block that the build puts into an executable (about/VersionBlock.cmake): an
-// ELF note of path and value texts. It is found by walking the file's ELF headers, every offset
-// and size checked against the file, so a truncated or garbage file reads as one without a block.
-// What cannot be read is an empty text: no block, no translation or no such key.
+// The version block that the build puts into an executable (about/VersionBlock.cmake): a note of
+// path and value texts, owned by "Tintpost", of type NT_VERSION. What cannot be read is an empty
+// text: no block, no translation or no such key.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class IProgramFile;
+
 class CVersionBlock {
 public:
-    // The program's own file, through /proc/self/exe.
-    CVersionBlock();
-    explicit CVersionBlock(const std::string& file);
-    // A block as it stands in the note, for tests of its layout.
-    static CVersionBlock FromBlock(std::vector<char> block);
+    // The block of the program's own file.
+    explicit CVersionBlock(const IProgramFile& program);
+    // A block as it stands in the note; none reads as an empty block.
+    static CVersionBlock FromBlock(std::optional<std::vector<char>> block);
+    // The note's owner and type.
+    static constexpr std::string_view kNoteOwner = "Tintpost";
+    static constexpr std::uint32_t kNoteType = 1;  // NT_VERSION
 
     // The value of key in the string table of the block's first translation.
     std::string QueryText(std::string_view key) const;

@@ -13,6 +13,7 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/posix/ProgramFile.h"
 #include "platform/x11/QtClipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
@@ -28,12 +29,13 @@ struct SDesktopServices {
     // still X11's.
     X11Screen screen;
     std::unique_ptr<IInputGrab> grab;
+    CProgramFile program;
     CSettingsStore settings;
-    CShortcuts shortcuts;  // for the program file that is running
+    CShortcuts shortcuts{program.Path()};  // for the program file that is running
     CDesktopLauncher launcher;
     CQtTrayIcon tray;
 
     SAppServices Services() {
-        return {clipboard, screen, *grab, settings, shortcuts, launcher, tray};
+        return {clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};
     }
 };

@@ -13,6 +13,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/DesktopSession.h"
 #include "platform/posix/LocalSingleInstance.h"
+#include "platform/posix/ProgramFile.h"
 #include "platform/posix/TermSignals.h"
 #include "platform/x11/Display.h"
 #include "res/Resource.h"
@@ -47,7 +48,7 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         return 0;
     }
     if (parser.isSet(version)) {
-        std::printf("%s\n", VersionLine(CVersionBlock()).c_str());
+        std::printf("%s\n", VersionLine(CVersionBlock(CProgramFile())).c_str());
         return 0;
     }
     if (parser.isSet(diagnose)) {

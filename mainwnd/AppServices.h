@@ -6,7 +6,8 @@
 class CQtClipboard;
 class IScreen;
 class IInputGrab;
-class CSettingsStore;
+class IProgramFile;
+class ISettings;
 class IShortcuts;
 class ILauncher;
 class ITrayIcon;
@@ -15,8 +16,9 @@ struct SAppServices {
     CQtClipboard& clipboard;
     IScreen& screen;
     IInputGrab& grab;
-    CSettingsStore& settings;
+    ISettings& settings;
     IShortcuts& shortcuts;
     ILauncher& launcher;
     ITrayIcon& tray;
+    IProgramFile& program;
 };

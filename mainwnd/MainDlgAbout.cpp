@@ -26,7 +26,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CMainDlg::OnAbout() {
-    CAboutDlg dlg(m_services.launcher);
+    CAboutDlg dlg(m_services.launcher, m_services.program);
     dlg.DoModal();
 }
 

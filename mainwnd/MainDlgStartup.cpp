@@ -9,7 +9,7 @@
 #include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
-#include "platform/freedesktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "platform/x11/QtClipboard.h"
 #include "res/Strings.h"
 

@@ -14,7 +14,7 @@
 #include "dialogkit/DialogTemplate.h"
 #include "picker/OverlayDlg.h"
 #include "picker/PickerSwatch.h"
-#include "platform/freedesktop/SettingsStore.h"
+#include "platform/Settings.h"
 #include "res/DialogTemplates.h"
 #include "res/Strings.h"
 
@@ -73,7 +73,7 @@ QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas) {
             Clamp(window.y(), window.height(), best->y(), best->height())};
 }
 
-CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settings, QWidget* parent)
+CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent)
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
     m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);

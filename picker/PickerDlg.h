@@ -21,7 +21,7 @@
 class CFlatToggleButton;
 class CPickerSwatch;
 class COverlayDlg;
-class CSettingsStore;
+class ISettings;
 
 // Where a window of `window`'s size goes when it was saved at `window`'s top-left: there, unless
 // less than half of it lies on the screens' available areas; then onto the area it overlaps most
@@ -35,8 +35,7 @@ public:
     static constexpr int kMagnifierTimerId = 4567;
 
     // Uses, does not own, the screen, the grab and the settings; all three must outlive it.
-    CPickerDlg(IScreen& screen, IInputGrab& grab, CSettingsStore& settings,
-               QWidget* parent = nullptr);
+    CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent = nullptr);
     ~CPickerDlg() override;
 
     // Builds the window from its template, hidden, at the position kept in the settings.
@@ -73,7 +72,7 @@ private:
 
     IScreen& m_screen;
     IInputGrab& m_grab;
-    CSettingsStore& m_settings;
+    ISettings& m_settings;
 
     std::string m_strColor;  // empty until a colour other than black has been read
     QSize m_swatchSize;

@@ -7,13 +7,13 @@
 #include <QVBoxLayout>
 
 #include "dialogkit/DialogTemplate.h"
-#include "platform/freedesktop/SettingsStore.h"
-#include "platform/freedesktop/Shortcuts.h"
+#include "platform/Settings.h"
+#include "platform/Shortcuts.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 
-COptionPage1::COptionPage1(IShortcuts& shortcuts, CSettingsStore& settings)
+COptionPage1::COptionPage1(IShortcuts& shortcuts, ISettings& settings)
     : m_shortcuts(shortcuts),
       m_settings(settings),
       m_states(ReadOptionStates(shortcuts, settings)) {

@@ -11,13 +11,13 @@ class QCheckBox;
 class QPushButton;
 class QTabWidget;
 class IShortcuts;
-class CSettingsStore;
+class ISettings;
 
 // The page "常规" of template 145.
 class COptionPage1 : public QWidget {
     Q_OBJECT
 public:
-    COptionPage1(IShortcuts& shortcuts, CSettingsStore& settings);
+    COptionPage1(IShortcuts& shortcuts, ISettings& settings);
 
     // Between the members and the check boxes: into the boxes, or (save) out of them.
     void DoDataExchange(bool save);
@@ -30,7 +30,7 @@ public:
 
 private:
     IShortcuts& m_shortcuts;
-    CSettingsStore& m_settings;
+    ISettings& m_settings;
     SOptionStates m_states;
     QCheckBox* m_chkDesktopShortcut = nullptr;
     QCheckBox* m_chkStartupShortcut = nullptr;

@@ -1,9 +1,9 @@
 #include "shell/OptionStates.h"
 
-#include "platform/freedesktop/SettingsStore.h"
-#include "platform/freedesktop/Shortcuts.h"
+#include "platform/Settings.h"
+#include "platform/Shortcuts.h"
 
-SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const CSettingsStore& settings) {
+SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const ISettings& settings) {
     SOptionStates s;
     s.desktopShortcut = shortcuts.HasDesktopShortcut();
     s.startupShortcut = shortcuts.HasStartupShortcut();
@@ -12,8 +12,7 @@ SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const CSettingsStore
     return s;
 }
 
-void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts,
-                       CSettingsStore& settings) {
+void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings) {
     if (states.desktopShortcut) {
         shortcuts.AddDesktopShortcut();
     } else {

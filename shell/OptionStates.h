@@ -3,7 +3,7 @@
 #pragma once
 
 class IShortcuts;
-class CSettingsStore;
+class ISettings;
 
 struct SOptionStates {
     bool desktopShortcut = false;  // a desktop launcher is there
@@ -12,7 +12,6 @@ struct SOptionStates {
     bool smallWindow = false;      // "SmallWindow"
 };
 
-SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const CSettingsStore& settings);
+SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const ISettings& settings);
 // Adds or removes each shortcut as its state says, then writes both settings.
-void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts,
-                       CSettingsStore& settings);
+void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings);

@@ -1,13 +1,10 @@
 #include "platform/freedesktop/Shortcuts.h"
 
-#include <unistd.h>
-
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QStringDecoder>
 
 #include "platform/freedesktop/DesktopEntry.h"
 #include "platform/freedesktop/SettingsStore.h"
@@ -30,26 +27,6 @@ void Remove(const std::optional<QString>& file) {
 }
 
 }  // namespace
-
-std::optional<QString> RunningProgramPath() {
-    // The link names the file that is running, whatever name it was started by. The bytes are
-    // checked, since a QString would turn a name that is not UTF-8 into a different one.
-    QByteArray bytes(4096, '\0');
-    for (;;) {
-        const ssize_t n =
-            readlink("/proc/self/exe", bytes.data(), static_cast<size_t>(bytes.size()));
-        if (n <= 0) return std::nullopt;
-        if (n < bytes.size()) {
-            bytes.truncate(n);
-            break;
-        }
-        bytes.resize(bytes.size() * 2);  // a long path: no length is too long here
-    }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString path = utf8.decode(bytes);
-    if (utf8.hasError() || !QFileInfo(path).isFile()) return std::nullopt;
-    return path;
-}
 
 std::optional<QString> DesktopFolder() {
     // Qt reads XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs on every call and falls back

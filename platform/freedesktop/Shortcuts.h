@@ -3,30 +3,13 @@
 // ("<base name>.desktop"), so renaming the program file makes it look for new names and leaves
 // the old entries alone. Both folders are looked up anew on every call; when a folder does not
 // exist, nothing is tested or removed there, and only the log-in folder is made, when the log-in
-// entry is added. No operation reports a failure.
+// entry is added.
 #pragma once
 
 #include <QString>
 #include <optional>
 
-class IShortcuts {
-public:
-    virtual ~IShortcuts() = default;
-
-    // Whether anything of the shortcut's name is there, whatever it holds.
-    virtual bool HasDesktopShortcut() const = 0;
-    virtual bool HasStartupShortcut() const = 0;
-    // The desktop launcher is written only when nothing of its name is there yet.
-    virtual void AddDesktopShortcut() = 0;
-    // The log-in entry is written anew every time, into a log-in folder made when missing.
-    virtual void AddStartupShortcut() = 0;
-    virtual void RemoveDesktopShortcut() = 0;
-    virtual void RemoveStartupShortcut() = 0;
-};
-
-// The real path of the running program file, or nothing when it cannot be named in a desktop
-// entry (its file is gone, or its path is not UTF-8).
-std::optional<QString> RunningProgramPath();
+#include "platform/Shortcuts.h"
 
 // The user's desktop folder: the XDG desktop directory of user-dirs.dirs, or ~/Desktop when that
 // names none. Nothing when the folder does not exist or is the home folder itself, which is how
@@ -38,7 +21,7 @@ std::optional<QString> StartupFolder();
 class CShortcuts : public IShortcuts {
 public:
     // The shortcuts start program, an absolute path; nothing makes every operation a no-op.
-    explicit CShortcuts(std::optional<QString> program = RunningProgramPath());
+    explicit CShortcuts(std::optional<QString> program);
 
     bool HasDesktopShortcut() const override;
     bool HasStartupShortcut() const override;

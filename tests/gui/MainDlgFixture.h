@@ -19,6 +19,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/posix/ProgramFile.h"
 #include "platform/x11/QtClipboard.h"
 
 // Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
@@ -47,7 +48,7 @@ protected:
         settings.ReadStartHidden();
         settings.WriteMinimize(false);
         app = std::make_unique<CTintpostApp>(
-            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher, tray});
+            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher, tray, program});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -85,8 +86,10 @@ protected:
     FakeScreen screen;
     FakeGrab grab;
     FakeTray tray;
+    CProgramFile program;
     CSettingsStore settings;
-    CShortcuts shortcuts;  // for this test's own program file, in the run's home folder
+    // For this test's own program file, in the run's home folder.
+    CShortcuts shortcuts{program.Path()};
     FakeLauncher launcher;
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;

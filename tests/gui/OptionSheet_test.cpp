@@ -12,6 +12,7 @@
 
 #include "gui/MainDlgFixture.h"
 #include "platform/freedesktop/DesktopEntry.h"
+#include "platform/posix/ProgramFile.h"
 #include "shell/OptionSheet.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "platform/freedesktop/DesktopEntry.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/posix/ProgramFile.h"
 #include "shell/OptionStates.h"
 
 namespace {

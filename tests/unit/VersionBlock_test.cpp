@@ -15,7 +15,15 @@
 #include <string>
 #include <vector>
 
+#include "platform/posix/ProgramFile.h"
+
 namespace {
+
+// The block of any file, read as the program reads its own.
+CVersionBlock BlockOf(const std::string& file) {
+    return CVersionBlock::FromBlock(
+        ReadElfNote(file, CVersionBlock::kNoteOwner, CVersionBlock::kNoteType));
+}
 
 std::vector<char> ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -50,7 +58,7 @@ void ExpectEmpty(const CVersionBlock& b) {
 }
 
 TEST(VersionBlock, ReadsTheKnownTextsOfAProgramBuiltWithThem) {
-    const CVersionBlock b(TINTPOST_VERSION_CARRIER);
+    const CVersionBlock b = BlockOf(TINTPOST_VERSION_CARRIER);
     EXPECT_EQ(b.Translation(), "0804fde9");
     EXPECT_EQ(b.GetProductName(), "Carrier \"Q\"");
     EXPECT_EQ(b.GetFileVersion(), "9.8.7");
@@ -61,10 +69,10 @@ TEST(VersionBlock, ReadsTheKnownTextsOfAProgramBuiltWithThem) {
 }
 
 TEST(VersionBlock, FilesWithoutABlockGiveEmptyTexts) {
-    ExpectEmpty(CVersionBlock());  // this test program carries none
-    ExpectEmpty(CVersionBlock("/nonexistent/file"));
-    ExpectEmpty(CVersionBlock("/proc/self"));  // a folder
-    ExpectEmpty(CVersionBlock(ScratchFile(std::vector<char>(4096, 'x')).Path()));
+    ExpectEmpty(CVersionBlock(CProgramFile()));  // this test program carries none
+    ExpectEmpty(BlockOf("/nonexistent/file"));
+    ExpectEmpty(BlockOf("/proc/self"));  // a folder
+    ExpectEmpty(BlockOf(ScratchFile(std::vector<char>(4096, 'x')).Path()));
 }
 
 // The carrier cut short and its headers made to lie: none of it may crash or read outside the
@@ -144,7 +152,7 @@ TEST(VersionBlock, DamagedFilesGiveEmptyTexts) {
         SCOPED_TRACE(c.what);
         std::vector<char> bad = good;
         c.damage(bad);
-        ExpectEmpty(CVersionBlock(ScratchFile(bad).Path()));
+        ExpectEmpty(BlockOf(ScratchFile(bad).Path()));
     }
 }
 

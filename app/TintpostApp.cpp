@@ -1,63 +1,22 @@
 #include "app/TintpostApp.h"
 
 #include <QApplication>
-#include <QCommandLineParser>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
 
-#include "about/VersionBlock.h"
+#include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "dialogkit/Messages.h"
 #include "dialogkit/NestedLoops.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/DesktopSession.h"
 #include "platform/posix/LocalSingleInstance.h"
-#include "platform/posix/ProgramFile.h"
 #include "platform/posix/TermSignals.h"
 #include "platform/x11/Display.h"
 #include "res/Resource.h"
-#include "res/Strings.h"
 
 namespace {
-
-// The command line is read before the display is looked at, so that --help and --version answer
-// on a console with no desktop at all. Gives the exit status when the program ends here.
-std::optional<int> HandleCommandLine(int argc, char** argv) {
-    if (argc <= 1) return std::nullopt;
-    QStringList args;
-    for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    QCommandLineParser parser;
-    const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
-    const QCommandLineOption version(QStringLiteral("version"));
-    const QCommandLineOption diagnose(QStringLiteral("diagnose"));
-    parser.addOption(help);
-    parser.addOption(version);
-    parser.addOption(diagnose);
-    const QByteArray usage = res::LoadString(IDS_USAGE).toUtf8();
-    if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
-        const QString why = parser.errorText().isEmpty()
-                                ? QStringLiteral("unexpected argument '%1'")
-                                      .arg(parser.positionalArguments().constFirst())
-                                : parser.errorText();
-        std::fprintf(stderr, "tintpost: %s\n%s", why.toLocal8Bit().constData(), usage.constData());
-        return 2;
-    }
-    if (parser.isSet(help)) {
-        std::fputs(usage.constData(), stdout);
-        return 0;
-    }
-    if (parser.isSet(version)) {
-        std::printf("%s\n", VersionLine(CVersionBlock(CProgramFile())).c_str());
-        return 0;
-    }
-    if (parser.isSet(diagnose)) {
-        // What a start in this environment would choose; nothing is connected to.
-        std::fputs(DescribeSession(ChooseSession(SSessionEnv::FromProcess())).c_str(), stdout);
-        return 0;
-    }
-    return std::nullopt;
-}
 
 // How often ending is tried again while a nested loop keeps the main loop from returning.
 constexpr int kEndRetryMs = 100;

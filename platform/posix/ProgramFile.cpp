@@ -135,7 +135,8 @@ std::optional<std::vector<char>> ReadElfNote(const std::string& fileName, std::s
                                              std::uint32_t type) {
     const CFileBytes file(fileName);
     unsigned char ident[EI_NIDENT];
-    if (!file.Read(0, sizeof ident, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0) return std::nullopt;
+    if (!file.Read(0, sizeof ident, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
+        return std::nullopt;
     // Notes are read in this machine's byte order; a file of the other order is not ours.
     const unsigned char native =
         std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
@@ -148,7 +149,6 @@ std::optional<std::vector<char>> ReadElfNote(const std::string& fileName, std::s
     }
     return note;
 }
-
 
 std::optional<QString> CProgramFile::Path() const {
     return RunningProgramPath();

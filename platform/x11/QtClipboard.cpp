@@ -85,8 +85,7 @@ void CQtClipboard::OnOwnerChanged(bool ours) {
                                    });
 }
 
-void CQtClipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes,
-                               std::function<void(const QString& text)> done) {
+void CQtClipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes, PasteHandler done) {
     if (!m_reader) {
         // In-process clipboards answer at once; the answer still comes from the event loop, as
         // on X11.

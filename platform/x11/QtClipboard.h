@@ -1,16 +1,14 @@
-// The desktop's clipboard (the X11 CLIPBOARD selection) as plain text, with change notices and
-// reads that never wait on the program that owns it.
+// The clipboard through Qt's own, where it lives in this process (Qt's offscreen platform): it
+// never waits on another program, so every notice and every paste reads it at once. The
+// clipboards that must read another way build on this one and keep its own-write bookkeeping.
 #pragma once
 
 #include <QObject>
 #include <cstddef>
-#include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/ClipboardService.h"
-
-class CX11ClipboardReader;
 
 class CQtClipboard : public QObject, public IClipboardService {
     Q_OBJECT
@@ -18,24 +16,30 @@ public:
     explicit CQtClipboard(QObject* parent = nullptr);
     ~CQtClipboard() override;
 
-    // On X11 the owner is the one the X server names.
     bool PutText(std::string_view text) override;
-    // X11 tells nobody when a watcher joins, hence the joining notice. On X11 every change's
-    // text is read from its owner without waiting, and a newer change supersedes a read still
-    // in flight.
+    // Later notices come from Qt's own change signals; our own writes come back during PutText.
     void RegisterViewer(std::size_t maxBytes, TextHandler onNotice) override;
+    // The whole text, however long.
     void RequestText(QClipboard::Mode mode, std::size_t maxBytes, PasteHandler done) override;
 
-private:
-    void OnOwnerChanged(bool ours);
-    void Deliver(std::string_view text);
+protected:
+    // Whether the clipboard is ours once PutText has written it.
+    virtual bool OwnsClipboard();
+    // Starts the notices of the changes after the joining one; RegisterViewer calls it first.
+    virtual void Watch();
 
-    std::unique_ptr<CX11ClipboardReader> m_reader;  // on X11 only
+    // Hands one notice to the viewer, cut as RegisterViewer says.
+    void Deliver(std::string_view text);
+    std::size_t MaxBytes() const { return m_nMaxBytes; }
+    // What PutText last wrote, until Qt tells of a change that was not ours; null after that.
+    const std::string* OwnText() const { return m_bOwnTextKnown ? &m_strOwnText : nullptr; }
+
+private:
+    void OnQtChanged(QClipboard::Mode mode);
+
     std::size_t m_nMaxBytes = 0;
     TextHandler m_onNotice;
-    int m_nNoticeRead = 0;  // the read in flight for the latest change, or 0
-    int m_nPasteRead = 0;   // the read in flight for a paste, or 0
-    int m_nOwnWrites = 0;   // depth of PutText calls in progress
+    int m_nOwnWrites = 0;  // depth of PutText calls in progress
     bool m_bOwnTextKnown = false;
-    std::string m_strOwnText;  // what PutText last wrote
+    std::string m_strOwnText;
 };

@@ -15,7 +15,7 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
-#include "platform/x11/QtClipboard.h"
+#include "platform/offscreen/QtClipboard.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"

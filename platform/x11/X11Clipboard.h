@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/x11/QtClipboard.h"
+#include "platform/offscreen/QtClipboard.h"
 
 class CX11ClipboardReader;
 

@@ -19,7 +19,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
-#include "platform/x11/QtClipboard.h"
+#include "platform/offscreen/QtClipboard.h"
 
 // Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
 class ModalDialogCloser {

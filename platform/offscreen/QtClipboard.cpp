@@ -1,4 +1,4 @@
-#include "platform/x11/QtClipboard.h"
+#include "platform/offscreen/QtClipboard.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,9 +1,11 @@
 // The real services of this desktop, as the program runs with them. Built after the Qt
 // application object, since the X11 ones share Qt's connection, and destroyed after the windows
 // that use them. Picking is chosen here once, by the session: the X11 grab, or in a Wayland
-// session the desktop portal's picker; no window knows which it has.
+// session the desktop portal's picker; no window knows which it has. So is the clipboard, by
+// Qt's platform.
 #pragma once
 
+#include <QGuiApplication>
 #include <memory>
 
 #include "mainwnd/AppServices.h"
@@ -13,18 +15,24 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
-#include "platform/x11/QtClipboard.h"
+#include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
 
 struct SDesktopServices {
     explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)
-        : grab(picking == PickingBackend::Portal
+        : clipboard(QGuiApplication::platformName() == QLatin1String("xcb")
+                        ? std::unique_ptr<IClipboardService>(std::make_unique<CX11Clipboard>())
+                        : std::make_unique<CQtClipboard>()),
+          grab(picking == PickingBackend::Portal
                    ? std::unique_ptr<IInputGrab>(std::make_unique<CPortalPicker>())
                    : std::make_unique<X11InputGrab>()) {}
 
-    CQtClipboard clipboard;
+    // Qt's own clipboard serves as it is only where it lives in this process (the offscreen
+    // platform of the benchmarks); on X11 every read goes through a reader of our own.
+    std::unique_ptr<IClipboardService> clipboard;
     // Also where the portal picks: the floating window's own pixels and the pointer over it are
     // still X11's.
     X11Screen screen;
@@ -36,6 +44,6 @@ struct SDesktopServices {
     CQtTrayIcon tray;
 
     SAppServices Services() {
-        return {clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};
+        return {*clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};
     }
 };

@@ -3,7 +3,7 @@
 // none of them, so every service outlives every window.
 #pragma once
 
-class CQtClipboard;
+class IClipboardService;
 class IScreen;
 class IInputGrab;
 class IProgramFile;
@@ -13,7 +13,7 @@ class ILauncher;
 class ITrayIcon;
 
 struct SAppServices {
-    CQtClipboard& clipboard;
+    IClipboardService& clipboard;
     IScreen& screen;
     IInputGrab& grab;
     ISettings& settings;

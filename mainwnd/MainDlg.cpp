@@ -15,7 +15,7 @@
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
 #include "picker/PickerDlg.h"
-#include "platform/x11/QtClipboard.h"
+#include "platform/ClipboardService.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
 #include "res/Strings.h"

@@ -9,8 +9,8 @@
 #include "controls/HexEdit.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
+#include "platform/ClipboardService.h"
 #include "platform/Settings.h"
-#include "platform/x11/QtClipboard.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnInitDialog() {

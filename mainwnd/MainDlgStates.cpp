@@ -10,8 +10,8 @@
 #include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
+#include "platform/ClipboardService.h"
 #include "platform/PackedColor.h"
-#include "platform/x11/QtClipboard.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {

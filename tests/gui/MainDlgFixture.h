@@ -19,8 +19,8 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
-#include "platform/x11/QtClipboard.h"
 
 // Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
 class ModalDialogCloser {

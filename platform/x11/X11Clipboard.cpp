@@ -1,0 +1,51 @@
+#include "platform/x11/X11Clipboard.h"
+
+#include <QTimer>
+#include <string>
+
+#include "platform/x11/X11ClipboardReader.h"
+
+CX11Clipboard::CX11Clipboard(QObject* parent)
+    : CQtClipboard(parent), m_reader(std::make_unique<CX11ClipboardReader>()) {}
+
+CX11Clipboard::~CX11Clipboard() = default;
+
+bool CX11Clipboard::OwnsClipboard() {
+    return m_reader->OwnsClipboard();
+}
+
+void CX11Clipboard::Watch() {
+    // The reader's own connection is opened once the event loop runs, so that it costs the
+    // window's first appearance nothing; what the clipboard held until then is not taken in
+    // anyway.
+    QTimer::singleShot(0, this,
+                       [this] { m_reader->Watch([this](bool ours) { OnOwnerChanged(ours); }); });
+}
+
+void CX11Clipboard::OnOwnerChanged(bool ours) {
+    m_reader->Cancel(m_nNoticeRead);
+    m_nNoticeRead = 0;
+    if (const std::string* own = OwnText(); ours && own) {
+        Deliver(*own);
+        return;
+    }
+    // Reading works for our own window too: the request is answered by our event loop, and
+    // nothing here waits for it.
+    m_nNoticeRead = m_reader->Read(CX11ClipboardReader::Selection::Clipboard, MaxBytes(),
+                                   [this](std::string text) {
+                                       m_nNoticeRead = 0;
+                                       Deliver(text);
+                                   });
+}
+
+void CX11Clipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes, PasteHandler done) {
+    m_reader->Cancel(m_nPasteRead);
+    const auto selection = mode == QClipboard::Selection
+                               ? CX11ClipboardReader::Selection::Primary
+                               : CX11ClipboardReader::Selection::Clipboard;
+    m_nPasteRead =
+        m_reader->Read(selection, maxBytes, [this, done = std::move(done)](std::string text) {
+            m_nPasteRead = 0;
+            done(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+        });
+}

@@ -1,0 +1,36 @@
+#include "e2e/TempHome.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+
+namespace e2e {
+
+TempHome::TempHome() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tintpost-e2e-XXXXXX";
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    m_root = pattern;
+    for (const char* d : {"home", "config", "cache", "data", "logs"}) {
+        std::filesystem::create_directory(m_root / d);
+    }
+    std::filesystem::create_directory(RuntimeDir());
+    chmod(RuntimeDir().c_str(), 0700);
+}
+
+TempHome::~TempHome() {
+    std::error_code ec;
+    std::filesystem::remove_all(m_root, ec);
+}
+
+Env TempHome::Vars() const {
+    return {{"HOME", (m_root / "home").string()},
+            {"XDG_CONFIG_HOME", ConfigHome().string()},
+            {"XDG_RUNTIME_DIR", RuntimeDir().string()},
+            {"XDG_CACHE_HOME", (m_root / "cache").string()},
+            {"XDG_DATA_HOME", (m_root / "data").string()}};
+}
+
+}  // namespace e2e

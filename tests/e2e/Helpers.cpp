@@ -1,5 +1,6 @@
 #include "e2e/Helpers.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -16,6 +17,11 @@ std::string ReadFile(const std::filesystem::path& p) {
     std::stringstream ss;
     ss << in.rdbuf();
     return ss.str();
+}
+
+std::string SearchPath() {
+    const char* path = std::getenv("PATH");
+    return path ? path : "/usr/local/bin:/usr/bin:/bin";
 }
 
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout,

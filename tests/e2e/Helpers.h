@@ -20,6 +20,10 @@ using namespace std::chrono_literals;
 using Env = std::map<std::string, std::string>;
 using WindowId = unsigned long;
 
+// The test process's PATH, or the usual system folders when it has none: what the harness
+// searches for the programs it starts and hands on to them.
+std::string SearchPath();
+
 // Polls pred until it holds or the timeout passes; gives pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
                std::chrono::milliseconds interval = 20ms);

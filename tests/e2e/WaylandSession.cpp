@@ -88,8 +88,7 @@ std::vector<std::string> WaylandSession::AsUser(const std::vector<std::string>& 
 }
 
 Env WaylandSession::NativeEnv() const {
-    const char* path = std::getenv("PATH");
-    Env env{{"PATH", path ? path : "/usr/local/bin:/usr/bin:/bin"},
+    Env env{{"PATH", SearchPath()},
             {"HOME", m_runtime.string()},
             {"XDG_RUNTIME_DIR", m_runtime.string()},
             {"LANG", "C.UTF-8"}};

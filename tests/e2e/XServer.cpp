@@ -70,8 +70,7 @@ XServer::~XServer() {
 
 Env XServer::ClientEnv() const {
     Env env = m_home.Vars();
-    const char* path = std::getenv("PATH");
-    env["PATH"] = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    env["PATH"] = SearchPath();
     env["LANG"] = "C.UTF-8";
     if (!m_display.empty()) env["DISPLAY"] = m_display;
     env["DBUS_SESSION_BUS_ADDRESS"] = m_busAddress.empty()

@@ -24,6 +24,10 @@ using WindowId = unsigned long;
 // searches for the programs it starts and hands on to them.
 std::string SearchPath();
 
+// A new folder under TMPDIR (or /tmp), named prefix and a unique tail; throws when it cannot
+// be made.
+std::filesystem::path MakeTempDir(const std::string& prefix);
+
 // Polls pred until it holds or the timeout passes; gives pred's last answer.
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
                std::chrono::milliseconds interval = 20ms);

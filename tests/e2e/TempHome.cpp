@@ -2,17 +2,11 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-#include <stdexcept>
 #include <string>
 
 namespace e2e {
 
-TempHome::TempHome() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tintpost-e2e-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_root = pattern;
+TempHome::TempHome() : m_root(MakeTempDir("tintpost-e2e")) {
     for (const char* d : {"home", "config", "cache", "data", "logs"}) {
         std::filesystem::create_directory(m_root / d);
     }

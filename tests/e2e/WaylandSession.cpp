@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -18,10 +17,7 @@ constexpr gid_t kSessionGid = 65534;
 }  // namespace
 
 WaylandSession::WaylandSession() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tintpost-wayland-XXXXXX";
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    m_runtime = pattern;
+    m_runtime = MakeTempDir("tintpost-wayland");
     const std::filesystem::path ready = m_runtime / "ready";
     // The compositor's environment reaches its exec'd commands: once XWayland's display is
     // named, it says so, and a rename makes the line whole when the test reads it.

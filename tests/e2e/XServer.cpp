@@ -328,9 +328,8 @@ WindowId XServer::ClipboardOwner() const {
 }
 
 WindowId XServer::SelectionOwner(const std::string& name) const {
-    xcb_connection_t* c = xcb_connect(m_display.c_str(), nullptr);
     WindowId owner = 0;
-    if (!xcb_connection_has_error(c)) {
+    WithConnection(m_display, [&](xcb_connection_t* c) {
         xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
             c, xcb_intern_atom(c, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
         if (atom) {
@@ -340,8 +339,7 @@ WindowId XServer::SelectionOwner(const std::string& name) const {
             std::free(reply);
         }
         std::free(atom);
-    }
-    xcb_disconnect(c);
+    });
     return owner;
 }
 

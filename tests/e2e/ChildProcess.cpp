@@ -159,6 +159,11 @@ std::optional<int> ChildProcess::Wait(std::chrono::milliseconds timeout) {
     }
 }
 
+bool ChildProcess::WaitUntilReady(const std::function<bool()>& ready,
+                                  std::chrono::milliseconds timeout) {
+    return WaitUntil([&] { return !Running() || ready(); }, timeout) && Running();
+}
+
 void ChildProcess::Stop() {
     if (m_stdin >= 0) {
         close(m_stdin);

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +39,9 @@ public:
     bool Running();
     // The exit code, or 128 + signal number; empty while it is still running after the timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);
+    // Polls ready as WaitUntil does, but gives up as soon as the child ends: true when ready
+    // held and the child still runs.
+    bool WaitUntilReady(const std::function<bool()>& ready, std::chrono::milliseconds timeout);
     // SIGTERM to the group, SIGKILL after a grace period; reaps the child.
     void Stop();
     // SIGKILL to the group at once, as a crash would end it; Stop or the destructor reaps it.

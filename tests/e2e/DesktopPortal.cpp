@@ -29,18 +29,15 @@ DesktopPortal::DesktopPortal(XServer& x) : m_dir(x.Home().Root() / "portal") {
     ChildProcess& backend = x.StartClient({TINTPOST_SCREENSHOT_BACKEND, kBackendName,
                                            (m_dir / "answer").string(), (m_dir / "calls").string()},
                                           "screenshot-backend");
-    if (!WaitUntil([&] { return x.BusHasName(kBackendName) || !backend.Running(); }, 10s) ||
-        !backend.Running()) {
+    if (!backend.WaitUntilReady([&] { return x.BusHasName(kBackendName); }, 10s)) {
         throw std::runtime_error("the screenshot back-end did not take its name");
     }
     ChildProcess& frontend = x.StartClient(
         {"env", "XDG_DESKTOP_PORTAL_DIR=" + (m_dir / "portals").string(),
          std::string("XDG_CURRENT_DESKTOP=") + kTestDesktop, "/usr/libexec/xdg-desktop-portal"},
         "xdg-desktop-portal");
-    if (!WaitUntil(
-            [&] { return x.BusHasName("org.freedesktop.portal.Desktop") || !frontend.Running(); },
-            10s) ||
-        !frontend.Running()) {
+    if (!frontend.WaitUntilReady([&] { return x.BusHasName("org.freedesktop.portal.Desktop"); },
+                                 10s)) {
         throw std::runtime_error("xdg-desktop-portal did not take its name");
     }
 }

@@ -104,8 +104,7 @@ bool WaylandSession::Copy(const std::string& text) {
     io.stderrFile = m_runtime / "wl-copy.log";
     m_copy = std::make_unique<ChildProcess>(AsUser({"wl-copy", "--foreground", "--", text}),
                                             NativeEnv(), io);
-    return WaitUntil([&] { return Paste() == text || !m_copy->Running(); }, 10s) &&
-           m_copy->Running();
+    return m_copy->WaitUntilReady([&] { return Paste() == text; }, 10s);
 }
 
 std::optional<std::string> WaylandSession::Paste() const {

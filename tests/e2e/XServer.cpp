@@ -116,13 +116,12 @@ bool XServer::StartWindowManager() {
     std::ofstream(rc) << config;
     ChildProcess& wm =
         StartClient({"openbox", "--sm-disable", "--config-file", rc.string()}, "openbox");
-    return WaitUntil(
-               [&] {
-                   return !wm.Running() || RunClient({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
-                                                   .out.find("window id") != std::string::npos;
-               },
-               10s) &&
-           wm.Running();
+    return wm.WaitUntilReady(
+        [&] {
+            return RunClient({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"})
+                       .out.find("window id") != std::string::npos;
+        },
+        10s);
 }
 
 bool XServer::StartTrayHost() {
@@ -133,9 +132,7 @@ bool XServer::StartTrayHost() {
                     "trayer");
     m_trayHost = &tray;
     // Ready once it owns the tray's manager selection, wherever the window manager puts it.
-    return WaitUntil([&] { return !tray.Running() || SelectionOwner("_NET_SYSTEM_TRAY_S0") != 0; },
-                     10s) &&
-           tray.Running();
+    return tray.WaitUntilReady([&] { return SelectionOwner("_NET_SYSTEM_TRAY_S0") != 0; }, 10s);
 }
 
 bool XServer::StartSessionBus() {
@@ -143,10 +140,7 @@ bool XServer::StartSessionBus() {
     ChildProcess& bus = StartClient({"dbus-daemon", "--session", "--nofork", "--nopidfile",
                                      "--address=unix:path=" + socket.string()},
                                     "dbus-daemon");
-    if (!WaitUntil([&] { return std::filesystem::exists(socket) || !bus.Running(); }, 10s) ||
-        !bus.Running()) {
-        return false;
-    }
+    if (!bus.WaitUntilReady([&] { return std::filesystem::exists(socket); }, 10s)) return false;
     m_busAddress = "unix:path=" + socket.string();
     return true;
 }
@@ -309,13 +303,12 @@ bool XServer::SetClipboard(std::string_view bytes, const std::string& mime) {
     // xclip reads all of its input before it takes the selection, so a new owner means the new
     // content. Asking the server rather than xclip keeps this independent of whether xclip is
     // still busy with an earlier reader.
-    return WaitUntil(
-               [&] {
-                   const WindowId now = ClipboardOwner();
-                   return (now != 0 && now != before) || !owner.Running();
-               },
-               10s) &&
-           owner.Running();
+    return owner.WaitUntilReady(
+        [&] {
+            const WindowId now = ClipboardOwner();
+            return now != 0 && now != before;
+        },
+        10s);
 }
 
 WindowId XServer::ActiveWindow() const {

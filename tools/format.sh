@@ -12,6 +12,6 @@ case "${1-}" in
     *) echo "format.sh: unknown option '$1'" >&2; exit 2 ;;
 esac
 
-mapfile -d '' files < <(git ls-files -z -- '*.cpp' '*.h')
+mapfile -d '' files < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h')
 [[ ${#files[@]} -eq 0 ]] && exit 0
 clang-format "${mode[@]}" -- "${files[@]}"

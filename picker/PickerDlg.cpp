@@ -7,7 +7,6 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <optional>
 
 #include "controls/FlatToggleButton.h"
@@ -69,21 +68,16 @@ bool CPickerDlg::Create() {
     const int border = res::kPickerDialogFrame + res::kPickerClientEdge;
     setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base) +
                  QSize(2 * border, 2 * border));
-    for (const ControlTemplate& c : tmpl.controls) {
-        QWidget* w = nullptr;
+    const auto make = [this](const ControlTemplate& c) -> QWidget* {
         if (c.id == IDC_PICK) {
             m_btnPick = new CFlatToggleButton(this);
             m_btnPick->setText(QString::fromUtf8(c.text));
-            w = m_btnPick;
-        } else if (c.id == IDC_SWATCH) {
-            m_pSwatch = new CPickerSwatch(this);
-            w = m_pSwatch;
-        } else {
-            qFatal("floating window template: control %d has no member to bind it", c.id);
+            return m_btnPick;
         }
-        PlaceControl(w, c, base);
-        w->move(w->pos() + QPoint(border, border));
-    }
+        if (c.id == IDC_SWATCH) return m_pSwatch = new CPickerSwatch(this);
+        return nullptr;
+    };
+    CreateControls(tmpl, base, make, QPoint(border, border));
     OnInitDialog();
     m_bCreated = true;
     return true;

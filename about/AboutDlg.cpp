@@ -39,47 +39,37 @@ void CAboutDlg::CreateControls() {
     const DialogTemplate& tmpl = res::AboutDialogTemplate();
     const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
 
-    QGroupBox* frame = nullptr;
-    for (const ControlTemplate& c : tmpl.controls) {
+    const auto make = [this](const ControlTemplate& c) -> QWidget* {
         const QString text = QString::fromUtf8(c.text);
-        QWidget* w = nullptr;
         if (c.id == IDC_LINK_HOME || c.id == IDC_LINK_MAIL) {
             auto* link = new CHyperLink(this);
             link->setText(text);
             (c.id == IDC_LINK_HOME ? m_linkHome : m_linkMail) = link;
-            w = link;
-        } else if (c.id == IDOK) {
+            return link;
+        }
+        if (c.id == IDOK) {
             m_btnClose = new CFlatButton(this);
             m_btnClose->setText(text);
             connect(m_btnClose, &QAbstractButton::clicked, this, &QDialog::accept);
-            w = m_btnClose;
-        } else if (c.kind == ControlKind::GroupBox) {
-            w = frame = new QGroupBox(text, this);
-        } else if (c.kind == ControlKind::EtchedLine) {
+            return m_btnClose;
+        }
+        if (c.kind == ControlKind::GroupBox) return new QGroupBox(text, this);
+        if (c.kind == ControlKind::EtchedLine) {
             auto* line = new QFrame(this);
             line->setFrameStyle(QFrame::HLine | QFrame::Sunken);
-            w = line;
-        } else {
-            auto* label = new QLabel(this);
-            if (c.kind == ControlKind::Icon) {
-                // An icon static shows the icon at its own size, whatever the template's box.
-                label->setPixmap(res::LoadIconPicture(QString::fromUtf8(c.text).toInt(), 32));
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            } else {
-                label->setTextFormat(Qt::PlainText);
-                label->setText(text);
-                label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-            }
-            w = label;
+            return line;
         }
-        w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : w->focusPolicy());
-        PlaceControl(w, c, base);
-        if (c.kind == ControlKind::Icon) w->resize(w->sizeHint().expandedTo(w->size()));
-    }
-    if (frame) {
-        frame->lower();
-        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+        auto* label = new QLabel(this);
+        if (c.kind == ControlKind::Icon) {
+            label->setPixmap(res::LoadIconPicture(text.toInt(), 32));
+        } else {
+            label->setTextFormat(Qt::PlainText);
+            label->setText(text);
+        }
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    };
+    ::CreateControls(tmpl, base, make);
     // The version and legal lines can be selected and copied, for a report of a fault.
     for (int id : {IDC_VERSION, IDC_LEGAL}) {
         if (auto* l = qobject_cast<QLabel*>(GetDlgItem(this, id)))

@@ -1,6 +1,7 @@
 #include "dialogkit/DialogTemplate.h"
 
 #include <QFontMetrics>
+#include <QList>
 #include <QString>
 #include <QWidget>
 
@@ -10,6 +11,18 @@ const char* const kIdProperty = "dlgCtrlId";
 int MulDivRound(int value, int num, int den) {
     const long long p = static_cast<long long>(value) * num;
     return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
+}
+
+bool IsStatic(ControlKind kind) {
+    switch (kind) {
+        case ControlKind::Static:
+        case ControlKind::GroupBox:
+        case ControlKind::Icon:
+        case ControlKind::EtchedLine:
+            return true;
+        default:
+            return false;
+    }
 }
 }  // namespace
 
@@ -56,6 +69,28 @@ void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits
     if (tmpl.id != IDC_STATIC) {
         control->setObjectName(QStringLiteral("ctl%1").arg(tmpl.id));
         control->setProperty(kIdProperty, tmpl.id);
+    }
+}
+
+void CreateControls(const DialogTemplate& tmpl, DialogBaseUnits base, const ControlFactory& make,
+                    QPoint origin) {
+    QList<QWidget*> frames;
+    for (const ControlTemplate& c : tmpl.controls) {
+        QWidget* w = make(c);
+        if (!w) qFatal("dialog template %d: control %d has no member to bind it", tmpl.id, c.id);
+        if (c.tabStop) {
+            w->setFocusPolicy(Qt::StrongFocus);
+        } else if (!IsStatic(c.kind)) {
+            w->setFocusPolicy(Qt::ClickFocus);
+        }
+        PlaceControl(w, c, base);
+        w->move(w->pos() + origin);
+        if (c.kind == ControlKind::Icon) w->resize(w->sizeHint().expandedTo(w->size()));
+        if (c.kind == ControlKind::GroupBox) frames << w;
+    }
+    for (QWidget* f : frames) {
+        f->lower();
+        f->setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 }
 

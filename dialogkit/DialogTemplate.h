@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QRect>
+#include <functional>
 #include <span>
 
 class QWidget;
@@ -59,5 +60,18 @@ DialogBaseUnits SetUpDialogWindow(QWidget* dialog, const DialogTemplate& tmpl);
 
 // Gives a control created from a template its place, its name ("ctl<id>") and its id.
 void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits base);
+
+// Makes the control for one entry of a template, of the window's own class for it and as the
+// window's child, with its text; nullptr where the window has no control for the entry.
+using ControlFactory = std::function<QWidget*(const ControlTemplate&)>;
+
+// Makes the controls of a template through `make`, in the template's order, which is the tab
+// order, and places each (PlaceControl) with `origin` as the template's top-left. A tab stop
+// takes the focus from Tab and from a click, any other control but a static from a click only;
+// a static keeps what its class gives it. A group box is drawn behind the controls it surrounds
+// and never takes their clicks; an icon is at least the size of its picture.
+void CreateControls(const DialogTemplate& tmpl, DialogBaseUnits base, const ControlFactory& make,
+                    QPoint origin = {});
+
 int GetDlgCtrlID(const QWidget* control);
 QWidget* GetDlgItem(const QWidget* dialog, int id);

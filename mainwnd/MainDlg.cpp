@@ -90,17 +90,8 @@ void CMainDlg::CreateControls() {
     const DialogBaseUnits base = SetUpDialogWindow(this, tmpl);
 
     const std::map<int, std::function<QWidget*()>> members = ControlMembers();
-    QList<QWidget*> frames;
-    for (const ControlTemplate& c : tmpl.controls) {
-        QWidget* w = CreateControl(c, members);
-        if (qobject_cast<QGroupBox*>(w)) frames << w;
-        PlaceControl(w, c, base);
-    }
-    // Frames are drawn behind the controls they surround and never take their clicks.
-    for (QWidget* f : frames) {
-        f->lower();
-        f->setAttribute(Qt::WA_TransparentForMouseEvents);
-    }
+    ::CreateControls(tmpl, base,
+                     [&](const ControlTemplate& c) { return CreateControl(c, members); });
 
     m_lblStatus->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_lblStatus->setWordWrap(true);
@@ -128,8 +119,7 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
         }
     } else {
         const auto member = members.find(c.id);
-        if (member == members.end())
-            qFatal("main window template: control %d has no member to bind it", c.id);
+        if (member == members.end()) return nullptr;
         w = member->second();
     }
     const int id = c.id;
@@ -145,8 +135,6 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
         l->setTextFormat(Qt::PlainText);
     }
     if (auto* e = qobject_cast<CHexEdit*>(w)) e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
-    w->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-    if (qobject_cast<QLabel*>(w) || qobject_cast<QGroupBox*>(w)) w->setFocusPolicy(Qt::NoFocus);
     return w;
 }
 

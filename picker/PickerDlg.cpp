@@ -7,12 +7,12 @@
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <algorithm>
 #include <optional>
 
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/DialogTemplate.h"
 #include "picker/OverlayDlg.h"
+#include "picker/PickerGeometry.h"
 #include "picker/PickerSwatch.h"
 #include "platform/Settings.h"
 #include "res/DialogTemplates.h"
@@ -22,56 +22,11 @@ namespace {
 
 constexpr int kMagnifierPeriodMs = 10;
 
-// The screen pixels a swatch of `swatch` shows around `pointer`: a quarter of its size each way,
-// so each pixel is drawn four times as large, with the pointer's pixel at an eighth.
-QRect MagnifierSource(QPoint pointer, QSize swatch) {
-    const int w = swatch.width();
-    const int h = swatch.height();
-    return QRect(pointer.x() - w / 8, pointer.y() - h / 8, std::max(1, w / 4), std::max(1, h / 4));
-}
-
 colour::PackedColor PackedFromRgb(QRgb rgb) {
     return colour::PackColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
 }
 
-qint64 Area(const QRect& r) {
-    return r.isEmpty() ? 0 : qint64(r.width()) * r.height();
-}
-
-// How far p lies from r, squared; 0 inside.
-qint64 DistanceSquared(QPoint p, const QRect& r) {
-    const qint64 dx = std::max({r.left() - p.x(), 0, p.x() - r.right()});
-    const qint64 dy = std::max({r.top() - p.y(), 0, p.y() - r.bottom()});
-    return dx * dx + dy * dy;
-}
-
-// The start of a span of `length` as close to `start` as keeps it within [low, low + room);
-// at `low` when it is longer than the room.
-int Clamp(int start, int length, int low, int room) {
-    return std::max(low, std::min(start, low + room - length));
-}
-
 }  // namespace
-
-QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas) {
-    if (areas.isEmpty()) return window.topLeft();
-    qint64 visible = 0;
-    const QRect* best = &areas.front();
-    qint64 bestOverlap = -1;
-    for (const QRect& a : areas) {
-        const qint64 overlap = Area(a.intersected(window));
-        visible += overlap;
-        if (overlap > bestOverlap ||
-            (overlap == 0 && bestOverlap == 0 &&
-             DistanceSquared(window.center(), a) < DistanceSquared(window.center(), *best))) {
-            best = &a;
-            bestOverlap = overlap;
-        }
-    }
-    if (2 * visible >= Area(window)) return window.topLeft();
-    return {Clamp(window.x(), window.width(), best->x(), best->width()),
-            Clamp(window.y(), window.height(), best->y(), best->height())};
-}
 
 CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent)
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
@@ -113,21 +68,16 @@ bool CPickerDlg::Create() {
     const int border = res::kPickerDialogFrame + res::kPickerClientEdge;
     setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base) +
                  QSize(2 * border, 2 * border));
-    for (const ControlTemplate& c : tmpl.controls) {
-        QWidget* w = nullptr;
+    const auto make = [this](const ControlTemplate& c) -> QWidget* {
         if (c.id == IDC_PICK) {
             m_btnPick = new CFlatToggleButton(this);
             m_btnPick->setText(QString::fromUtf8(c.text));
-            w = m_btnPick;
-        } else if (c.id == IDC_SWATCH) {
-            m_pSwatch = new CPickerSwatch(this);
-            w = m_pSwatch;
-        } else {
-            qFatal("floating window template: control %d has no member to bind it", c.id);
+            return m_btnPick;
         }
-        PlaceControl(w, c, base);
-        w->move(w->pos() + QPoint(border, border));
-    }
+        if (c.id == IDC_SWATCH) return m_pSwatch = new CPickerSwatch(this);
+        return nullptr;
+    };
+    CreateControls(tmpl, base, make, QPoint(border, border));
     OnInitDialog();
     m_bCreated = true;
     return true;

@@ -23,11 +23,6 @@ class CPickerSwatch;
 class COverlayDlg;
 class ISettings;
 
-// Where a window of `window`'s size goes when it was saved at `window`'s top-left: there, unless
-// less than half of it lies on the screens' available areas; then onto the area it overlaps most
-// (or the one nearest to it), as close to the saved place as fits.
-QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas);
-
 class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 

@@ -23,13 +23,12 @@ COptionPage1::COptionPage1(IShortcuts& shortcuts, ISettings& settings)
     const DialogBaseUnits base = BaseUnitsForFont(font);
     setWindowTitle(QString::fromUtf8(tmpl.caption));
     setFixedSize(DialogUnitsToPixels(QSize(tmpl.cx, tmpl.cy), base));
-    for (const ControlTemplate& c : tmpl.controls) {
+    CreateControls(tmpl, base, [this](const ControlTemplate& c) {
         auto* box = new QCheckBox(QString::fromUtf8(c.text), this);
-        box->setFocusPolicy(c.tabStop ? Qt::StrongFocus : Qt::ClickFocus);
-        PlaceControl(box, c, base);
         // The page's focus is its first control, as a sheet opens with it.
         if (!focusProxy()) setFocusProxy(box);
-    }
+        return box;
+    });
     const auto bind = [this](int id, QCheckBox*& member) {
         member = findChild<QCheckBox*>(QStringLiteral("ctl%1").arg(id));
         if (!member) qFatal("options page template: no check box %d", id);

@@ -1,0 +1,17 @@
+// Where the floating window goes and what its magnifier reads: plain rectangle arithmetic, apart
+// from the window so that it can be checked without a display.
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+// Where a window of `window`'s size goes when it was saved at `window`'s top-left: there, unless
+// less than half of it lies on the screens' available areas; then onto the area it overlaps most
+// (or the one nearest to it), as close to the saved place as fits.
+QPoint PlaceOnScreen(const QRect& window, const QList<QRect>& areas);
+
+// The screen pixels a swatch of `swatch` shows around `pointer`: a quarter of its size each way,
+// so each pixel is drawn four times as large, with the pointer's pixel at an eighth.
+QRect MagnifierSource(QPoint pointer, QSize swatch);

@@ -231,6 +231,12 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
         OnCommand(IDOK);
         return;
     }
+    if (e->key() == Qt::Key_Escape && e->isAutoRepeat()) {
+        // A held Escape that closed a box over this window goes on repeating here once the box
+        // has gone; only a press of its own ends the program.
+        e->accept();
+        return;
+    }
     QDialog::keyPressEvent(e);  // Escape ends the window
 }
 

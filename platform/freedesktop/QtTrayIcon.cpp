@@ -15,7 +15,7 @@
 #include <string>
 
 #include "dialogkit/Menu.h"
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
         m_selection = atom->atom;
         std::free(atom);
         xcb_xfixes_select_selection_input(
-            m_connection, QtXcbRoot(m_connection), m_selection,
+            m_connection, QtXcbRoot(), m_selection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
                 XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
@@ -68,7 +68,7 @@ struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
         if (!m_bInstalled) return;
         if (QCoreApplication* app = QCoreApplication::instance())
             app->removeNativeEventFilter(this);
-        xcb_xfixes_select_selection_input(m_connection, QtXcbRoot(m_connection), m_selection, 0);
+        xcb_xfixes_select_selection_input(m_connection, QtXcbRoot(), m_selection, 0);
         xcb_flush(m_connection);
     }
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 

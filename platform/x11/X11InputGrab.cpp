@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     std::optional<QPoint> m_motion;
 };
 
-X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot(m_qtConnection)) {}
+X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot()) {}
 
 X11InputGrab::Impl::~Impl() {
     if (!m_connection) return;

@@ -3,12 +3,11 @@
 #include <xcb/xcb.h>
 
 #include <QCursor>
-#include <QGuiApplication>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 
@@ -50,26 +49,6 @@ int BitsPerPixel(xcb_connection_t* c, std::uint8_t depth) {
 
 }  // namespace
 
-xcb_connection_t* QtXcbConnection() {
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
-}
-
-std::uint32_t QtXcbRoot(xcb_connection_t* c) {
-    if (!c) return 0;
-    // Qt connects to the screen that DISPLAY names; the connection does not tell which one.
-    char* host = nullptr;
-    int display = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
-        std::free(host);
-    else
-        screenNumber = 0;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
-    return it.rem > 0 ? it.data->root : 0;
-}
-
 struct X11Screen::Impl {
     Impl();
     ~Impl();
@@ -92,7 +71,7 @@ struct X11Screen::Impl {
     bool m_bPixelsReadable = false;
 };
 
-X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
+X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot()) {
     if (!m_root) return;
     const xcb_screen_t* screen = ScreenOfRoot(m_connection, m_root);
     const xcb_visualtype_t* visual = screen ? RootVisual(*screen) : nullptr;

@@ -11,7 +11,6 @@
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <cstdlib>
 #include <string>
 
 #include "dialogkit/Menu.h"
@@ -42,19 +41,12 @@ struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
             xcb_get_extension_data(m_connection, &xcb_xfixes_id);
         if (!ext || !ext->present) return;
         m_eventBase = ext->first_event;
-        free(xcb_xfixes_query_version_reply(m_connection,
-                                            xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
-        char* host = nullptr;
-        int display = 0, screen = 0;
-        if (xcb_parse_display(nullptr, &host, &display, &screen)) std::free(host);
-        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        if (!atom) return;
-        m_selection = atom->atom;
-        std::free(atom);
+        // XFixes serves a client only once it has told its version; the answer is not needed.
+        XcbTake(xcb_xfixes_query_version_reply(
+            m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
+        m_selection =
+            XcbInternAtom(m_connection, "_NET_SYSTEM_TRAY_S" + std::to_string(QtXcbScreenNumber()));
+        if (!m_selection) return;
         xcb_xfixes_select_selection_input(
             m_connection, QtXcbRoot(), m_selection,
             XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
@@ -75,8 +67,7 @@ struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
         if (eventType != "xcb_generic_event_t") return false;
         const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != m_eventBase + XCB_XFIXES_SELECTION_NOTIFY)
-            return false;
+        if (XcbEventType(*event) != m_eventBase + XCB_XFIXES_SELECTION_NOTIFY) return false;
         const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
         if (notify->selection != m_selection) return false;
         // Qt watches the same selection to dock again; it must see the event too.

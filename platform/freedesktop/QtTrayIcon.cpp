@@ -1,20 +1,14 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xfixes.h>
-
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <string>
 
 #include "dialogkit/Menu.h"
-#include "platform/x11/Xcb.h"
+#include "platform/x11/X11TrayHostWatch.h"
 
 namespace {
 
@@ -30,57 +24,6 @@ bool WatcherHasHost() {
 }
 
 }  // namespace
-
-// XEmbed hosts own the selection _NET_SYSTEM_TRAY_S<screen>; XFixes tells of every change of its
-// owner, so a host that comes or goes is seen without polling.
-struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
-    explicit XEmbedWatch(std::function<void(bool)> onChange) : m_onChange(std::move(onChange)) {
-        m_connection = QtXcbConnection();
-        if (!m_connection) return;
-        const xcb_query_extension_reply_t* ext =
-            xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-        if (!ext || !ext->present) return;
-        m_eventBase = ext->first_event;
-        // XFixes serves a client only once it has told its version; the answer is not needed.
-        XcbTake(xcb_xfixes_query_version_reply(
-            m_connection, xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
-        m_selection =
-            XcbInternAtom(m_connection, "_NET_SYSTEM_TRAY_S" + std::to_string(QtXcbScreenNumber()));
-        if (!m_selection) return;
-        xcb_xfixes_select_selection_input(
-            m_connection, QtXcbRoot(), m_selection,
-            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        xcb_flush(m_connection);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        m_bInstalled = true;
-    }
-    ~XEmbedWatch() override {
-        if (!m_bInstalled) return;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-        xcb_xfixes_select_selection_input(m_connection, QtXcbRoot(), m_selection, 0);
-        xcb_flush(m_connection);
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if (XcbEventType(*event) != m_eventBase + XCB_XFIXES_SELECTION_NOTIFY) return false;
-        const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
-        if (notify->selection != m_selection) return false;
-        // Qt watches the same selection to dock again; it must see the event too.
-        m_onChange(notify->owner != XCB_NONE);
-        return false;
-    }
-
-    std::function<void(bool)> m_onChange;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_atom_t m_selection = XCB_NONE;
-    uint8_t m_eventBase = 0;
-    bool m_bInstalled = false;
-};
 
 CQtTrayIcon::CQtTrayIcon() = default;
 
@@ -107,7 +50,7 @@ void CQtTrayIcon::ChooseProtocol() {
                 [this] { OnAvailability(false); });
         m_busWatch = watch;
     } else {
-        m_xembedWatch = std::make_unique<XEmbedWatch>([this](bool a) { OnAvailability(a); });
+        m_xembedWatch = std::make_unique<CX11TrayHostWatch>([this](bool a) { OnAvailability(a); });
     }
 }
 

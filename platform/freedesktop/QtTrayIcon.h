@@ -10,6 +10,7 @@
 
 #include "platform/TrayIcon.h"
 
+class CX11TrayHostWatch;
 class QSystemTrayIcon;
 
 class CQtTrayIcon : public QObject, public ITrayIcon {
@@ -29,7 +30,6 @@ public:
     int PopupMenu(CMenu& menu, QPoint at) override;
 
 private:
-    struct XEmbedWatch;
     void ChooseProtocol();
     void OnAvailability(bool available);
 
@@ -37,6 +37,6 @@ private:
     bool m_bChosen = false;
     bool m_bStatusNotifier = false;
     std::unique_ptr<QSystemTrayIcon> m_icon;
-    std::unique_ptr<XEmbedWatch> m_xembedWatch;
+    std::unique_ptr<CX11TrayHostWatch> m_xembedWatch;
     QObject* m_busWatch = nullptr;
 };

@@ -8,7 +8,6 @@
 #include <QSystemTrayIcon>
 
 #include "dialogkit/Menu.h"
-#include "platform/x11/X11TrayHostWatch.h"
 
 namespace {
 
@@ -23,9 +22,31 @@ bool WatcherHasHost() {
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
+// StatusNotifierItem hosts register with the watcher on the session bus; the watcher's own
+// coming and going is what tells of them.
+class CStatusNotifierHostWatch : public ITrayHostWatch {
+public:
+    void Start(std::function<void(bool present)> onChange) override {
+        m_watcher =
+            std::make_unique<QDBusServiceWatcher>(kWatcherService, QDBusConnection::sessionBus(),
+                                                  QDBusServiceWatcher::WatchForRegistration |
+                                                      QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered,
+                         [onChange] { onChange(true); });
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered,
+                         [onChange] { onChange(false); });
+    }
+    bool HostPresent() override { return WatcherHasHost(); }
+
+private:
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
+};
+
 }  // namespace
 
-CQtTrayIcon::CQtTrayIcon() = default;
+CQtTrayIcon::CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts)
+    : m_statusNotifierHosts(std::make_unique<CStatusNotifierHostWatch>()),
+      m_xembedHosts(std::move(xembedHosts)) {}
 
 CQtTrayIcon::~CQtTrayIcon() {
     Remove();
@@ -38,20 +59,9 @@ void CQtTrayIcon::SetHandlers(TrayIconHandlers handlers) {
 void CQtTrayIcon::ChooseProtocol() {
     if (m_bChosen) return;
     m_bChosen = true;
-    m_bStatusNotifier = WatcherHasHost();
-    if (m_bStatusNotifier) {
-        auto* watch = new QDBusServiceWatcher(
-            kWatcherService, QDBusConnection::sessionBus(),
-            QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-            this);
-        connect(watch, &QDBusServiceWatcher::serviceRegistered, this,
-                [this] { OnAvailability(true); });
-        connect(watch, &QDBusServiceWatcher::serviceUnregistered, this,
-                [this] { OnAvailability(false); });
-        m_busWatch = watch;
-    } else {
-        m_xembedWatch = std::make_unique<CX11TrayHostWatch>([this](bool a) { OnAvailability(a); });
-    }
+    m_bStatusNotifier = m_statusNotifierHosts->HostPresent();
+    ITrayHostWatch* hosts = m_bStatusNotifier ? m_statusNotifierHosts.get() : m_xembedHosts.get();
+    if (hosts) hosts->Start([this](bool present) { OnAvailability(present); });
 }
 
 void CQtTrayIcon::OnAvailability(bool available) {
@@ -60,7 +70,10 @@ void CQtTrayIcon::OnAvailability(bool available) {
 
 bool CQtTrayIcon::IsAvailable() {
     ChooseProtocol();
-    return m_bStatusNotifier ? WatcherHasHost() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_bStatusNotifier) return m_statusNotifierHosts->HostPresent();
+    // Qt's own test, not the watch's: Qt chooses its protocol at its first tray question, which
+    // must be this one, and its icon docks in the host that Qt itself has found.
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {

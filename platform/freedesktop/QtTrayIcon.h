@@ -2,21 +2,22 @@
 // host is on the session bus and XEmbed otherwise. Qt picks the protocol once per process, the
 // first time a tray icon is asked for, so this does the same test at the same moment and keeps
 // the answer. Nothing here runs before the first Create or IsAvailable: start-up stays as fast
-// as without a tray.
+// as without a tray. Hosts of the chosen protocol are watched from then on: StatusNotifierItem
+// ones here, over D-Bus, XEmbed ones through the watch this is given (none: no word of them).
 #pragma once
 
 #include <QObject>
 #include <memory>
 
+#include "platform/TrayHostWatch.h"
 #include "platform/TrayIcon.h"
 
-class CX11TrayHostWatch;
 class QSystemTrayIcon;
 
 class CQtTrayIcon : public QObject, public ITrayIcon {
     Q_OBJECT
 public:
-    CQtTrayIcon();
+    explicit CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts);
     ~CQtTrayIcon() override;
 
     void SetHandlers(TrayIconHandlers handlers) override;
@@ -37,6 +38,6 @@ private:
     bool m_bChosen = false;
     bool m_bStatusNotifier = false;
     std::unique_ptr<QSystemTrayIcon> m_icon;
-    std::unique_ptr<CX11TrayHostWatch> m_xembedWatch;
-    QObject* m_busWatch = nullptr;
+    std::unique_ptr<ITrayHostWatch> m_statusNotifierHosts;
+    std::unique_ptr<ITrayHostWatch> m_xembedHosts;
 };

@@ -5,20 +5,15 @@
 #include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
-#include <QtGui/qguiapplication_platform.h>
-#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
-namespace {
+#include "platform/x11/Xcb.h"
 
-template <class T>
-using XcbPtr = std::unique_ptr<T, decltype(&std::free)>;
+namespace {
 
 // The reply owners give when a text does not fit into one property write: the text then follows
 // in pieces, each written after we delete the previous one, until an empty piece ends it.
@@ -26,26 +21,9 @@ constexpr char kIncr[] = "INCR";
 // How long to wait before trying again to open a connection that could not be opened.
 constexpr int kReopenMs = 1000;
 
-std::uint8_t EventType(const xcb_generic_event_t& event) {
-    return event.response_type & 0x7f;
-}
-
-xcb_atom_t InternAtom(xcb_connection_t* c, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    XcbPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookie, nullptr), &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
 // Whole 32-bit units, which is what the server counts property lengths in.
 std::uint32_t Units(std::size_t bytes) {
     return static_cast<std::uint32_t>(std::min<std::size_t>(bytes / 4 + 1, UINT32_MAX));
-}
-
-// The GUI connection of this process, when Qt runs on xcb.
-xcb_connection_t* QtConnection() {
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
 }
 
 }  // namespace
@@ -92,24 +70,21 @@ bool CX11ClipboardReader::Open() {
     m_connection = xcb_connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr, &screenNumber);
     if (xcb_connection_has_error(m_connection)) return false;
 
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(m_connection));
-    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) xcb_screen_next(&screens);
-    if (screens.rem == 0) return false;
-    const xcb_window_t root = screens.data->root;
+    const xcb_screen_t* screen = XcbScreen(m_connection, screenNumber);
+    if (!screen) return false;
+    const xcb_window_t root = screen->root;
 
-    XcbPtr<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(m_connection, xcb_xfixes_query_version(m_connection, 1, 0),
-                                       nullptr),
-        &std::free);
+    const auto version = XcbTake(xcb_xfixes_query_version_reply(
+        m_connection, xcb_xfixes_query_version(m_connection, 1, 0), nullptr));
     const xcb_query_extension_reply_t* xfixes =
         xcb_get_extension_data(m_connection, &xcb_xfixes_id);
     if (!version || !xfixes || !xfixes->present) return false;
     m_xfixesFirstEvent = xfixes->first_event;
 
-    m_atomClipboard = InternAtom(m_connection, "CLIPBOARD");
-    m_atomUtf8 = InternAtom(m_connection, "UTF8_STRING");
-    m_atomIncr = InternAtom(m_connection, kIncr);
-    m_atomProperty = InternAtom(m_connection, "_TINTPOST_SELECTION");
+    m_atomClipboard = XcbInternAtom(m_connection, "CLIPBOARD");
+    m_atomUtf8 = XcbInternAtom(m_connection, "UTF8_STRING");
+    m_atomIncr = XcbInternAtom(m_connection, kIncr);
+    m_atomProperty = XcbInternAtom(m_connection, "_TINTPOST_SELECTION");
     if (!m_atomClipboard || !m_atomUtf8 || !m_atomIncr || !m_atomProperty) return false;
 
     // A window that is never mapped: it hears of owner changes, and its property notices give
@@ -134,9 +109,9 @@ bool CX11ClipboardReader::Open() {
     // server alone.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
     while (!m_timeClipboard) {
-        XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+        const auto event = XcbTake(xcb_poll_for_event(m_connection));
         if (event) {
-            if (EventType(*event) == XCB_PROPERTY_NOTIFY) {
+            if (XcbEventType(*event) == XCB_PROPERTY_NOTIFY) {
                 const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
                 m_timeClipboard = m_timePrimary = notify->time;
             }
@@ -199,7 +174,7 @@ void CX11ClipboardReader::Watch(ChangeHandler onChange) {
 }
 
 bool CX11ClipboardReader::IsOursWindow(std::uint32_t window) const {
-    xcb_connection_t* gui = QtConnection();
+    xcb_connection_t* gui = QtXcbConnection();
     if (!gui || window == 0) return false;
     // Every resource a client creates carries that client's id base.
     const xcb_setup_t* setup = xcb_get_setup(gui);
@@ -208,10 +183,8 @@ bool CX11ClipboardReader::IsOursWindow(std::uint32_t window) const {
 
 bool CX11ClipboardReader::OwnsClipboard() {
     if (!Available()) return false;
-    XcbPtr<xcb_get_selection_owner_reply_t> reply(
-        xcb_get_selection_owner_reply(
-            m_connection, xcb_get_selection_owner(m_connection, m_atomClipboard), nullptr),
-        &std::free);
+    const auto reply = XcbTake(xcb_get_selection_owner_reply(
+        m_connection, xcb_get_selection_owner(m_connection, m_atomClipboard), nullptr));
     // Waiting for the reply may have queued events that the notifier will not announce again.
     QTimer::singleShot(0, this, &CX11ClipboardReader::OnReadable);
     return reply && IsOursWindow(reply->owner);
@@ -310,7 +283,7 @@ void CX11ClipboardReader::OnReadable() {
     for (bool progressed = true; progressed && m_connection;) {
         progressed = false;
         while (m_connection) {
-            XcbPtr<xcb_generic_event_t> event(xcb_poll_for_event(m_connection), &std::free);
+            const auto event = XcbTake(xcb_poll_for_event(m_connection));
             if (!event) break;
             HandleEvent(event.get());
             progressed = true;
@@ -325,15 +298,15 @@ void CX11ClipboardReader::OnReadable() {
             void* reply = nullptr;
             xcb_generic_error_t* error = nullptr;
             if (!xcb_poll_for_reply(m_connection, it->second->sequence, &reply, &error)) continue;
-            std::free(error);
+            const auto refusal = XcbTake(error);
+            const auto property = XcbTake(static_cast<xcb_get_property_reply_t*>(reply));
             it->second->pendingReply = false;
             progressed = true;
-            if (!reply) {
+            if (!property) {
                 Finish(id, {});
                 continue;
             }
-            HandleReply(*it->second, reply);
-            std::free(reply);
+            HandleReply(*it->second, *property);
         }
     }
     if (m_connection && xcb_connection_has_error(m_connection)) {
@@ -349,7 +322,7 @@ void CX11ClipboardReader::OnReadable() {
 
 void CX11ClipboardReader::HandleEvent(const void* raw) {
     const auto& event = *static_cast<const xcb_generic_event_t*>(raw);
-    const std::uint8_t type = EventType(event);
+    const std::uint8_t type = XcbEventType(event);
     if (type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto& notify = *static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
         if (notify.selection == XCB_ATOM_PRIMARY) {
@@ -399,23 +372,22 @@ void CX11ClipboardReader::FetchPiece(SRead& read) {
     Fetch(read, read.complete ? 0 : read.wanted - read.text.size());
 }
 
-void CX11ClipboardReader::HandleReply(SRead& read, void* raw) {
-    auto* reply = static_cast<xcb_get_property_reply_t*>(raw);
+void CX11ClipboardReader::HandleReply(SRead& read, const xcb_get_property_reply_t& reply) {
     const int id = read.id;
-    if (read.step == SRead::Step::Fetching && reply->type == m_atomIncr) {
+    if (read.step == SRead::Step::Fetching && reply.type == m_atomIncr) {
         // Some owners (xclip among them) serve nobody else until a transfer ends, so the pieces
         // are taken to the end even when none of their bytes are wanted.
         read.step = SRead::Step::Incremental;
         read.pieceWaiting ? FetchPiece(read) : ArmDeadline(read);
         return;
     }
-    if (reply->format != 8 && !(read.step == SRead::Step::Incremental && reply->format == 0)) {
+    if (reply.format != 8 && !(read.step == SRead::Step::Incremental && reply.format == 0)) {
         Finish(id, {});
         return;
     }
-    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(reply));
-    const int count = xcb_get_property_value_length(reply);
-    const bool latin1 = read.target == XCB_ATOM_STRING && reply->type == XCB_ATOM_STRING;
+    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(&reply));
+    const int count = xcb_get_property_value_length(&reply);
+    const bool latin1 = read.target == XCB_ATOM_STRING && reply.type == XCB_ATOM_STRING;
     for (int i = 0; i < count && !read.complete; ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0) {
@@ -434,7 +406,7 @@ void CX11ClipboardReader::HandleReply(SRead& read, void* raw) {
     if (read.text.size() > read.wanted) read.text.resize(read.wanted);
     if (read.step == SRead::Step::Fetching) {
         Finish(id, std::move(read.text));
-    } else if (count == 0 && reply->bytes_after == 0) {
+    } else if (count == 0 && reply.bytes_after == 0) {
         Finish(id, std::move(read.text));  // the empty piece that ends a transfer
     } else if (read.pieceWaiting) {
         FetchPiece(read);

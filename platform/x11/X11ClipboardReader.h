@@ -27,6 +27,7 @@
 class QSocketNotifier;
 class QTimer;
 struct xcb_connection_t;
+struct xcb_get_property_reply_t;
 
 class CX11ClipboardReader : public QObject {
     Q_OBJECT
@@ -72,7 +73,7 @@ private:
     void ScheduleReopen();
     void OnReadable();
     void HandleEvent(const void* event);
-    void HandleReply(SRead& read, void* reply);
+    void HandleReply(SRead& read, const xcb_get_property_reply_t& reply);
     void Convert(SRead& read, std::uint32_t target);
     void Fetch(SRead& read, std::size_t wantedBytes);
     void FetchPiece(SRead& read);

@@ -2,49 +2,26 @@
 
 #include <poll.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <QSocketNotifier>
 #include <QTimer>
-#include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "platform/x11/X11SelectionTransfer.h"
 #include "platform/x11/Xcb.h"
 
 namespace {
 
-// The reply owners give when a text does not fit into one property write: the text then follows
-// in pieces, each written after we delete the previous one, until an empty piece ends it.
-constexpr char kIncr[] = "INCR";
 // How long to wait before trying again to open a connection that could not be opened.
 constexpr int kReopenMs = 1000;
-
-// Whole 32-bit units, which is what the server counts property lengths in.
-std::uint32_t Units(std::size_t bytes) {
-    return static_cast<std::uint32_t>(std::min<std::size_t>(bytes / 4 + 1, UINT32_MAX));
-}
 
 }  // namespace
 
 struct CX11ClipboardReader::SRead {
-    enum class Step { Converting, Fetching, Incremental };
-    int id = 0;
-    xcb_window_t window = 0;
-    xcb_atom_t selection = 0;
-    xcb_atom_t target = 0;
-    std::uint32_t time = 0;
-    std::size_t wanted = 0;  // bytes, one past what the caller asked for
-    Step step = Step::Converting;
-    bool pendingReply = false;
-    unsigned int sequence = 0;
-    // A piece announced while the reply about the previous one was still on its way.
-    bool pieceWaiting = false;
-    bool complete = false;  // a zero byte or wanted bytes seen: nothing more to keep
-    std::string text;
+    std::unique_ptr<CX11SelectionTransfer> transfer;  // none when there was no connection
     TextHandler done;
-    QTimer* deadline = nullptr;
 };
 
 CX11ClipboardReader::CX11ClipboardReader(const char* displayName, QObject* parent)
@@ -54,7 +31,6 @@ CX11ClipboardReader::CX11ClipboardReader(const char* displayName, QObject* paren
 
 CX11ClipboardReader::~CX11ClipboardReader() {
     m_onChange = nullptr;
-    for (auto& [id, read] : m_reads) delete read->deadline;
     m_reads.clear();
     Close();
 }
@@ -72,7 +48,7 @@ bool CX11ClipboardReader::Open() {
 
     const xcb_screen_t* screen = XcbScreen(m_connection, screenNumber);
     if (!screen) return false;
-    const xcb_window_t root = screen->root;
+    m_root = screen->root;
 
     const auto version = XcbTake(xcb_xfixes_query_version_reply(
         m_connection, xcb_xfixes_query_version(m_connection, 1, 0), nullptr));
@@ -83,7 +59,7 @@ bool CX11ClipboardReader::Open() {
 
     m_atomClipboard = XcbInternAtom(m_connection, "CLIPBOARD");
     m_atomUtf8 = XcbInternAtom(m_connection, "UTF8_STRING");
-    m_atomIncr = XcbInternAtom(m_connection, kIncr);
+    m_atomIncr = XcbInternAtom(m_connection, "INCR");
     m_atomProperty = XcbInternAtom(m_connection, "_TINTPOST_SELECTION");
     if (!m_atomClipboard || !m_atomUtf8 || !m_atomIncr || !m_atomProperty) return false;
 
@@ -92,7 +68,7 @@ bool CX11ClipboardReader::Open() {
     // selection).
     m_watchWindow = xcb_generate_id(m_connection);
     const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_watchWindow, root, 0, 0, 1, 1, 0,
+    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_watchWindow, m_root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
                       &eventMask);
     const char name[] = "Tintpost clipboard reader";
@@ -141,14 +117,17 @@ bool CX11ClipboardReader::Open() {
 }
 
 void CX11ClipboardReader::Close() {
+    // The transfers go while their connection still exists, to take their windows with them;
+    // the reads end only once it is closed, as their handlers may already open the next one.
+    for (auto& [id, read] : m_reads) read->transfer.reset();
     delete m_notifier;
     m_notifier = nullptr;
     if (m_connection) xcb_disconnect(m_connection);
     m_connection = nullptr;
+    m_root = 0;
     m_watchWindow = 0;
     m_timeClipboard = m_timePrimary = 0;
     m_bChangePending = false;
-    // Reads in flight lost their windows with the connection.
     std::vector<int> ids;
     for (const auto& [id, read] : m_reads) ids.push_back(id);
     for (int id : ids) Finish(id, {});
@@ -194,86 +173,38 @@ int CX11ClipboardReader::Read(Selection selection, std::size_t maxBytes, TextHan
     const bool available = Available();
     const int id = m_nextId++;
     auto read = std::make_unique<SRead>();
-    read->id = id;
     read->done = std::move(done);
-    read->wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
     SRead& r = *read;
     m_reads.emplace(id, std::move(read));
     if (!available) {
         QTimer::singleShot(0, this, [this, id] { Finish(id, {}); });
         return id;
     }
-    r.selection = selection == Selection::Clipboard ? m_atomClipboard
-                                                    : static_cast<std::uint32_t>(XCB_ATOM_PRIMARY);
-    r.time = selection == Selection::Clipboard ? m_timeClipboard : m_timePrimary;
-    r.window = xcb_generate_id(m_connection);
-    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, r.window, screen->root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &eventMask);
-    r.deadline = new QTimer(this);
-    r.deadline->setSingleShot(true);
-    connect(r.deadline, &QTimer::timeout, this, [this, id] {
-        const auto it = m_reads.find(id);
-        if (it == m_reads.end()) return;
-        // What was collected of a text sent in pieces still tells that it is long.
-        SRead& late = *it->second;
-        Finish(id, late.text.size() >= late.wanted ? late.text : std::string());
-    });
-    Convert(r, m_atomUtf8);
+    const bool clipboard = selection == Selection::Clipboard;
+    const SX11TransferContext context{m_connection, m_root,         m_atomUtf8,
+                                      m_atomIncr,   m_atomProperty, kDeadlineMs};
+    r.transfer = std::make_unique<CX11SelectionTransfer>(
+        context, clipboard ? m_atomClipboard : static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY),
+        clipboard ? m_timeClipboard : m_timePrimary, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1,
+        [this, id](std::string text) { Finish(id, std::move(text)); });
     return id;
 }
 
 void CX11ClipboardReader::Cancel(int id) {
-    const auto it = m_reads.find(id);
-    if (it == m_reads.end()) return;
-    std::unique_ptr<SRead> read = std::move(it->second);
-    m_reads.erase(it);
-    delete read->deadline;
-    if (m_connection && read->window) {
-        xcb_destroy_window(m_connection, read->window);
-        xcb_flush(m_connection);
-    }
+    m_reads.erase(id);
 }
 
 void CX11ClipboardReader::Finish(int id, std::string text) {
     const auto it = m_reads.find(id);
     if (it == m_reads.end()) return;
-    TextHandler done = std::move(it->second->done);
-    Cancel(id);
+    const TextHandler done = std::move(it->second->done);
+    m_reads.erase(it);
     if (done) done(std::move(text));
 }
 
-void CX11ClipboardReader::ArmDeadline(SRead& read) {
-    read.deadline->start(kDeadlineMs);
-}
-
-void CX11ClipboardReader::Convert(SRead& read, std::uint32_t target) {
-    read.step = SRead::Step::Converting;
-    read.target = target;
-    xcb_convert_selection(m_connection, read.window, read.selection, target, m_atomProperty,
-                          read.time);
-    xcb_flush(m_connection);
-    ArmDeadline(read);
-}
-
-// Asks for the property's first bytes and deletes it right after, which also asks the owner of
-// a text sent in pieces for the next piece.
-void CX11ClipboardReader::Fetch(SRead& read, std::size_t wantedBytes) {
-    const std::uint32_t length = wantedBytes == 0 ? 0 : Units(wantedBytes);
-    read.sequence = xcb_get_property(m_connection, 0, read.window, m_atomProperty,
-                                     XCB_GET_PROPERTY_TYPE_ANY, 0, length)
-                        .sequence;
-    read.pendingReply = true;
-    xcb_delete_property(m_connection, read.window, m_atomProperty);
-    xcb_flush(m_connection);
-    ArmDeadline(read);
-}
-
-CX11ClipboardReader::SRead* CX11ClipboardReader::FindByWindow(std::uint32_t window) {
+CX11SelectionTransfer* CX11ClipboardReader::FindByWindow(std::uint32_t window) {
     for (auto& [id, read] : m_reads) {
-        if (read->window == window) return read.get();
+        if (read->transfer && read->transfer->Window() == window) return read->transfer.get();
     }
     return nullptr;
 }
@@ -290,23 +221,13 @@ void CX11ClipboardReader::OnReadable() {
         }
         std::vector<int> waiting;
         for (const auto& [id, read] : m_reads) {
-            if (read->pendingReply) waiting.push_back(id);
+            if (read->transfer && read->transfer->AwaitsReply()) waiting.push_back(id);
         }
+        // A handler run by one transfer's end may end or start others.
         for (int id : waiting) {
             const auto it = m_reads.find(id);
-            if (it == m_reads.end() || !m_connection) continue;
-            void* reply = nullptr;
-            xcb_generic_error_t* error = nullptr;
-            if (!xcb_poll_for_reply(m_connection, it->second->sequence, &reply, &error)) continue;
-            const auto refusal = XcbTake(error);
-            const auto property = XcbTake(static_cast<xcb_get_property_reply_t*>(reply));
-            it->second->pendingReply = false;
-            progressed = true;
-            if (!property) {
-                Finish(id, {});
-                continue;
-            }
-            HandleReply(*it->second, *property);
+            if (it == m_reads.end() || !it->second->transfer) continue;
+            if (it->second->transfer->PollReply()) progressed = true;
         }
     }
     if (m_connection && xcb_connection_has_error(m_connection)) {
@@ -338,77 +259,13 @@ void CX11ClipboardReader::HandleEvent(const void* raw) {
     }
     if (type == XCB_SELECTION_NOTIFY) {
         const auto& notify = *static_cast<const xcb_selection_notify_event_t*>(raw);
-        SRead* read = FindByWindow(notify.requestor);
-        if (!read || read->step != SRead::Step::Converting || notify.target != read->target ||
-            notify.selection != read->selection) {
-            return;
-        }
-        if (notify.property == m_atomProperty) {
-            read->step = SRead::Step::Fetching;
-            Fetch(*read, read->wanted);
-        } else if (read->target == m_atomUtf8) {
-            Convert(*read, XCB_ATOM_STRING);  // an owner of Latin-1 text only
-        } else {
-            Finish(read->id, {});
-        }
+        if (CX11SelectionTransfer* transfer = FindByWindow(notify.requestor))
+            transfer->OnSelectionNotify(notify);
         return;
     }
     if (type == XCB_PROPERTY_NOTIFY) {
         const auto& notify = *static_cast<const xcb_property_notify_event_t*>(raw);
-        SRead* read = FindByWindow(notify.window);
-        if (!read || read->step == SRead::Step::Converting || notify.atom != m_atomProperty ||
-            notify.state != XCB_PROPERTY_NEW_VALUE) {
-            return;
-        }
-        read->pieceWaiting = true;
-        if (read->step == SRead::Step::Incremental && !read->pendingReply) FetchPiece(*read);
-    }
-}
-
-// Pieces beyond what is kept are taken without their bytes: a zero-length read gives just the
-// size.
-void CX11ClipboardReader::FetchPiece(SRead& read) {
-    read.pieceWaiting = false;
-    Fetch(read, read.complete ? 0 : read.wanted - read.text.size());
-}
-
-void CX11ClipboardReader::HandleReply(SRead& read, const xcb_get_property_reply_t& reply) {
-    const int id = read.id;
-    if (read.step == SRead::Step::Fetching && reply.type == m_atomIncr) {
-        // Some owners (xclip among them) serve nobody else until a transfer ends, so the pieces
-        // are taken to the end even when none of their bytes are wanted.
-        read.step = SRead::Step::Incremental;
-        read.pieceWaiting ? FetchPiece(read) : ArmDeadline(read);
-        return;
-    }
-    if (reply.format != 8 && !(read.step == SRead::Step::Incremental && reply.format == 0)) {
-        Finish(id, {});
-        return;
-    }
-    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(&reply));
-    const int count = xcb_get_property_value_length(&reply);
-    const bool latin1 = read.target == XCB_ATOM_STRING && reply.type == XCB_ATOM_STRING;
-    for (int i = 0; i < count && !read.complete; ++i) {
-        const unsigned char byte = bytes[i];
-        if (byte == 0) {
-            read.complete = true;
-            break;
-        }
-        // STRING is Latin-1; the rest of the program works in UTF-8.
-        if (latin1 && byte >= 0x80) {
-            read.text += static_cast<char>(0xc0 | (byte >> 6));
-            read.text += static_cast<char>(0x80 | (byte & 0x3f));
-        } else {
-            read.text += static_cast<char>(byte);
-        }
-        if (read.text.size() >= read.wanted) read.complete = true;
-    }
-    if (read.text.size() > read.wanted) read.text.resize(read.wanted);
-    if (read.step == SRead::Step::Fetching) {
-        Finish(id, std::move(read.text));
-    } else if (count == 0 && reply.bytes_after == 0) {
-        Finish(id, std::move(read.text));  // the empty piece that ends a transfer
-    } else if (read.pieceWaiting) {
-        FetchPiece(read);
+        if (CX11SelectionTransfer* transfer = FindByWindow(notify.window))
+            transfer->OnPropertyNotify(notify);
     }
 }

@@ -24,6 +24,92 @@ struct CX11ClipboardReader::SRead {
     TextHandler done;
 };
 
+// Everything an open connection holds, made whole by Connect or not at all: whatever fails on the
+// way closes the connection, and the windows on it go with it.
+struct CX11ClipboardReader::SConnection {
+    static std::unique_ptr<SConnection> Connect(const char* displayName);
+
+    XcbConnection connection;
+    SX11TransferContext transfers;  // what every read on it shares
+    std::uint8_t xfixesFirstEvent = 0;
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+    xcb_timestamp_t timeClipboard = 0;  // server time of the latest change we know of
+    xcb_timestamp_t timePrimary = 0;
+    bool changePending = false;
+    bool pendingOurs = false;
+    // Last, so that it goes before the connection whose socket it watches.
+    std::unique_ptr<QSocketNotifier> notifier;
+};
+
+std::unique_ptr<CX11ClipboardReader::SConnection> CX11ClipboardReader::SConnection::Connect(
+    const char* displayName) {
+    auto opened = std::make_unique<SConnection>();
+    int screenNumber = 0;
+    opened->connection.reset(xcb_connect(displayName, &screenNumber));
+    xcb_connection_t* c = opened->connection.get();
+    if (xcb_connection_has_error(c)) return nullptr;
+
+    const xcb_screen_t* screen = XcbScreen(c, screenNumber);
+    if (!screen) return nullptr;
+
+    const auto version =
+        XcbTake(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
+    const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!version || !xfixes || !xfixes->present) return nullptr;
+    opened->xfixesFirstEvent = xfixes->first_event;
+
+    SX11TransferContext& transfers = opened->transfers;
+    transfers.connection = c;
+    transfers.root = screen->root;
+    transfers.deadlineMs = kDeadlineMs;
+    opened->clipboard = XcbInternAtom(c, "CLIPBOARD");
+    transfers.utf8 = XcbInternAtom(c, "UTF8_STRING");
+    transfers.incr = XcbInternAtom(c, "INCR");
+    transfers.property = XcbInternAtom(c, "_TINTPOST_SELECTION");
+    if (!opened->clipboard || !transfers.utf8 || !transfers.incr || !transfers.property)
+        return nullptr;
+
+    // A window that is never mapped: it hears of owner changes, and its property notices give
+    // server times for requests (owners such as Qt refuse requests dated before they took the
+    // selection).
+    const xcb_window_t watchWindow = xcb_generate_id(c);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, watchWindow, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    const char name[] = "Tintpost clipboard reader";
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, watchWindow, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8,
+                        sizeof name - 1, name);
+    const std::uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
+    xcb_xfixes_select_selection_input(c, watchWindow, opened->clipboard, changes);
+    xcb_xfixes_select_selection_input(c, watchWindow, XCB_ATOM_PRIMARY, changes);
+    xcb_flush(c);
+
+    // The first server time: the property notice of the name just written. This waits on the
+    // server alone.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!opened->timeClipboard) {
+        const auto event = XcbTake(xcb_poll_for_event(c));
+        if (event) {
+            if (XcbEventType(*event) == XCB_PROPERTY_NOTIFY) {
+                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
+                opened->timeClipboard = opened->timePrimary = notify->time;
+            }
+            continue;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                              deadline - std::chrono::steady_clock::now())
+                              .count();
+        if (left <= 0 || xcb_connection_has_error(c)) return nullptr;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        poll(&fd, 1, static_cast<int>(left));
+    }
+    if (xcb_connection_has_error(c)) return nullptr;
+    return opened;
+}
+
 CX11ClipboardReader::CX11ClipboardReader(const char* displayName, QObject* parent)
     : QObject(parent),
       m_displayName(displayName ? displayName : ""),
@@ -36,75 +122,20 @@ CX11ClipboardReader::~CX11ClipboardReader() {
 }
 
 bool CX11ClipboardReader::Available() {
-    if (m_connection && xcb_connection_has_error(m_connection)) Close();
-    if (!m_connection && !Open()) Close();
-    return m_connection != nullptr;
+    if (m_conn && xcb_connection_has_error(m_conn->connection.get())) Close();
+    if (!m_conn) Open();
+    return m_conn != nullptr;
 }
 
 bool CX11ClipboardReader::Open() {
-    int screenNumber = 0;
-    m_connection = xcb_connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr, &screenNumber);
-    if (xcb_connection_has_error(m_connection)) return false;
-
-    const xcb_screen_t* screen = XcbScreen(m_connection, screenNumber);
-    if (!screen) return false;
-    m_root = screen->root;
-
-    const auto version = XcbTake(xcb_xfixes_query_version_reply(
-        m_connection, xcb_xfixes_query_version(m_connection, 1, 0), nullptr));
-    const xcb_query_extension_reply_t* xfixes =
-        xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-    if (!version || !xfixes || !xfixes->present) return false;
-    m_xfixesFirstEvent = xfixes->first_event;
-
-    m_atomClipboard = XcbInternAtom(m_connection, "CLIPBOARD");
-    m_atomUtf8 = XcbInternAtom(m_connection, "UTF8_STRING");
-    m_atomIncr = XcbInternAtom(m_connection, "INCR");
-    m_atomProperty = XcbInternAtom(m_connection, "_TINTPOST_SELECTION");
-    if (!m_atomClipboard || !m_atomUtf8 || !m_atomIncr || !m_atomProperty) return false;
-
-    // A window that is never mapped: it hears of owner changes, and its property notices give
-    // server times for requests (owners such as Qt refuse requests dated before they took the
-    // selection).
-    m_watchWindow = xcb_generate_id(m_connection);
-    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_watchWindow, m_root, 0, 0, 1, 1, 0,
-                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
-                      &eventMask);
-    const char name[] = "Tintpost clipboard reader";
-    xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, m_watchWindow, XCB_ATOM_WM_NAME,
-                        XCB_ATOM_STRING, 8, sizeof name - 1, name);
-    const std::uint32_t changes = XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                                  XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE;
-    xcb_xfixes_select_selection_input(m_connection, m_watchWindow, m_atomClipboard, changes);
-    xcb_xfixes_select_selection_input(m_connection, m_watchWindow, XCB_ATOM_PRIMARY, changes);
-    xcb_flush(m_connection);
-
-    // The first server time: the property notice of the name just written. This waits on the
-    // server alone.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kDeadlineMs);
-    while (!m_timeClipboard) {
-        const auto event = XcbTake(xcb_poll_for_event(m_connection));
-        if (event) {
-            if (XcbEventType(*event) == XCB_PROPERTY_NOTIFY) {
-                const auto* notify = reinterpret_cast<xcb_property_notify_event_t*>(event.get());
-                m_timeClipboard = m_timePrimary = notify->time;
-            }
-            continue;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                              deadline - std::chrono::steady_clock::now())
-                              .count();
-        if (left <= 0 || xcb_connection_has_error(m_connection)) return false;
-        pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
-        poll(&fd, 1, static_cast<int>(left));
-    }
-
-    m_notifier =
-        new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &CX11ClipboardReader::OnReadable);
-    if (xcb_connection_has_error(m_connection)) return false;
+    std::unique_ptr<SConnection> opened =
+        SConnection::Connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr);
+    if (!opened) return false;
+    opened->notifier = std::make_unique<QSocketNotifier>(
+        xcb_get_file_descriptor(opened->connection.get()), QSocketNotifier::Read);
+    connect(opened->notifier.get(), &QSocketNotifier::activated, this,
+            &CX11ClipboardReader::OnReadable);
+    m_conn = std::move(opened);
     // The changes made while the connection was down went to nobody: the owner of now is told
     // of as a change, from the event loop, so that the last of them is never lost.
     if (m_bOpenedBefore) {
@@ -120,14 +151,7 @@ void CX11ClipboardReader::Close() {
     // The transfers go while their connection still exists, to take their windows with them;
     // the reads end only once it is closed, as their handlers may already open the next one.
     for (auto& [id, read] : m_reads) read->transfer.reset();
-    delete m_notifier;
-    m_notifier = nullptr;
-    if (m_connection) xcb_disconnect(m_connection);
-    m_connection = nullptr;
-    m_root = 0;
-    m_watchWindow = 0;
-    m_timeClipboard = m_timePrimary = 0;
-    m_bChangePending = false;
+    m_conn.reset();
     std::vector<int> ids;
     for (const auto& [id, read] : m_reads) ids.push_back(id);
     for (int id : ids) Finish(id, {});
@@ -162,8 +186,9 @@ bool CX11ClipboardReader::IsOursWindow(std::uint32_t window) const {
 
 bool CX11ClipboardReader::OwnsClipboard() {
     if (!Available()) return false;
-    const auto reply = XcbTake(xcb_get_selection_owner_reply(
-        m_connection, xcb_get_selection_owner(m_connection, m_atomClipboard), nullptr));
+    xcb_connection_t* c = m_conn->connection.get();
+    const auto reply = XcbTake(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_conn->clipboard), nullptr));
     // Waiting for the reply may have queued events that the notifier will not announce again.
     QTimer::singleShot(0, this, &CX11ClipboardReader::OnReadable);
     return reply && IsOursWindow(reply->owner);
@@ -181,11 +206,11 @@ int CX11ClipboardReader::Read(Selection selection, std::size_t maxBytes, TextHan
         return id;
     }
     const bool clipboard = selection == Selection::Clipboard;
-    const SX11TransferContext context{m_connection, m_root,         m_atomUtf8,
-                                      m_atomIncr,   m_atomProperty, kDeadlineMs};
     r.transfer = std::make_unique<CX11SelectionTransfer>(
-        context, clipboard ? m_atomClipboard : static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY),
-        clipboard ? m_timeClipboard : m_timePrimary, maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1,
+        m_conn->transfers,
+        clipboard ? m_conn->clipboard : static_cast<xcb_atom_t>(XCB_ATOM_PRIMARY),
+        clipboard ? m_conn->timeClipboard : m_conn->timePrimary,
+        maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1,
         [this, id](std::string text) { Finish(id, std::move(text)); });
     return id;
 }
@@ -210,11 +235,11 @@ CX11SelectionTransfer* CX11ClipboardReader::FindByWindow(std::uint32_t window) {
 }
 
 void CX11ClipboardReader::OnReadable() {
-    if (!m_connection) return;
-    for (bool progressed = true; progressed && m_connection;) {
+    // Any handler a read's end runs may close the connection, and open the next one.
+    for (bool progressed = true; progressed && m_conn;) {
         progressed = false;
-        while (m_connection) {
-            const auto event = XcbTake(xcb_poll_for_event(m_connection));
+        while (m_conn) {
+            const auto event = XcbTake(xcb_poll_for_event(m_conn->connection.get()));
             if (!event) break;
             HandleEvent(event.get());
             progressed = true;
@@ -223,37 +248,37 @@ void CX11ClipboardReader::OnReadable() {
         for (const auto& [id, read] : m_reads) {
             if (read->transfer && read->transfer->AwaitsReply()) waiting.push_back(id);
         }
-        // A handler run by one transfer's end may end or start others.
         for (int id : waiting) {
             const auto it = m_reads.find(id);
             if (it == m_reads.end() || !it->second->transfer) continue;
             if (it->second->transfer->PollReply()) progressed = true;
         }
     }
-    if (m_connection && xcb_connection_has_error(m_connection)) {
+    if (!m_conn) return;
+    if (xcb_connection_has_error(m_conn->connection.get())) {
         Close();
         if (!Available()) ScheduleReopen();
         return;
     }
-    if (m_bChangePending) {
-        m_bChangePending = false;
-        if (m_onChange) m_onChange(m_bPendingOurs);
+    if (m_conn->changePending) {
+        m_conn->changePending = false;
+        if (m_onChange) m_onChange(m_conn->pendingOurs);
     }
 }
 
 void CX11ClipboardReader::HandleEvent(const void* raw) {
     const auto& event = *static_cast<const xcb_generic_event_t*>(raw);
     const std::uint8_t type = XcbEventType(event);
-    if (type == m_xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+    if (type == m_conn->xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY) {
         const auto& notify = *static_cast<const xcb_xfixes_selection_notify_event_t*>(raw);
         if (notify.selection == XCB_ATOM_PRIMARY) {
-            m_timePrimary = notify.timestamp;
-        } else if (notify.selection == m_atomClipboard) {
-            m_timeClipboard = notify.timestamp;
+            m_conn->timePrimary = notify.timestamp;
+        } else if (notify.selection == m_conn->clipboard) {
+            m_conn->timeClipboard = notify.timestamp;
             // Only the last change of a turn is reported; reads of the ones before would be
             // superseded anyway.
-            m_bChangePending = true;
-            m_bPendingOurs = IsOursWindow(notify.owner);
+            m_conn->changePending = true;
+            m_conn->pendingOurs = IsOursWindow(notify.owner);
         }
         return;
     }

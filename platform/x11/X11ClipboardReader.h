@@ -68,8 +68,10 @@ public:
     bool OwnsClipboard();
 
 private:
+    struct SConnection;
     struct SRead;
 
+    // Opens the connection with all it holds, or leaves it closed.
     bool Open();
     void Close();
     void ScheduleReopen();
@@ -81,21 +83,9 @@ private:
 
     std::string m_displayName;
     bool m_bHasDisplayName = false;
-    xcb_connection_t* m_connection = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<SConnection> m_conn;  // null while closed
     QTimer* m_reopenTimer = nullptr;
-    std::uint32_t m_root = 0;
-    std::uint32_t m_watchWindow = 0;
-    std::uint8_t m_xfixesFirstEvent = 0;
-    std::uint32_t m_atomClipboard = 0;
-    std::uint32_t m_atomUtf8 = 0;
-    std::uint32_t m_atomIncr = 0;
-    std::uint32_t m_atomProperty = 0;
-    std::uint32_t m_timeClipboard = 0;  // server time of the latest change we know of
-    std::uint32_t m_timePrimary = 0;
-    bool m_bChangePending = false;
     bool m_bOpenedBefore = false;
-    bool m_bPendingOurs = false;
     ChangeHandler m_onChange;
     int m_nextId = 1;
     std::map<int, std::unique_ptr<SRead>> m_reads;

@@ -20,6 +20,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
+#include "platform/x11/X11TrayHostWatch.h"
 
 struct SDesktopServices {
     explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)
@@ -41,7 +42,7 @@ struct SDesktopServices {
     CSettingsStore settings;
     CShortcuts shortcuts{program.Path()};  // for the program file that is running
     CDesktopLauncher launcher;
-    CQtTrayIcon tray;
+    CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
 
     SAppServices Services() {
         return {*clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};

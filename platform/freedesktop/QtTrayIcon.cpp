@@ -1,21 +1,13 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 
-#include <xcb/xcb.h>
-#include <xcb/xfixes.h>
-
-#include <QAbstractNativeEventFilter>
-#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusInterface>
 #include <QDBusServiceWatcher>
 #include <QMenu>
 #include <QSystemTrayIcon>
-#include <cstdlib>
-#include <string>
 
 #include "dialogkit/Menu.h"
-#include "platform/x11/X11Connection.h"
 
 namespace {
 
@@ -30,68 +22,31 @@ bool WatcherHasHost() {
     return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
 }
 
-}  // namespace
-
-// XEmbed hosts own the selection _NET_SYSTEM_TRAY_S<screen>; XFixes tells of every change of its
-// owner, so a host that comes or goes is seen without polling.
-struct CQtTrayIcon::XEmbedWatch : QAbstractNativeEventFilter {
-    explicit XEmbedWatch(std::function<void(bool)> onChange) : m_onChange(std::move(onChange)) {
-        m_connection = QtXcbConnection();
-        if (!m_connection) return;
-        const xcb_query_extension_reply_t* ext =
-            xcb_get_extension_data(m_connection, &xcb_xfixes_id);
-        if (!ext || !ext->present) return;
-        m_eventBase = ext->first_event;
-        free(xcb_xfixes_query_version_reply(m_connection,
-                                            xcb_xfixes_query_version(m_connection, 5, 0), nullptr));
-        char* host = nullptr;
-        int display = 0, screen = 0;
-        if (xcb_parse_display(nullptr, &host, &display, &screen)) std::free(host);
-        const std::string name = "_NET_SYSTEM_TRAY_S" + std::to_string(screen);
-        xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-            m_connection,
-            xcb_intern_atom(m_connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
-            nullptr);
-        if (!atom) return;
-        m_selection = atom->atom;
-        std::free(atom);
-        xcb_xfixes_select_selection_input(
-            m_connection, QtXcbRoot(m_connection), m_selection,
-            XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
-                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
-                XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
-        xcb_flush(m_connection);
-        QCoreApplication::instance()->installNativeEventFilter(this);
-        m_bInstalled = true;
+// StatusNotifierItem hosts register with the watcher on the session bus; the watcher's own
+// coming and going is what tells of them.
+class CStatusNotifierHostWatch : public ITrayHostWatch {
+public:
+    void Start(std::function<void(bool present)> onChange) override {
+        m_watcher =
+            std::make_unique<QDBusServiceWatcher>(kWatcherService, QDBusConnection::sessionBus(),
+                                                  QDBusServiceWatcher::WatchForRegistration |
+                                                      QDBusServiceWatcher::WatchForUnregistration);
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered,
+                         [onChange] { onChange(true); });
+        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered,
+                         [onChange] { onChange(false); });
     }
-    ~XEmbedWatch() override {
-        if (!m_bInstalled) return;
-        if (QCoreApplication* app = QCoreApplication::instance())
-            app->removeNativeEventFilter(this);
-        xcb_xfixes_select_selection_input(m_connection, QtXcbRoot(m_connection), m_selection, 0);
-        xcb_flush(m_connection);
-    }
+    bool HostPresent() override { return WatcherHasHost(); }
 
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override {
-        if (eventType != "xcb_generic_event_t") return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7F) != m_eventBase + XCB_XFIXES_SELECTION_NOTIFY)
-            return false;
-        const auto* notify = static_cast<const xcb_xfixes_selection_notify_event_t*>(message);
-        if (notify->selection != m_selection) return false;
-        // Qt watches the same selection to dock again; it must see the event too.
-        m_onChange(notify->owner != XCB_NONE);
-        return false;
-    }
-
-    std::function<void(bool)> m_onChange;
-    xcb_connection_t* m_connection = nullptr;
-    xcb_atom_t m_selection = XCB_NONE;
-    uint8_t m_eventBase = 0;
-    bool m_bInstalled = false;
+private:
+    std::unique_ptr<QDBusServiceWatcher> m_watcher;
 };
 
-CQtTrayIcon::CQtTrayIcon() = default;
+}  // namespace
+
+CQtTrayIcon::CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts)
+    : m_statusNotifierHosts(std::make_unique<CStatusNotifierHostWatch>()),
+      m_xembedHosts(std::move(xembedHosts)) {}
 
 CQtTrayIcon::~CQtTrayIcon() {
     Remove();
@@ -104,20 +59,9 @@ void CQtTrayIcon::SetHandlers(TrayIconHandlers handlers) {
 void CQtTrayIcon::ChooseProtocol() {
     if (m_bChosen) return;
     m_bChosen = true;
-    m_bStatusNotifier = WatcherHasHost();
-    if (m_bStatusNotifier) {
-        auto* watch = new QDBusServiceWatcher(
-            kWatcherService, QDBusConnection::sessionBus(),
-            QDBusServiceWatcher::WatchForRegistration | QDBusServiceWatcher::WatchForUnregistration,
-            this);
-        connect(watch, &QDBusServiceWatcher::serviceRegistered, this,
-                [this] { OnAvailability(true); });
-        connect(watch, &QDBusServiceWatcher::serviceUnregistered, this,
-                [this] { OnAvailability(false); });
-        m_busWatch = watch;
-    } else {
-        m_xembedWatch = std::make_unique<XEmbedWatch>([this](bool a) { OnAvailability(a); });
-    }
+    m_bStatusNotifier = m_statusNotifierHosts->HostPresent();
+    ITrayHostWatch* hosts = m_bStatusNotifier ? m_statusNotifierHosts.get() : m_xembedHosts.get();
+    if (hosts) hosts->Start([this](bool present) { OnAvailability(present); });
 }
 
 void CQtTrayIcon::OnAvailability(bool available) {
@@ -126,7 +70,10 @@ void CQtTrayIcon::OnAvailability(bool available) {
 
 bool CQtTrayIcon::IsAvailable() {
     ChooseProtocol();
-    return m_bStatusNotifier ? WatcherHasHost() : QSystemTrayIcon::isSystemTrayAvailable();
+    if (m_bStatusNotifier) return m_statusNotifierHosts->HostPresent();
+    // Qt's own test, not the watch's: Qt chooses its protocol at its first tray question, which
+    // must be this one, and its icon docks in the host that Qt itself has found.
+    return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {

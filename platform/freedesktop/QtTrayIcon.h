@@ -2,12 +2,14 @@
 // host is on the session bus and XEmbed otherwise. Qt picks the protocol once per process, the
 // first time a tray icon is asked for, so this does the same test at the same moment and keeps
 // the answer. Nothing here runs before the first Create or IsAvailable: start-up stays as fast
-// as without a tray.
+// as without a tray. Hosts of the chosen protocol are watched from then on: StatusNotifierItem
+// ones here, over D-Bus, XEmbed ones through the watch this is given (none: no word of them).
 #pragma once
 
 #include <QObject>
 #include <memory>
 
+#include "platform/TrayHostWatch.h"
 #include "platform/TrayIcon.h"
 
 class QSystemTrayIcon;
@@ -15,7 +17,7 @@ class QSystemTrayIcon;
 class CQtTrayIcon : public QObject, public ITrayIcon {
     Q_OBJECT
 public:
-    CQtTrayIcon();
+    explicit CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts);
     ~CQtTrayIcon() override;
 
     void SetHandlers(TrayIconHandlers handlers) override;
@@ -29,7 +31,6 @@ public:
     int PopupMenu(CMenu& menu, QPoint at) override;
 
 private:
-    struct XEmbedWatch;
     void ChooseProtocol();
     void OnAvailability(bool available);
 
@@ -37,6 +38,6 @@ private:
     bool m_bChosen = false;
     bool m_bStatusNotifier = false;
     std::unique_ptr<QSystemTrayIcon> m_icon;
-    std::unique_ptr<XEmbedWatch> m_xembedWatch;
-    QObject* m_busWatch = nullptr;
+    std::unique_ptr<ITrayHostWatch> m_statusNotifierHosts;
+    std::unique_ptr<ITrayHostWatch> m_xembedHosts;
 };

@@ -1,10 +1,10 @@
 #include "platform/x11/Display.h"
 
-#include <xcb/xcb.h>
-
 #include <cstdlib>
 #include <string>
 #include <string_view>
+
+#include "platform/x11/Xcb.h"
 
 std::string CheckDisplay() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
@@ -12,13 +12,10 @@ std::string CheckDisplay() {
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return "no X display: DISPLAY is not set";
     int screen = 0;
-    xcb_connection_t* c = xcb_connect(nullptr, &screen);
-    const bool failed = xcb_connection_has_error(c) != 0;
+    const XcbConnection c(xcb_connect(nullptr, &screen));
+    if (xcb_connection_has_error(c.get())) return "cannot open X display " + std::string(display);
     // The server accepts a connection for any screen number; Qt then aborts on finding none.
-    const int screens = failed ? 0 : xcb_setup_roots_length(xcb_get_setup(c));
-    xcb_disconnect(c);
-    if (failed) return "cannot open X display " + std::string(display);
-    if (screen < 0 || screen >= screens) {
+    if (!XcbScreen(c.get(), screen)) {
         return "cannot open X display " + std::string(display) + ": it has no screen " +
                std::to_string(screen);
     }

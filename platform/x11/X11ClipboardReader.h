@@ -10,7 +10,9 @@
 // whatever the text's size.
 //
 // Every read has a requestor window of its own, destroyed when the read ends or is cancelled, so
-// a late answer to an earlier read can never be taken for the answer to a later one.
+// a late answer to an earlier read can never be taken for the answer to a later one. A read's
+// whole exchange with the owner is a CX11SelectionTransfer; this class keeps the connection and
+// its watch, and hands each transfer what the connection brings for it.
 //
 // The connection is reopened when it breaks, at the next read and by itself when changes are
 // watched; a watcher is then told of the owner it finds as of a change.
@@ -26,6 +28,7 @@
 
 class QSocketNotifier;
 class QTimer;
+class CX11SelectionTransfer;
 struct xcb_connection_t;
 
 class CX11ClipboardReader : public QObject {
@@ -65,38 +68,24 @@ public:
     bool OwnsClipboard();
 
 private:
+    struct SConnection;
     struct SRead;
 
+    // Opens the connection with all it holds, or leaves it closed.
     bool Open();
     void Close();
     void ScheduleReopen();
     void OnReadable();
     void HandleEvent(const void* event);
-    void HandleReply(SRead& read, void* reply);
-    void Convert(SRead& read, std::uint32_t target);
-    void Fetch(SRead& read, std::size_t wantedBytes);
-    void FetchPiece(SRead& read);
-    void ArmDeadline(SRead& read);
     void Finish(int id, std::string text);
     bool IsOursWindow(std::uint32_t window) const;
-    SRead* FindByWindow(std::uint32_t window);
+    CX11SelectionTransfer* FindByWindow(std::uint32_t window);
 
     std::string m_displayName;
     bool m_bHasDisplayName = false;
-    xcb_connection_t* m_connection = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<SConnection> m_conn;  // null while closed
     QTimer* m_reopenTimer = nullptr;
-    std::uint32_t m_watchWindow = 0;
-    std::uint8_t m_xfixesFirstEvent = 0;
-    std::uint32_t m_atomClipboard = 0;
-    std::uint32_t m_atomUtf8 = 0;
-    std::uint32_t m_atomIncr = 0;
-    std::uint32_t m_atomProperty = 0;
-    std::uint32_t m_timeClipboard = 0;  // server time of the latest change we know of
-    std::uint32_t m_timePrimary = 0;
-    bool m_bChangePending = false;
     bool m_bOpenedBefore = false;
-    bool m_bPendingOurs = false;
     ChangeHandler m_onChange;
     int m_nextId = 1;
     std::map<int, std::unique_ptr<SRead>> m_reads;

@@ -6,28 +6,18 @@
 #include <QWidget>
 #include <QWindow>
 #include <cmath>
-#include <cstdlib>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 
 // The common true-colour layout Format_RGB32 has: depth 24 in 32-bit pixels, least significant
 // byte first, blue in the low byte.
 bool LaidOutAsRgb32(xcb_connection_t* c, xcb_window_t window) {
-    xcb_get_geometry_reply_t* geometry =
-        xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
-    if (!geometry) return false;
-    const std::uint8_t depth = geometry->depth;
-    std::free(geometry);
-    if (depth != 24) return false;
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    if (setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST) return false;
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0;
-         xcb_format_next(&f)) {
-        if (f.data->depth == depth) return f.data->bits_per_pixel == 32;
-    }
-    return false;
+    const auto geometry = XcbTake(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr));
+    return geometry && geometry->depth == 24 &&
+           xcb_get_setup(c)->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+           XcbBitsPerPixel(c, geometry->depth) == 32;
 }
 
 }  // namespace

@@ -6,10 +6,9 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <cstdlib>
 #include <optional>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
 
@@ -54,7 +53,7 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     std::optional<QPoint> m_motion;
 };
 
-X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot(m_qtConnection)) {}
+X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot()) {}
 
 X11InputGrab::Impl::~Impl() {
     if (!m_connection) return;
@@ -128,9 +127,8 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     EnsureWindow();
 
     // Sized at every start: the screen may have been resized since the last one.
-    std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> root(
-        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr),
-        &std::free);
+    const auto root = XcbTake(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
     if (!root) return false;
     const std::uint32_t geometry[] = {0, 0, root->width, root->height, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(m_connection, m_window,
@@ -148,10 +146,8 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, m_cursor, XCB_CURRENT_TIME);
     const auto keyboardCookie = xcb_grab_keyboard(m_connection, 0, m_window, XCB_CURRENT_TIME,
                                                   XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
-    std::unique_ptr<xcb_grab_pointer_reply_t, decltype(&std::free)> pointer(
-        xcb_grab_pointer_reply(m_connection, pointerCookie, nullptr), &std::free);
-    std::unique_ptr<xcb_grab_keyboard_reply_t, decltype(&std::free)> keyboard(
-        xcb_grab_keyboard_reply(m_connection, keyboardCookie, nullptr), &std::free);
+    const auto pointer = XcbTake(xcb_grab_pointer_reply(m_connection, pointerCookie, nullptr));
+    const auto keyboard = XcbTake(xcb_grab_keyboard_reply(m_connection, keyboardCookie, nullptr));
 
     // Another client holding a grab makes ours fail with AlreadyGrabbed; picking without the
     // pointer or the keyboard would leave clicks going to other programs, so undo everything.
@@ -208,10 +204,9 @@ void X11InputGrab::Impl::OnReadable() {
     // Each handler may end the grab, or even picking and the window with it; what is left of the
     // batch is still read, so that no event stays queued unannounced.
     // One read of the socket; what comes after it is announced again.
-    for (xcb_generic_event_t* event = xcb_poll_for_event(m_connection); event;
-         event = xcb_poll_for_queued_event(m_connection)) {
-        Handle(event);
-        std::free(event);
+    for (auto event = XcbTake(xcb_poll_for_event(m_connection)); event;
+         event = XcbTake(xcb_poll_for_queued_event(m_connection))) {
+        Handle(event.get());
     }
     ReportMotion();
     if (xcb_connection_has_error(m_connection)) {
@@ -234,7 +229,7 @@ void X11InputGrab::Impl::ReportMotion() {
 }
 
 bool X11InputGrab::Impl::Handle(xcb_generic_event_t* event) {
-    const std::uint8_t type = event->response_type & 0x7F;
+    const std::uint8_t type = XcbEventType(*event);
     if (type == XCB_MOTION_NOTIFY) {
         const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
         if (motion->event != m_window) return false;

@@ -3,30 +3,12 @@
 #include <xcb/xcb.h>
 
 #include <QCursor>
-#include <QGuiApplication>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 
-#include "platform/x11/X11Connection.h"
+#include "platform/x11/Xcb.h"
 
 namespace {
-
-template <class T>
-using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <class T>
-Reply<T> Take(T* reply) {
-    return Reply<T>(reply, &std::free);
-}
-
-const xcb_screen_t* ScreenOfRoot(xcb_connection_t* c, xcb_window_t root) {
-    for (xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c)); it.rem > 0;
-         xcb_screen_next(&it)) {
-        if (it.data->root == root) return it.data;
-    }
-    return nullptr;
-}
 
 const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
     for (xcb_depth_iterator_t d = xcb_screen_allowed_depths_iterator(&screen); d.rem > 0;
@@ -39,40 +21,10 @@ const xcb_visualtype_t* RootVisual(const xcb_screen_t& screen) {
     return nullptr;
 }
 
-int BitsPerPixel(xcb_connection_t* c, std::uint8_t depth) {
-    const xcb_setup_t* setup = xcb_get_setup(c);
-    for (xcb_format_iterator_t f = xcb_setup_pixmap_formats_iterator(setup); f.rem > 0;
-         xcb_format_next(&f)) {
-        if (f.data->depth == depth) return f.data->bits_per_pixel;
-    }
-    return 0;
-}
-
 }  // namespace
-
-xcb_connection_t* QtXcbConnection() {
-    auto* app = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return app ? app->connection() : nullptr;
-}
-
-std::uint32_t QtXcbRoot(xcb_connection_t* c) {
-    if (!c) return 0;
-    // Qt connects to the screen that DISPLAY names; the connection does not tell which one.
-    char* host = nullptr;
-    int display = 0;
-    int screenNumber = 0;
-    if (xcb_parse_display(nullptr, &host, &display, &screenNumber))
-        std::free(host);
-    else
-        screenNumber = 0;
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && it.rem > 1; ++i) xcb_screen_next(&it);
-    return it.rem > 0 ? it.data->root : 0;
-}
 
 struct X11Screen::Impl {
     Impl();
-    ~Impl();
     QPoint CursorPos();
     void SetCursorPos(QPoint p);
     bool ReadRect(const QRect& r, QImage& into);
@@ -85,21 +37,20 @@ struct X11Screen::Impl {
     xcb_connection_t* m_connection = nullptr;
     // Pixels are read over a connection of our own: a reply there is read by the thread that
     // waits for it, while on Qt's connection its event thread must wake up and hand it over.
-    mutable xcb_connection_t* m_pixelConnection = nullptr;
+    mutable XcbConnection m_pixelConnection;
     xcb_window_t m_root = 0;
     QSize m_rootSize;
     // Only the common true-colour layout is read: 32 bits per pixel, red in the third byte.
     bool m_bPixelsReadable = false;
 };
 
-X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_connection)) {
-    if (!m_root) return;
-    const xcb_screen_t* screen = ScreenOfRoot(m_connection, m_root);
+X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot()) {
+    const xcb_screen_t* screen = QtXcbScreen();
     const xcb_visualtype_t* visual = screen ? RootVisual(*screen) : nullptr;
     if (!visual) return;
     m_rootSize = QSize(screen->width_in_pixels, screen->height_in_pixels);
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    m_bPixelsReadable = BitsPerPixel(m_connection, screen->root_depth) == 32 &&
+    m_bPixelsReadable = XcbBitsPerPixel(m_connection, screen->root_depth) == 32 &&
                         setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
                         visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
                         visual->blue_mask == 0xFF;
@@ -107,7 +58,7 @@ X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot(m_co
 
 QPoint X11Screen::Impl::CursorPos() {
     if (!m_root) return QCursor::pos();
-    auto reply = Take(
+    auto reply = XcbTake(
         xcb_query_pointer_reply(m_connection, xcb_query_pointer(m_connection, m_root), nullptr));
     return reply ? QPoint(reply->root_x, reply->root_y) : QPoint();
 }
@@ -123,26 +74,19 @@ void X11Screen::Impl::SetCursorPos(QPoint p) {
     xcb_flush(m_connection);
 }
 
-X11Screen::Impl::~Impl() {
-    if (m_pixelConnection) xcb_disconnect(m_pixelConnection);
-}
-
 xcb_connection_t* X11Screen::Impl::PixelConnection() const {
     if (!m_pixelConnection) {
-        m_pixelConnection = xcb_connect(nullptr, nullptr);
-        if (xcb_connection_has_error(m_pixelConnection)) {
-            // Fall back to Qt's connection; the reads still work, only dearer.
-            xcb_disconnect(m_pixelConnection);
-            m_pixelConnection = nullptr;
-            return m_connection;
-        }
+        XcbConnection own(xcb_connect(nullptr, nullptr));
+        // Fall back to Qt's connection; the reads still work, only dearer.
+        if (xcb_connection_has_error(own.get())) return m_connection;
+        m_pixelConnection = std::move(own);
     }
-    return m_pixelConnection;
+    return m_pixelConnection.get();
 }
 
 bool X11Screen::Impl::RefreshRootSize() {
-    auto geometry =
-        Take(xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
+    auto geometry = XcbTake(
+        xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
     if (!geometry) return false;
     const QSize size(geometry->width, geometry->height);
     const bool changed = size != m_rootSize;
@@ -167,13 +111,13 @@ bool X11Screen::Impl::ReadPart(const QRect& r, QImage& into) const {
     if (part.isEmpty()) return true;
     xcb_generic_error_t* error = nullptr;
     xcb_connection_t* c = PixelConnection();
-    auto reply = Take(xcb_get_image_reply(
+    const auto reply = XcbTake(xcb_get_image_reply(
         c,
         xcb_get_image(c, XCB_IMAGE_FORMAT_Z_PIXMAP, m_root, static_cast<std::int16_t>(part.x()),
                       static_cast<std::int16_t>(part.y()), static_cast<std::uint16_t>(part.width()),
                       static_cast<std::uint16_t>(part.height()), ~0u),
         &error));
-    std::free(error);
+    const auto refusal = XcbTake(error);
     return reply && CopyRows(*reply, part, r, into);
 }
 

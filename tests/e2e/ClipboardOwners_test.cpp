@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
 #include <array>
@@ -12,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/Harness.h"
 #include "platform/x11/X11ClipboardReader.h"
@@ -163,6 +165,29 @@ TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
     const std::optional<std::string> again = m_x.ReadClipboard(20s);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->size(), kHugeText.size());
+}
+
+// Without a server a read still ends, with the empty text and from the event loop: never inside
+// a call, its own or that of a later read, which tries to open the connection again.
+TEST(ClipboardReaderWithoutServer, EveryReadEndsEmptyFromTheEventLoop) {
+    EnsureApplication();
+    CX11ClipboardReader reader{"no display at all"};
+    EXPECT_FALSE(reader.Available());
+    std::vector<std::string> texts;
+    bool inRead = false;
+    for (int i = 0; i < 2; ++i) {
+        inRead = true;
+        reader.Read(CX11ClipboardReader::Selection::Clipboard, 7, [&](std::string text) {
+            EXPECT_FALSE(inRead) << "ended inside a read";
+            texts.push_back(std::move(text));
+        });
+        inRead = false;
+    }
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return texts.size() == 2;
+    }));
+    EXPECT_EQ(texts, (std::vector<std::string>{"", ""}));
 }
 
 // ---------------------------------------------------------------------------------------------

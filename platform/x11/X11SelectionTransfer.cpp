@@ -1,0 +1,164 @@
+#include "platform/x11/X11SelectionTransfer.h"
+
+#include <xcb/xcbext.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/x11/Xcb.h"
+
+namespace {
+
+// Whole 32-bit units, which is what the server counts property lengths in.
+std::uint32_t Units(std::size_t bytes) {
+    return static_cast<std::uint32_t>(std::min<std::size_t>(bytes / 4 + 1, UINT32_MAX));
+}
+
+}  // namespace
+
+CX11SelectionTransfer::CX11SelectionTransfer(const SX11TransferContext& context,
+                                             xcb_atom_t selection, xcb_timestamp_t time,
+                                             std::size_t wanted, EndHandler onEnd)
+    : m_context(context),
+      m_selection(selection),
+      m_time(time),
+      m_wanted(wanted),
+      m_onEnd(std::move(onEnd)) {
+    xcb_connection_t* c = m_context.connection;
+    m_window = xcb_generate_id(c);
+    const std::uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, m_window, m_context.root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    m_deadline.setSingleShot(true);
+    QObject::connect(&m_deadline, &QTimer::timeout, [this] {
+        // What was collected of a text sent in pieces still tells that it is long.
+        End(m_text.size() >= m_wanted ? std::move(m_text) : std::string());
+    });
+    Convert(m_context.utf8);
+}
+
+CX11SelectionTransfer::~CX11SelectionTransfer() {
+    xcb_destroy_window(m_context.connection, m_window);
+    xcb_flush(m_context.connection);
+}
+
+void CX11SelectionTransfer::End(std::string text) {
+    m_deadline.stop();
+    const EndHandler onEnd = std::move(m_onEnd);
+    m_onEnd = nullptr;
+    if (onEnd) onEnd(std::move(text));
+}
+
+void CX11SelectionTransfer::Convert(xcb_atom_t target) {
+    m_step = Step::Converting;
+    m_target = target;
+    xcb_convert_selection(m_context.connection, m_window, m_selection, target, m_context.property,
+                          m_time);
+    xcb_flush(m_context.connection);
+    m_deadline.start(m_context.deadlineMs);
+}
+
+// Asks for the property's first bytes and deletes it right after, which also asks the owner of
+// a text sent in pieces for the next piece.
+void CX11SelectionTransfer::Fetch(std::size_t wantedBytes) {
+    xcb_connection_t* c = m_context.connection;
+    const std::uint32_t length = wantedBytes == 0 ? 0 : Units(wantedBytes);
+    m_sequence =
+        xcb_get_property(c, 0, m_window, m_context.property, XCB_GET_PROPERTY_TYPE_ANY, 0, length)
+            .sequence;
+    m_bAwaitingReply = true;
+    xcb_delete_property(c, m_window, m_context.property);
+    xcb_flush(c);
+    m_deadline.start(m_context.deadlineMs);
+}
+
+// Pieces beyond what is kept are taken without their bytes: a zero-length read gives just the
+// size.
+void CX11SelectionTransfer::FetchPiece() {
+    m_bPieceWaiting = false;
+    Fetch(m_bComplete ? 0 : m_wanted - m_text.size());
+}
+
+void CX11SelectionTransfer::OnSelectionNotify(const xcb_selection_notify_event_t& notify) {
+    if (m_step != Step::Converting || notify.target != m_target ||
+        notify.selection != m_selection) {
+        return;
+    }
+    if (notify.property == m_context.property) {
+        m_step = Step::Fetching;
+        Fetch(m_wanted);
+    } else if (m_target == m_context.utf8) {
+        Convert(XCB_ATOM_STRING);  // an owner of Latin-1 text only
+    } else {
+        End({});
+    }
+}
+
+void CX11SelectionTransfer::OnPropertyNotify(const xcb_property_notify_event_t& notify) {
+    if (m_step == Step::Converting || notify.atom != m_context.property ||
+        notify.state != XCB_PROPERTY_NEW_VALUE) {
+        return;
+    }
+    m_bPieceWaiting = true;
+    if (m_step == Step::Incremental && !m_bAwaitingReply) FetchPiece();
+}
+
+bool CX11SelectionTransfer::PollReply() {
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (!xcb_poll_for_reply(m_context.connection, m_sequence, &reply, &error)) return false;
+    const auto refusal = XcbTake(error);
+    const auto property = XcbTake(static_cast<xcb_get_property_reply_t*>(reply));
+    m_bAwaitingReply = false;
+    if (property)
+        HandleReply(*property);
+    else
+        End({});
+    return true;
+}
+
+void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
+    // The reply owners give when a text does not fit into one property write: the text then
+    // follows in pieces, each written after we delete the previous one, until an empty piece.
+    if (m_step == Step::Fetching && reply.type == m_context.incr) {
+        // Some owners (xclip among them) serve nobody else until a transfer ends, so the pieces
+        // are taken to the end even when none of their bytes are wanted.
+        m_step = Step::Incremental;
+        if (m_bPieceWaiting)
+            FetchPiece();
+        else
+            m_deadline.start(m_context.deadlineMs);
+        return;
+    }
+    if (reply.format != 8 && !(m_step == Step::Incremental && reply.format == 0)) {
+        End({});
+        return;
+    }
+    const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(&reply));
+    const int count = xcb_get_property_value_length(&reply);
+    const bool latin1 = m_target == XCB_ATOM_STRING && reply.type == XCB_ATOM_STRING;
+    for (int i = 0; i < count && !m_bComplete; ++i) {
+        const unsigned char byte = bytes[i];
+        if (byte == 0) {
+            m_bComplete = true;
+            break;
+        }
+        // STRING is Latin-1; the rest of the program works in UTF-8.
+        if (latin1 && byte >= 0x80) {
+            m_text += static_cast<char>(0xc0 | (byte >> 6));
+            m_text += static_cast<char>(0x80 | (byte & 0x3f));
+        } else {
+            m_text += static_cast<char>(byte);
+        }
+        if (m_text.size() >= m_wanted) m_bComplete = true;
+    }
+    if (m_text.size() > m_wanted) m_text.resize(m_wanted);
+    if (m_step == Step::Fetching) {
+        End(std::move(m_text));
+    } else if (count == 0 && reply.bytes_after == 0) {
+        End(std::move(m_text));  // the empty piece that ends a transfer
+    } else if (m_bPieceWaiting) {
+        FetchPiece();
+    }
+}

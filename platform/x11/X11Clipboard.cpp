@@ -19,13 +19,18 @@ void CX11Clipboard::Watch() {
     // window's first appearance nothing; what the clipboard held until then is not taken in
     // anyway.
     QTimer::singleShot(0, this,
-                       [this] { m_reader->Watch([this](bool ours) { OnOwnerChanged(ours); }); });
+                       [this] { m_reader->Watch([this](Owner owner) { OnOwnerChanged(owner); }); });
 }
 
-void CX11Clipboard::OnOwnerChanged(bool ours) {
+void CX11Clipboard::OnOwnerChanged(Owner owner) {
+    // An owner that serves one request and exits (as `xclip -loops 1` does) hands its text over
+    // and then leaves the clipboard to nobody. A read in flight then goes on: its answer may
+    // have arrived already, and if not, its deadline ends it; a read of nobody's clipboard would
+    // only give the empty text.
+    if (owner == Owner::None && m_nNoticeRead != 0) return;
     m_reader->Cancel(m_nNoticeRead);
     m_nNoticeRead = 0;
-    if (const std::string* own = OwnText(); ours && own) {
+    if (const std::string* own = OwnText(); owner == Owner::Ours && own) {
         Deliver(*own);
         return;
     }

@@ -6,8 +6,7 @@
 #include <memory>
 
 #include "platform/offscreen/QtClipboard.h"
-
-class CX11ClipboardReader;
+#include "platform/x11/X11ClipboardReader.h"
 
 class CX11Clipboard : public CQtClipboard {
 public:
@@ -26,7 +25,8 @@ protected:
     void Watch() override;
 
 private:
-    void OnOwnerChanged(bool ours);
+    using Owner = CX11ClipboardReader::Owner;
+    void OnOwnerChanged(Owner owner);
 
     std::unique_ptr<CX11ClipboardReader> m_reader;
     int m_nNoticeRead = 0;  // the read in flight for the latest change, or 0

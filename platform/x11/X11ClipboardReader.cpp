@@ -36,7 +36,7 @@ struct CX11ClipboardReader::SConnection {
     xcb_timestamp_t timeClipboard = 0;  // server time of the latest change we know of
     xcb_timestamp_t timePrimary = 0;
     bool changePending = false;
-    bool pendingOurs = false;
+    Owner pendingOwner = Owner::None;
     // Last, so that it goes before the connection whose socket it watches.
     std::unique_ptr<QSocketNotifier> notifier;
 };
@@ -140,7 +140,7 @@ bool CX11ClipboardReader::Open() {
     // of as a change, from the event loop, so that the last of them is never lost.
     if (m_bOpenedBefore) {
         QTimer::singleShot(0, this, [this] {
-            if (m_onChange && Available()) m_onChange(OwnsClipboard());
+            if (m_onChange && Available()) m_onChange(CurrentOwner());
         });
     }
     m_bOpenedBefore = true;
@@ -184,14 +184,19 @@ bool CX11ClipboardReader::IsOursWindow(std::uint32_t window) const {
     return (window & ~setup->resource_id_mask) == setup->resource_id_base;
 }
 
-bool CX11ClipboardReader::OwnsClipboard() {
-    if (!Available()) return false;
+CX11ClipboardReader::Owner CX11ClipboardReader::OwnerOf(std::uint32_t window) const {
+    if (window == 0) return Owner::None;
+    return IsOursWindow(window) ? Owner::Ours : Owner::Other;
+}
+
+CX11ClipboardReader::Owner CX11ClipboardReader::CurrentOwner() {
+    if (!Available()) return Owner::None;
     xcb_connection_t* c = m_conn->connection.get();
     const auto reply = XcbTake(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, m_conn->clipboard), nullptr));
     // Waiting for the reply may have queued events that the notifier will not announce again.
     QTimer::singleShot(0, this, &CX11ClipboardReader::OnReadable);
-    return reply && IsOursWindow(reply->owner);
+    return reply ? OwnerOf(reply->owner) : Owner::None;
 }
 
 int CX11ClipboardReader::Read(Selection selection, std::size_t maxBytes, TextHandler done) {
@@ -262,7 +267,7 @@ void CX11ClipboardReader::OnReadable() {
     }
     if (m_conn->changePending) {
         m_conn->changePending = false;
-        if (m_onChange) m_onChange(m_conn->pendingOurs);
+        if (m_onChange) m_onChange(m_conn->pendingOwner);
     }
 }
 
@@ -278,7 +283,7 @@ void CX11ClipboardReader::HandleEvent(const void* raw) {
             // Only the last change of a turn is reported; reads of the ones before would be
             // superseded anyway.
             m_conn->changePending = true;
-            m_conn->pendingOurs = IsOursWindow(notify.owner);
+            m_conn->pendingOwner = OwnerOf(notify.owner);
         }
         return;
     }

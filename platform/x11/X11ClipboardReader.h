@@ -37,9 +37,11 @@ public:
     enum class Selection { Clipboard, Primary };
     // The text up to its first zero byte, in UTF-8 (Latin-1 offers are converted).
     using TextHandler = std::function<void(std::string text)>;
-    // A change of CLIPBOARD's owner; ours is true when the new owner is a window of this
-    // program's own GUI connection, as the server says.
-    using ChangeHandler = std::function<void(bool ours)>;
+    // Who owns CLIPBOARD: nobody, a window of this program's own GUI connection, or another
+    // client, as the server says.
+    enum class Owner { None, Ours, Other };
+    // A change of CLIPBOARD's owner, with the new one.
+    using ChangeHandler = std::function<void(Owner owner)>;
 
     // How long a read waits for each answer of the owner.
     static constexpr int kDeadlineMs = 200;
@@ -63,9 +65,10 @@ public:
     // connection in one turn of the event loop are reported once, for the last of them.
     void Watch(ChangeHandler onChange);
 
-    // Whether the server names a window of this program's GUI connection as CLIPBOARD's owner.
-    // Waits on the server only, never on another client.
-    bool OwnsClipboard();
+    // CLIPBOARD's owner as the server names it now. Waits on the server only, never on another
+    // client.
+    Owner CurrentOwner();
+    bool OwnsClipboard() { return CurrentOwner() == Owner::Ours; }
 
 private:
     struct SConnection;
@@ -79,6 +82,7 @@ private:
     void HandleEvent(const void* event);
     void Finish(int id, std::string text);
     bool IsOursWindow(std::uint32_t window) const;
+    Owner OwnerOf(std::uint32_t window) const;
     CX11SelectionTransfer* FindByWindow(std::uint32_t window);
 
     std::string m_displayName;

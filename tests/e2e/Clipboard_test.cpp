@@ -171,6 +171,22 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
     EXPECT_TRUE(program->Running());
 }
 
+// An owner that serves one request and exits (command-line tools, paste-once modes) leaves the
+// clipboard to nobody right after handing its text over: the value it handed over is taken in.
+TEST_F(ClipboardTest, AValueFromAnOwnerThatServesOnceAndExitsLands) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"1E1122", "3C1122", "5A1122", "781122", "961122", "B41122"}) {
+        SCOPED_TRACE(value);
+        ChildProcess& owner = x.StartClient(
+            {"xclip", "-quiet", "-selection", "clipboard", "-loops", "1"}, "once-owner", true);
+        ASSERT_TRUE(owner.WriteStdinAndClose(value));
+        held = Pushed(held, Rgb((std::string("#") + value).c_str()));
+        ExpectSlots(held);
+        EXPECT_TRUE(owner.Wait(10s).has_value());  // it served us, and only us
+    }
+}
+
 TEST_F(ClipboardTest, EscapeEndsTheProgramWithStatusZero) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     // The window goes away at the key press, so xdotool's key release finds no window and

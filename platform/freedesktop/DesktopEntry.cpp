@@ -119,7 +119,9 @@ bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissio
     if (!content) return false;
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(*content) != content->size() || !out.setPermissions(permissions)) {
+    // As in the settings store: commit would rename the temporary file even after a failed flush.
+    if (out.write(*content) != content->size() || !out.flush() ||
+        !out.setPermissions(permissions)) {
         out.cancelWriting();
         return false;
     }

@@ -110,7 +110,9 @@ bool Save(const QString& path, const Values& values) {
         content += QByteArray::number(*values[i]);
         content += '\n';
     }
-    if (file.write(content) != content.size()) {
+    // What is written is buffered, and commit renames the temporary file over the old one even
+    // when its own flush fails (a full disk): the flush is made and checked before it.
+    if (file.write(content) != content.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -1,11 +1,18 @@
 // The options sheet of the real program, driven by keys as a user would: the launcher and the
 // log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
 // started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
-// settings across a restart; a desktop folder where nothing can be written.
+// settings across a restart; a desktop folder where nothing can be written; a full disk under
+// the settings.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,6 +24,42 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A small tmpfs mounted over a folder for the life of the object: a disk that can be filled.
+// Mounting takes root; Error() says why it could not be done.
+class SmallDisk {
+public:
+    explicit SmallDisk(fs::path folder) : m_folder(std::move(folder)) {
+        if (geteuid() != 0) {
+            m_error = "mounting a file system takes root";
+        } else if (mount("tintpost-e2e", m_folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            m_error = std::string("mount failed: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (m_error.empty()) umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& Error() const { return m_error; }
+    // Fills what is left with one file; true once a write has failed for want of space.
+    bool Fill() const {
+        std::FILE* f = std::fopen((m_folder / "filler").c_str(), "wb");
+        if (!f) return false;
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() &&
+               std::fflush(f) == 0) {
+        }
+        const bool full = errno == ENOSPC;
+        std::fclose(f);
+        return full;
+    }
+
+private:
+    fs::path m_folder;
+    std::string m_error;
+};
 
 class OptionsTest : public ::testing::Test {
 protected:
@@ -177,6 +220,26 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists(StartupFile()));
     ASSERT_NO_FATAL_FAILURE(EndProgram());
+}
+
+TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFile) {
+    const fs::path folder = SettingsFile().parent_path();
+    SmallDisk disk(folder);
+    if (!disk.Error().empty()) GTEST_SKIP() << disk.Error();
+    const std::string settings = "Minimize=0\nSmallWindow=1\nleft=40\ntop=30\n";
+    std::ofstream(SettingsFile()) << settings;
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+
+    // Start hidden ticked, then the floating window's place saved as the program ends.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "space", "Return"}));
+    EXPECT_EQ(ReadFile(SettingsFile()), settings);
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+    EXPECT_EQ(ReadFile(SettingsFile()), settings);
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(folder)) names.push_back(f.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings"}));
 }
 
 }  // namespace

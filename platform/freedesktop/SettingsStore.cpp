@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+#include "platform/freedesktop/ReplaceFile.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ std::optional<Values> Load(const QString& path) {
     return values;
 }
 
-// A save killed before its rename leaves its temporary file behind: QSaveFile names it after the
-// file, a dot and six letters (where the file system can't make it unnamed). Only names of that
-// form are ours to remove, and only old ones: a young one may be another instance's save that is
-// still under way.
+// A save killed before its rename leaves its temporary file behind, named after the file with a
+// dot and six letters (by ReplaceFile; QSaveFile, which saved before it, names them the same).
+// Only names of that form are ours to remove, and only old ones: a young one may be another
+// instance's save that is still under way.
 constexpr int kOrphanAgeSeconds = 10;
 
 void RemoveOrphanedTemporaries(const QString& path) {
@@ -98,10 +99,8 @@ void RemoveOrphanedTemporaries(const QString& path) {
 }
 
 // The new content goes to a temporary file that is renamed over the old one, so a crash or a
-// full disk never leaves half a file behind.
+// full disk never leaves half a file behind. A link in the file's place is replaced by the file.
 bool Save(const QString& path, const Values& values) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray content;
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (!values[i]) continue;
@@ -110,13 +109,7 @@ bool Save(const QString& path, const Values& values) {
         content += QByteArray::number(*values[i]);
         content += '\n';
     }
-    // What is written is buffered, and commit renames the temporary file over the old one even
-    // when its own flush fails (a full disk): the flush is made and checked before it.
-    if (file.write(content) != content.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) return false;
+    if (!ReplaceFile(path, content)) return false;
     RemoveOrphanedTemporaries(path);
     return true;
 }

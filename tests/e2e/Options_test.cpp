@@ -1,8 +1,8 @@
 // The options sheet of the real program, driven by keys as a user would: the launcher and the
 // log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
 // started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
-// settings across a restart; a desktop folder where nothing can be written; a full disk under
-// the settings.
+// settings across a restart; a desktop folder where nothing can be written; a link planted at
+// the log-in entry's name; a full disk under the settings.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -220,6 +220,20 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists(StartupFile()));
     ASSERT_NO_FATAL_FAILURE(EndProgram());
+}
+
+TEST_F(OptionsTest, ALinkAtTheLogInEntrysNameIsReplacedAndItsTargetKept) {
+    const fs::path target = x.Home().Root() / "someone else's";
+    std::ofstream(target) << "kept\n";
+    fs::permissions(target, fs::perms(0600));
+    fs::create_symlink(target, StartupFile());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    // The link counts as the entry, so the box is ticked: OK alone writes the entry anew.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"Return"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(StartupFile())));
+    EXPECT_EQ(Validate(StartupFile()), "");
+    EXPECT_EQ(ReadFile(target), "kept\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
 }
 
 TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFile) {

@@ -98,6 +98,7 @@ TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
 
 TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     Put("Minimize=0\nSmallWindow=1\nleft=5\ntop=6\n");
+    ASSERT_EQ(chmod(File().toLocal8Bit().constData(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &before), 0);
     // Held open, the old file keeps its inode number, which a later file could otherwise reuse
@@ -115,8 +116,28 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     struct stat after {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << "the file keeps its permissions";
     close(old);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings"});
+}
+
+// A link in the file's place is read through, and a save puts the file in the link's place: it
+// never writes to wherever the link leads.
+TEST_F(SettingsStore, ALinkInTheFilesPlaceIsReplacedByTheFile) {
+    const QString target = home.path() + "/elsewhere";
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Minimize=0\nleft=3\n");
+    f.close();
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ASSERT_TRUE(QFile::link(target, File()));
+
+    EXPECT_FALSE(store.ReadStartHidden());
+    store.WriteSmallWindow(true);
+    EXPECT_FALSE(QFileInfo(File()).isSymLink());
+    EXPECT_EQ(Content(), "Minimize=0\nSmallWindow=1\nleft=3\n");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "Minimize=0\nleft=3\n");
 }
 
 TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {

@@ -115,6 +115,27 @@ TEST_F(Shortcuts, TheStartupEntryIsWrittenAnewOnEveryOk) {
     EXPECT_TRUE(QFileInfo::exists(StartupFile()));
 }
 
+// The log-in folder is not the program's own, and a link there may lead anywhere: the entry
+// takes the link's place and leaves what it leads to alone.
+TEST_F(Shortcuts, ALinkAtTheLogInEntrysNameIsReplacedByTheEntry) {
+    const QString file = Home() + "/someone else's";
+    const QString folder = Home() + "/a folder";
+    Put(file, "kept");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& target : {file, folder, Home() + "/nothing"}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(StartupFile());
+        ASSERT_TRUE(QFile::link(target, StartupFile()));
+        EXPECT_TRUE(ReadOptionStates(shortcuts, settings).startupShortcut);
+        Apply(false, true);
+        EXPECT_FALSE(QFileInfo(StartupFile()).isSymLink());
+        EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
+    }
+    EXPECT_EQ(Content(file), "kept");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Home() + "/nothing"));
+}
+
 TEST_F(Shortcuts, UntickingAMissingShortcutOrAMissingFolderChangesNothing) {
     Apply(false, false);
     EXPECT_EQ(QDir(Desktop()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{});

@@ -119,12 +119,12 @@ std::int32_t Stored(const SettingDef& def, std::int32_t value) {
 }
 
 // Writes into an existing file only; a missing file means the settings were never set up.
-void Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
+bool Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
     const QString path = SettingsFilePath();
     std::optional<Values> values = Load(path);
-    if (!values) return;
+    if (!values) return false;
     for (const auto& [index, value] : changes) (*values)[index] = Stored(kSettings[index], value);
-    Save(path, *values);
+    return Save(path, *values);
 }
 
 std::int32_t ValueOrDefault(const Values& values, std::size_t index) {
@@ -157,12 +157,12 @@ std::int32_t CSettingsStore::Get(SettingKey<std::int32_t> key) const {
     return ReadOrDefault(key.index);
 }
 
-void CSettingsStore::Set(SettingKey<bool> key, bool value) {
-    Write({{key.index, value ? 1 : 0}});
+bool CSettingsStore::Set(SettingKey<bool> key, bool value) {
+    return Write({{key.index, value ? 1 : 0}});
 }
 
-void CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
-    Write({{key.index, value}});
+bool CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
+    return Write({{key.index, value}});
 }
 
 bool CSettingsStore::ReadStartHidden() {
@@ -190,6 +190,6 @@ std::optional<QPoint> CSettingsStore::ReadPickerPosition() const {
                   ValueOrDefault(*values, setting::kTop.index));
 }
 
-void CSettingsStore::WritePickerPosition(QPoint topLeft) {
-    Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
+bool CSettingsStore::WritePickerPosition(QPoint topLeft) {
+    return Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
 }

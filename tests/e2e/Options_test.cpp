@@ -2,7 +2,8 @@
 // log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
 // started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
 // settings across a restart; a desktop folder where nothing can be written; a link planted at
-// the log-in entry's name; a full disk under the settings.
+// the log-in entry's name; a full disk under the settings; the status line that says what an OK
+// could not keep.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -168,6 +169,26 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }, 10s));
     }
 
+    QImage Status() const { return program->Screenshot().copy(program->ControlRect(IDC_STATUS)); }
+    // The status area once the window has painted it: text on the light face colour, not the
+    // black of a window not yet drawn.
+    QImage PaintedStatus() const {
+        QImage shot;
+        WaitUntil([&] {
+            shot = Status();
+            int light = 0, dark = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const int grey = qGray(shot.pixel(x, y));
+                    light += grey > 200;
+                    dark += grey < 80;
+                }
+            }
+            return dark > 0 && light > dark;
+        });
+        return shot;
+    }
+
     XServer x;
     std::unique_ptr<Program> program;
 };
@@ -210,8 +231,10 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     // Permissions do not stop root, whom the tests may run as; no one can make a file in /proc.
     std::ofstream(x.Home().ConfigHome() / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"/proc\"\n";
     ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
     ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists("/proc/tintpost.desktop"));
+    EXPECT_TRUE(WaitUntil([&] { return Status() != before; })) << "the status area says nothing";
     // The steps after the failed one still ran.
     EXPECT_TRUE(fs::exists(StartupFile()));
     EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=0\n");
@@ -228,15 +251,17 @@ TEST_F(OptionsTest, ALinkAtTheLogInEntrysNameIsReplacedAndItsTargetKept) {
     fs::permissions(target, fs::perms(0600));
     fs::create_symlink(target, StartupFile());
     ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
     // The link counts as the entry, so the box is ticked: OK alone writes the entry anew.
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Return"}));
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(StartupFile())));
     EXPECT_EQ(Validate(StartupFile()), "");
     EXPECT_EQ(ReadFile(target), "kept\n");
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_TRUE(Status() == before) << "the status area changed after a save that succeeded";
 }
 
-TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFile) {
+TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFileAndSaysSo) {
     const fs::path folder = SettingsFile().parent_path();
     SmallDisk disk(folder);
     if (!disk.Error().empty()) GTEST_SKIP() << disk.Error();
@@ -244,9 +269,11 @@ TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFile) {
     std::ofstream(SettingsFile()) << settings;
     ASSERT_TRUE(disk.Fill());
     ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
 
     // Start hidden ticked, then the floating window's place saved as the program ends.
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "space", "Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return Status() != before; })) << "the status area says nothing";
     EXPECT_EQ(ReadFile(SettingsFile()), settings);
     ASSERT_NO_FATAL_FAILURE(EndProgram());
     EXPECT_EQ(ReadFile(SettingsFile()), settings);

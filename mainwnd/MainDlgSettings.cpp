@@ -9,5 +9,8 @@ void CMainDlg::OnSettings() {
     sheet.AddPage(&page);
     // The program may be told to end while the sheet is up: the sheet goes first, as Cancel.
     connect(this, &QDialog::finished, &sheet, &QDialog::reject);
-    sheet.DoModal();
+    if (sheet.DoModal() == QDialog::Accepted && !page.Applied()) {
+        // Otherwise the loss shows only as a box that has lost its tick at the next opening.
+        SetStatusText(res::LoadString(IDS_OPTIONS_NOT_SAVED).toStdString());
+    }
 }

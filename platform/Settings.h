@@ -2,8 +2,9 @@
 // windows only read and write values through this interface.
 //
 // Whether the settings exist at all plays the part of a settings key: only the start-up reading
-// creates them, and every other access does nothing when they are missing. No operation reports
-// an error; settings that cannot be read or written give the defaults.
+// creates them, and every other access does nothing when they are missing. Reads report no
+// error: settings that cannot be read give the defaults. Writes answer whether the value was
+// kept, so that the options page can say when it was not.
 #pragma once
 
 #include <QPoint>
@@ -33,9 +34,10 @@ public:
     // The value, or its default when the settings or the value are missing or unreadable.
     virtual bool Get(SettingKey<bool> key) const = 0;
     virtual std::int32_t Get(SettingKey<std::int32_t> key) const = 0;
-    // Writes into existing settings only; missing settings mean they were never set up.
-    virtual void Set(SettingKey<bool> key, bool value) = 0;
-    virtual void Set(SettingKey<std::int32_t> key, std::int32_t value) = 0;
+    // Writes into existing settings only; missing settings mean they were never set up. False
+    // when the value is not kept: the settings are missing or unreadable, or the save failed.
+    virtual bool Set(SettingKey<bool> key, bool value) = 0;
+    virtual bool Set(SettingKey<std::int32_t> key, std::int32_t value) = 0;
 
     // Start-up: creates the settings when missing; writes "Minimize" = 1 when it is absent.
     // Answers whether to start hidden: exactly when "Minimize" is 1. No when the settings can
@@ -45,13 +47,13 @@ public:
     // The floating picker window's top-left corner. Nothing when the settings are missing; an
     // absent coordinate reads as 0.
     virtual std::optional<QPoint> ReadPickerPosition() const = 0;
-    // Both coordinates in one write.
-    virtual void WritePickerPosition(QPoint topLeft) = 0;
+    // Both coordinates in one write; false as Set.
+    virtual bool WritePickerPosition(QPoint topLeft) = 0;
 
     // Whether to show the floating picker window at start; off when the value is missing.
     bool ReadSmallWindow() const { return Get(setting::kSmallWindow); }
     // The options page's "start hidden" tick; ticked when the value is missing.
     bool ReadMinimizeOption() const { return Get(setting::kMinimize); }
-    void WriteMinimize(bool flag) { Set(setting::kMinimize, flag); }
-    void WriteSmallWindow(bool flag) { Set(setting::kSmallWindow, flag); }
+    bool WriteMinimize(bool flag) { return Set(setting::kMinimize, flag); }
+    bool WriteSmallWindow(bool flag) { return Set(setting::kSmallWindow, flag); }
 };

@@ -23,6 +23,8 @@ public:
     void DoDataExchange(bool save);
     // The sheet's OK, after the boxes were read: carries out the four states.
     void OnOK();
+    // Whether the last OK carried out all four.
+    bool Applied() const { return m_bApplied; }
     // The sheet's Cancel: nothing is touched.
     void OnCancel() {}
 
@@ -32,6 +34,7 @@ private:
     IShortcuts& m_shortcuts;
     ISettings& m_settings;
     SOptionStates m_states;
+    bool m_bApplied = false;
     QCheckBox* m_chkDesktopShortcut = nullptr;
     QCheckBox* m_chkStartupShortcut = nullptr;
     QCheckBox* m_chkStartHidden = nullptr;

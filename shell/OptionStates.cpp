@@ -12,17 +12,13 @@ SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const ISettings& set
     return s;
 }
 
-void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings) {
-    if (states.desktopShortcut) {
-        shortcuts.AddDesktopShortcut();
-    } else {
-        shortcuts.RemoveDesktopShortcut();
-    }
-    if (states.startupShortcut) {
-        shortcuts.AddStartupShortcut();
-    } else {
-        shortcuts.RemoveStartupShortcut();
-    }
-    settings.WriteMinimize(states.startHidden);
-    settings.WriteSmallWindow(states.smallWindow);
+bool ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings) {
+    // Each step is taken whatever became of the ones before it.
+    bool done =
+        states.desktopShortcut ? shortcuts.AddDesktopShortcut() : shortcuts.RemoveDesktopShortcut();
+    done &=
+        states.startupShortcut ? shortcuts.AddStartupShortcut() : shortcuts.RemoveStartupShortcut();
+    done &= settings.WriteMinimize(states.startHidden);
+    done &= settings.WriteSmallWindow(states.smallWindow);
+    return done;
 }

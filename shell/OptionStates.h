@@ -13,5 +13,6 @@ struct SOptionStates {
 };
 
 SOptionStates ReadOptionStates(const IShortcuts& shortcuts, const ISettings& settings);
-// Adds or removes each shortcut as its state says, then writes both settings.
-void ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings);
+// Adds or removes each shortcut as its state says, then writes both settings. False when any of
+// the four could not be carried out; the others are carried out all the same.
+bool ApplyOptionStates(const SOptionStates& states, IShortcuts& shortcuts, ISettings& settings);

@@ -1,10 +1,11 @@
 #include "platform/freedesktop/DesktopEntry.h"
 
 #include <QFile>
-#include <QSaveFile>
 #include <algorithm>
 #include <iterator>
 #include <utility>
+
+#include "platform/freedesktop/ReplaceFile.h"
 
 namespace desktop {
 namespace {
@@ -116,14 +117,7 @@ std::optional<QByteArray> ComposeEntry(const SEntry& entry) {
 
 bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissions permissions) {
     const std::optional<QByteArray> content = ComposeEntry(entry);
-    if (!content) return false;
-    QSaveFile out(file);
-    if (!out.open(QIODevice::WriteOnly)) return false;
-    if (out.write(*content) != content->size() || !out.setPermissions(permissions)) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return content && ReplaceFile(file, *content, permissions);
 }
 
 std::optional<QStringList> ParseExec(const QString& exec) {

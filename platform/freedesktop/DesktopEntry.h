@@ -44,8 +44,9 @@ std::optional<QString> ComposeExec(const QStringList& argv);
 // composed or the name or path holds a line break or a NUL.
 std::optional<QByteArray> ComposeEntry(const SEntry& entry);
 // Writes the entry to file atomically (a temporary file renamed over it) with the given
-// permissions. False when the entry cannot be composed or the file cannot be written; the
-// folder is never created.
+// permissions; whatever stands at file, a link included, is replaced, never written through.
+// False when the entry cannot be composed or the file cannot be written; the folder is never
+// created.
 bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissions permissions);
 
 // Splits an Exec line (already unescaped) into its arguments, undoing the quoting. Inside double

@@ -5,13 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
 #include <string_view>
+
+#include "platform/freedesktop/ReplaceFile.h"
 
 namespace {
 
@@ -75,10 +76,10 @@ std::optional<Values> Load(const QString& path) {
     return values;
 }
 
-// A save killed before its rename leaves its temporary file behind: QSaveFile names it after the
-// file, a dot and six letters (where the file system can't make it unnamed). Only names of that
-// form are ours to remove, and only old ones: a young one may be another instance's save that is
-// still under way.
+// A save killed before its rename leaves its temporary file behind, named after the file with a
+// dot and six letters (by ReplaceFile; QSaveFile, which saved before it, names them the same).
+// Only names of that form are ours to remove, and only old ones: a young one may be another
+// instance's save that is still under way.
 constexpr int kOrphanAgeSeconds = 10;
 
 void RemoveOrphanedTemporaries(const QString& path) {
@@ -98,10 +99,8 @@ void RemoveOrphanedTemporaries(const QString& path) {
 }
 
 // The new content goes to a temporary file that is renamed over the old one, so a crash or a
-// full disk never leaves half a file behind.
+// full disk never leaves half a file behind. A link in the file's place is replaced by the file.
 bool Save(const QString& path, const Values& values) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     QByteArray content;
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (!values[i]) continue;
@@ -110,11 +109,7 @@ bool Save(const QString& path, const Values& values) {
         content += QByteArray::number(*values[i]);
         content += '\n';
     }
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) return false;
+    if (!ReplaceFile(path, content)) return false;
     RemoveOrphanedTemporaries(path);
     return true;
 }
@@ -124,12 +119,12 @@ std::int32_t Stored(const SettingDef& def, std::int32_t value) {
 }
 
 // Writes into an existing file only; a missing file means the settings were never set up.
-void Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
+bool Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
     const QString path = SettingsFilePath();
     std::optional<Values> values = Load(path);
-    if (!values) return;
+    if (!values) return false;
     for (const auto& [index, value] : changes) (*values)[index] = Stored(kSettings[index], value);
-    Save(path, *values);
+    return Save(path, *values);
 }
 
 std::int32_t ValueOrDefault(const Values& values, std::size_t index) {
@@ -162,12 +157,12 @@ std::int32_t CSettingsStore::Get(SettingKey<std::int32_t> key) const {
     return ReadOrDefault(key.index);
 }
 
-void CSettingsStore::Set(SettingKey<bool> key, bool value) {
-    Write({{key.index, value ? 1 : 0}});
+bool CSettingsStore::Set(SettingKey<bool> key, bool value) {
+    return Write({{key.index, value ? 1 : 0}});
 }
 
-void CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
-    Write({{key.index, value}});
+bool CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
+    return Write({{key.index, value}});
 }
 
 bool CSettingsStore::ReadStartHidden() {
@@ -195,6 +190,6 @@ std::optional<QPoint> CSettingsStore::ReadPickerPosition() const {
                   ValueOrDefault(*values, setting::kTop.index));
 }
 
-void CSettingsStore::WritePickerPosition(QPoint topLeft) {
-    Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
+bool CSettingsStore::WritePickerPosition(QPoint topLeft) {
+    return Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
 }

@@ -15,9 +15,9 @@ class CSettingsStore : public ISettings {
 public:
     bool Get(SettingKey<bool> key) const override;
     std::int32_t Get(SettingKey<std::int32_t> key) const override;
-    void Set(SettingKey<bool> key, bool value) override;
-    void Set(SettingKey<std::int32_t> key, std::int32_t value) override;
+    bool Set(SettingKey<bool> key, bool value) override;
+    bool Set(SettingKey<std::int32_t> key, std::int32_t value) override;
     bool ReadStartHidden() override;
     std::optional<QPoint> ReadPickerPosition() const override;
-    void WritePickerPosition(QPoint topLeft) override;
+    bool WritePickerPosition(QPoint topLeft) override;
 };

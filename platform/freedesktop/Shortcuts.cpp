@@ -22,8 +22,9 @@ bool Exists(const QString& file) {
     return info.exists() || info.isSymLink();
 }
 
-void Remove(const std::optional<QString>& file) {
-    if (file && Exists(*file)) QFile::remove(*file);
+// Without a file name (no folder or no program) nothing of that name can be there.
+bool Remove(const std::optional<QString>& file) {
+    return !file || !Exists(*file) || QFile::remove(*file);
 }
 
 }  // namespace
@@ -88,24 +89,24 @@ bool CShortcuts::HasStartupShortcut() const {
     return file && Exists(*file);
 }
 
-void CShortcuts::AddDesktopShortcut() {
+bool CShortcuts::AddDesktopShortcut() {
     const std::optional<QString> file = ShortcutFile(DesktopFolder());
-    if (file && !Exists(*file)) CreateShortcut(*file, true);
+    return file && (Exists(*file) || CreateShortcut(*file, true));
 }
 
-void CShortcuts::AddStartupShortcut() {
+bool CShortcuts::AddStartupShortcut() {
     // A fresh account often has no log-in folder yet, and a tick in the box must still start the
     // program at the next log-in, so the folder is made here, as the desktops' own panels do.
     // The desktop folder is the user's own and is never made.
     QDir().mkpath(ConfigHomePath() + "/autostart");
     const std::optional<QString> file = ShortcutFile(StartupFolder());
-    if (file) CreateShortcut(*file, false);
+    return file && CreateShortcut(*file, false);
 }
 
-void CShortcuts::RemoveDesktopShortcut() {
-    Remove(ShortcutFile(DesktopFolder()));
+bool CShortcuts::RemoveDesktopShortcut() {
+    return Remove(ShortcutFile(DesktopFolder()));
 }
 
-void CShortcuts::RemoveStartupShortcut() {
-    Remove(ShortcutFile(StartupFolder()));
+bool CShortcuts::RemoveStartupShortcut() {
+    return Remove(ShortcutFile(StartupFolder()));
 }

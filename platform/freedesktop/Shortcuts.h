@@ -25,10 +25,10 @@ public:
 
     bool HasDesktopShortcut() const override;
     bool HasStartupShortcut() const override;
-    void AddDesktopShortcut() override;
-    void AddStartupShortcut() override;
-    void RemoveDesktopShortcut() override;
-    void RemoveStartupShortcut() override;
+    bool AddDesktopShortcut() override;
+    bool AddStartupShortcut() override;
+    bool RemoveDesktopShortcut() override;
+    bool RemoveStartupShortcut() override;
 
     // The file a shortcut in folder has, or nothing when the folder is missing.
     std::optional<QString> ShortcutFile(const std::optional<QString>& folder) const;

@@ -1,11 +1,19 @@
 // The options sheet of the real program, driven by keys as a user would: the launcher and the
 // log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
 // started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
-// settings across a restart; a desktop folder where nothing can be written.
+// settings across a restart; a desktop folder where nothing can be written; a link planted at
+// the log-in entry's name; a full disk under the settings; the status line that says what an OK
+// could not keep.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -17,6 +25,42 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
+
+// A small tmpfs mounted over a folder for the life of the object: a disk that can be filled.
+// Mounting takes root; Error() says why it could not be done.
+class SmallDisk {
+public:
+    explicit SmallDisk(fs::path folder) : m_folder(std::move(folder)) {
+        if (geteuid() != 0) {
+            m_error = "mounting a file system takes root";
+        } else if (mount("tintpost-e2e", m_folder.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            m_error = std::string("mount failed: ") + std::strerror(errno);
+        }
+    }
+    ~SmallDisk() {
+        if (m_error.empty()) umount2(m_folder.c_str(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk&) = delete;
+    SmallDisk& operator=(const SmallDisk&) = delete;
+
+    const std::string& Error() const { return m_error; }
+    // Fills what is left with one file; true once a write has failed for want of space.
+    bool Fill() const {
+        std::FILE* f = std::fopen((m_folder / "filler").c_str(), "wb");
+        if (!f) return false;
+        const std::string block(4096, 'x');
+        while (std::fwrite(block.data(), 1, block.size(), f) == block.size() &&
+               std::fflush(f) == 0) {
+        }
+        const bool full = errno == ENOSPC;
+        std::fclose(f);
+        return full;
+    }
+
+private:
+    fs::path m_folder;
+    std::string m_error;
+};
 
 class OptionsTest : public ::testing::Test {
 protected:
@@ -125,6 +169,26 @@ protected:
         ASSERT_TRUE(WaitUntil([&] { return kill(pid, 0) != 0; }, 10s));
     }
 
+    QImage Status() const { return program->Screenshot().copy(program->ControlRect(IDC_STATUS)); }
+    // The status area once the window has painted it: text on the light face colour, not the
+    // black of a window not yet drawn.
+    QImage PaintedStatus() const {
+        QImage shot;
+        WaitUntil([&] {
+            shot = Status();
+            int light = 0, dark = 0;
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    const int grey = qGray(shot.pixel(x, y));
+                    light += grey > 200;
+                    dark += grey < 80;
+                }
+            }
+            return dark > 0 && light > dark;
+        });
+        return shot;
+    }
+
     XServer x;
     std::unique_ptr<Program> program;
 };
@@ -167,8 +231,10 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     // Permissions do not stop root, whom the tests may run as; no one can make a file in /proc.
     std::ofstream(x.Home().ConfigHome() / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"/proc\"\n";
     ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
     ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists("/proc/tintpost.desktop"));
+    EXPECT_TRUE(WaitUntil([&] { return Status() != before; })) << "the status area says nothing";
     // The steps after the failed one still ran.
     EXPECT_TRUE(fs::exists(StartupFile()));
     EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=0\n");
@@ -177,6 +243,44 @@ TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorkin
     ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists(StartupFile()));
     ASSERT_NO_FATAL_FAILURE(EndProgram());
+}
+
+TEST_F(OptionsTest, ALinkAtTheLogInEntrysNameIsReplacedAndItsTargetKept) {
+    const fs::path target = x.Home().Root() / "someone else's";
+    std::ofstream(target) << "kept\n";
+    fs::permissions(target, fs::perms(0600));
+    fs::create_symlink(target, StartupFile());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
+    // The link counts as the entry, so the box is ticked: OK alone writes the entry anew.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"Return"}));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(StartupFile())));
+    EXPECT_EQ(Validate(StartupFile()), "");
+    EXPECT_EQ(ReadFile(target), "kept\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all, fs::perms(0600));
+    EXPECT_TRUE(Status() == before) << "the status area changed after a save that succeeded";
+}
+
+TEST_F(OptionsTest, ASaveOntoAFullDiskKeepsTheOldFileAndSaysSo) {
+    const fs::path folder = SettingsFile().parent_path();
+    SmallDisk disk(folder);
+    if (!disk.Error().empty()) GTEST_SKIP() << disk.Error();
+    const std::string settings = "Minimize=0\nSmallWindow=1\nleft=40\ntop=30\n";
+    std::ofstream(SettingsFile()) << settings;
+    ASSERT_TRUE(disk.Fill());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
+
+    // Start hidden ticked, then the floating window's place saved as the program ends.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"Tab", "space", "Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return Status() != before; })) << "the status area says nothing";
+    EXPECT_EQ(ReadFile(SettingsFile()), settings);
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+    EXPECT_EQ(ReadFile(SettingsFile()), settings);
+    std::vector<std::string> names;
+    for (const auto& f : fs::directory_iterator(folder)) names.push_back(f.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"filler", "settings"}));
 }
 
 }  // namespace

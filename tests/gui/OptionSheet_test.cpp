@@ -10,9 +10,11 @@
 #include <QTimer>
 #include <functional>
 
+#include "controls/FlatToggleButton.h"
 #include "gui/MainDlgFixture.h"
 #include "platform/freedesktop/DesktopEntry.h"
 #include "platform/posix/ProgramFile.h"
+#include "res/Strings.h"
 #include "shell/OptionSheet.h"
 
 namespace {
@@ -127,6 +129,45 @@ TEST_F(OptionSheet, CancelAndAnEndingProgramTouchNothing) {
         EXPECT_FALSE(QFileInfo::exists(StartupFile()));
         EXPECT_EQ(Content(SettingsFilePath()), before);
     }
+}
+
+// What an OK could not carry out is said in one line of the status area; an OK that carried out
+// everything says nothing.
+TEST_F(OptionSheet, WhatOkCouldNotKeepIsSaidInTheStatusArea) {
+    const QString started = Text(IDC_STATUS);
+    ASSERT_TRUE(WithSheet([this](COption* sheet) { Press(sheet, IDOK); }));
+    EXPECT_EQ(Text(IDC_STATUS), started);
+
+    const QString notSaved = res::LoadString(IDS_OPTIONS_NOT_SAVED);
+    EXPECT_FALSE(notSaved.isEmpty());
+    EXPECT_FALSE(notSaved.contains(u'\n'));
+    const struct {
+        const char* label;
+        std::function<void()> make;
+        int tick;  // a box to tick, or 0
+    } cases[] = {
+        {"a folder in the settings file's place",
+         [] {
+             QFile::remove(SettingsFilePath());
+             QDir().mkdir(SettingsFilePath());
+         },
+         0},
+        {"a desktop launcher without a desktop folder", [] { QDir(Desktop()).removeRecursively(); },
+         IDC_DESKTOP_SHORTCUT},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        // Some other status first: a lock button's.
+        QTest::mouseClick(Item<CFlatToggleButton>(LockId(1)), Qt::LeftButton);
+        ASSERT_NE(Text(IDC_STATUS), notSaved);
+        c.make();
+        ASSERT_TRUE(WithSheet([&](COption* sheet) {
+            if (c.tick) Box(sheet, c.tick)->click();
+            Press(sheet, IDOK);
+        }));
+        EXPECT_EQ(Text(IDC_STATUS), notSaved);
+    }
+    QDir(SettingsFilePath()).removeRecursively();
 }
 
 }  // namespace

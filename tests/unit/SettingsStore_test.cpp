@@ -1,7 +1,8 @@
 // The settings file: defaults for missing and damaged content, who may create it, and writes that
-// keep the other values and never leave a broken file.
+// keep the other values, never leave a broken file and say when they could not keep a value.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,15 +13,40 @@
 #include <QTemporaryDir>
 #include <climits>
 #include <cstdlib>
+#include <functional>
 
 #include "platform/freedesktop/SettingsStore.h"
 
 namespace {
 
+// Folder permissions do not bind root, whom the tests may run as: while this lives, root acts as
+// the user nobody. Only the effective user changes, so root can take itself back.
+class OrdinaryUser {
+public:
+    OrdinaryUser() {
+        if (geteuid() != 0) return;
+        const passwd* nobody = getpwnam("nobody");
+        m_switched = nobody && seteuid(nobody->pw_uid) == 0;
+        m_failed = !m_switched;
+    }
+    ~OrdinaryUser() {
+        if (m_switched && seteuid(0) != 0) std::abort();
+    }
+    OrdinaryUser(const OrdinaryUser&) = delete;
+    OrdinaryUser& operator=(const OrdinaryUser&) = delete;
+    bool Failed() const { return m_failed; }
+
+private:
+    bool m_switched = false;
+    bool m_failed = false;
+};
+
 class SettingsStore : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(home.isValid());
+        // Open to others, for the tests that act as an ordinary user.
+        ASSERT_EQ(chmod(home.path().toLocal8Bit().constData(), 0755), 0);
         setenv("XDG_CONFIG_HOME", home.path().toLocal8Bit().constData(), 1);
     }
     void TearDown() override {
@@ -87,9 +113,9 @@ TEST_F(SettingsStore, ReadsGiveTheValuesOrTheDefaults) {
 }
 
 TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
-    store.WriteMinimize(false);
-    store.WriteSmallWindow(true);
-    store.WritePickerPosition({10, 20});
+    EXPECT_FALSE(store.WriteMinimize(false));
+    EXPECT_FALSE(store.WriteSmallWindow(true));
+    EXPECT_FALSE(store.WritePickerPosition({10, 20}));
     EXPECT_FALSE(QFileInfo::exists(Folder()));
 
     EXPECT_TRUE(store.ReadStartHidden());
@@ -98,6 +124,7 @@ TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
 
 TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     Put("Minimize=0\nSmallWindow=1\nleft=5\ntop=6\n");
+    ASSERT_EQ(chmod(File().toLocal8Bit().constData(), 0640), 0);
     struct stat before {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &before), 0);
     // Held open, the old file keeps its inode number, which a later file could otherwise reuse
@@ -105,18 +132,38 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     const int old = open(File().toLocal8Bit().constData(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(old, 0);
 
-    store.WritePickerPosition({-3, 9});
+    EXPECT_TRUE(store.WritePickerPosition({-3, 9}));
     EXPECT_EQ(store.ReadPickerPosition(), QPoint(-3, 9));
-    store.WriteSmallWindow(false);
-    store.WriteMinimize(true);
+    EXPECT_TRUE(store.WriteSmallWindow(false));
+    EXPECT_TRUE(store.WriteMinimize(true));
     EXPECT_EQ(Content(), "Minimize=1\nSmallWindow=0\nleft=-3\ntop=9\n");
 
     // A new file renamed over the old one, not the old one rewritten in place.
     struct stat after {};
     ASSERT_EQ(stat(File().toLocal8Bit().constData(), &after), 0);
     EXPECT_NE(before.st_ino, after.st_ino);
+    EXPECT_EQ(after.st_mode & 07777, 0640u) << "the file keeps its permissions";
     close(old);
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings"});
+}
+
+// A link in the file's place is read through, and a save puts the file in the link's place: it
+// never writes to wherever the link leads.
+TEST_F(SettingsStore, ALinkInTheFilesPlaceIsReplacedByTheFile) {
+    const QString target = home.path() + "/elsewhere";
+    QFile f(target);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Minimize=0\nleft=3\n");
+    f.close();
+    ASSERT_TRUE(QDir().mkpath(Folder()));
+    ASSERT_TRUE(QFile::link(target, File()));
+
+    EXPECT_FALSE(store.ReadStartHidden());
+    store.WriteSmallWindow(true);
+    EXPECT_FALSE(QFileInfo(File()).isSymLink());
+    EXPECT_EQ(Content(), "Minimize=0\nSmallWindow=1\nleft=3\n");
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "Minimize=0\nleft=3\n");
 }
 
 TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {
@@ -128,22 +175,66 @@ TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {
     EXPECT_TRUE(store.ReadMinimizeOption());
     EXPECT_FALSE(store.ReadSmallWindow());
     EXPECT_EQ(store.ReadPickerPosition(), std::nullopt);
-    store.WritePickerPosition({1, 2});
+    EXPECT_FALSE(store.WritePickerPosition({1, 2}));
     EXPECT_TRUE(QFileInfo(Folder()).isFile());
 }
 
 TEST_F(SettingsStore, AReadOnlyFolderKeepsItsFileAndAnswersFromIt) {
-    if (geteuid() == 0) GTEST_SKIP() << "folder permissions do not bind root";
     Put("SmallWindow=1\nleft=4\n");
     ASSERT_EQ(chmod(Folder().toLocal8Bit().constData(), 0555), 0);
+    const OrdinaryUser user;
+    if (user.Failed()) GTEST_SKIP() << "root cannot act as the user nobody here";
 
-    store.WriteSmallWindow(false);
-    store.WritePickerPosition({8, 8});
+    EXPECT_FALSE(store.WriteSmallWindow(false));
+    EXPECT_FALSE(store.WritePickerPosition({8, 8}));
     EXPECT_TRUE(store.ReadStartHidden())
         << "Minimize is missing: start hidden even if it can't be kept";
     EXPECT_EQ(Content(), "SmallWindow=1\nleft=4\n");
     EXPECT_TRUE(store.ReadSmallWindow());
     EXPECT_EQ(store.ReadPickerPosition(), QPoint(4, 0));
+}
+
+// Something else in the file's place, or a folder that cannot be read: every write says that
+// nothing was kept, and what stands there stays, with no temporary file left beside it.
+TEST_F(SettingsStore, AWriteThatCannotBeKeptSaysSoAndChangesNothing) {
+    const QByteArray file = File().toLocal8Bit();
+    struct Case {
+        const char* label;
+        std::function<void()> make;
+        std::optional<mode_t> folderMode;  // set, for an ordinary user
+    };
+    const Case cases[] = {
+        {"a folder", [&] { ASSERT_EQ(mkdir(file.constData(), 0755), 0); }, std::nullopt},
+        {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.constData(), 0644), 0); }, std::nullopt},
+        {"an unreadable folder", [&] { Put("Minimize=0\n"); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        chmod(Folder().toLocal8Bit().constData(), 0755);
+        ASSERT_TRUE(QDir(Folder()).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        ASSERT_NO_FATAL_FAILURE(c.make());
+        struct stat before {};
+        ASSERT_EQ(lstat(file.constData(), &before), 0);
+        std::optional<OrdinaryUser> user;
+        if (c.folderMode) {
+            ASSERT_EQ(chmod(Folder().toLocal8Bit().constData(), *c.folderMode), 0);
+            if (user.emplace().Failed()) GTEST_SKIP() << "root cannot act as the user nobody here";
+        }
+        EXPECT_FALSE(store.WriteMinimize(false));
+        EXPECT_FALSE(store.WriteSmallWindow(true));
+        EXPECT_FALSE(store.WritePickerPosition({1, 2}));
+        EXPECT_FALSE(store.ReadStartHidden());
+        user.reset();
+        ASSERT_EQ(chmod(Folder().toLocal8Bit().constData(), 0755), 0);
+        struct stat after {};
+        ASSERT_EQ(lstat(file.constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(QDir(Folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                           QDir::NoDotAndDotDot),
+                  QStringList{"settings"});
+    }
 }
 
 TEST_F(SettingsStore, WithoutXdgConfigHomeTheFileLivesUnderHome) {

@@ -50,8 +50,11 @@ protected:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
-    void Apply(bool desktop, bool startup) {
-        ApplyOptionStates({desktop, startup, true, false}, shortcuts, settings);
+    bool Apply(bool desktop, bool startup) {
+        return ApplyOptionStates({desktop, startup, true, false}, shortcuts, settings);
+    }
+    QStringList Entries(const QString& folder) const {
+        return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir home;
@@ -61,9 +64,10 @@ protected:
 };
 
 TEST_F(Shortcuts, OkWritesEntriesThatRunTheProgramFileInItsFolder) {
+    settings.ReadStartHidden();  // the program's start creates the settings file
     EXPECT_FALSE(shortcuts.HasDesktopShortcut());
     EXPECT_FALSE(shortcuts.HasStartupShortcut());
-    Apply(true, true);
+    EXPECT_TRUE(Apply(true, true));
     ASSERT_TRUE(shortcuts.HasDesktopShortcut());
     ASSERT_TRUE(shortcuts.HasStartupShortcut());
     for (const QString& file : {DesktopFile(), StartupFile()}) {
@@ -78,7 +82,7 @@ TEST_F(Shortcuts, OkWritesEntriesThatRunTheProgramFileInItsFolder) {
     }
     EXPECT_EQ(QFileInfo(DesktopFile()).permissions() & kModeBits, QFileDevice::Permissions(0x7055));
     EXPECT_EQ(QFileInfo(StartupFile()).permissions() & kModeBits, QFileDevice::Permissions(0x6044));
-    Apply(false, false);
+    EXPECT_TRUE(Apply(false, false));
     EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
     EXPECT_FALSE(QFileInfo::exists(StartupFile()));
 }
@@ -113,6 +117,59 @@ TEST_F(Shortcuts, TheStartupEntryIsWrittenAnewOnEveryOk) {
     QFile::remove(StartupFile());
     Apply(false, true);
     EXPECT_TRUE(QFileInfo::exists(StartupFile()));
+}
+
+// The log-in folder is not the program's own, and a link there may lead anywhere: the entry
+// takes the link's place and leaves what it leads to alone.
+TEST_F(Shortcuts, ALinkAtTheLogInEntrysNameIsReplacedByTheEntry) {
+    const QString file = Home() + "/someone else's";
+    const QString folder = Home() + "/a folder";
+    Put(file, "kept");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    for (const QString& target : {file, folder, Home() + "/nothing"}) {
+        SCOPED_TRACE(target.toStdString());
+        QFile::remove(StartupFile());
+        ASSERT_TRUE(QFile::link(target, StartupFile()));
+        EXPECT_TRUE(ReadOptionStates(shortcuts, settings).startupShortcut);
+        Apply(false, true);
+        EXPECT_FALSE(QFileInfo(StartupFile()).isSymLink());
+        EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
+    }
+    EXPECT_EQ(Content(file), "kept");
+    EXPECT_TRUE(QDir(folder).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(Home() + "/nothing"));
+}
+
+// What cannot be carried out answers false; the steps after it are carried out all the same.
+TEST_F(Shortcuts, AShortcutThatCannotBeWrittenOrRemovedAnswersFalse) {
+    // A program path that no entry can hold, and none at all (a name that is not UTF-8).
+    for (const std::optional<QString>& program :
+         {std::optional<QString>(Home() + "/a\nb/tintpost"), std::optional<QString>()}) {
+        CShortcuts unnamed(program);
+        EXPECT_FALSE(unnamed.AddDesktopShortcut());
+        EXPECT_FALSE(unnamed.AddStartupShortcut());
+        EXPECT_TRUE(unnamed.RemoveDesktopShortcut());
+        EXPECT_TRUE(unnamed.RemoveStartupShortcut());
+    }
+    EXPECT_EQ(Entries(Desktop()), QStringList{});
+    EXPECT_EQ(Entries(Home() + "/config/autostart"), QStringList{});
+
+    // Folders in the entries' places: the one on the desktop counts as the launcher.
+    ASSERT_TRUE(QDir().mkpath(DesktopFile()));
+    ASSERT_TRUE(QDir().mkpath(StartupFile()));
+    EXPECT_TRUE(shortcuts.AddDesktopShortcut());
+    EXPECT_FALSE(shortcuts.AddStartupShortcut());
+    EXPECT_FALSE(shortcuts.RemoveDesktopShortcut());
+    EXPECT_FALSE(shortcuts.RemoveStartupShortcut());
+    EXPECT_EQ(Entries(Home() + "/config/autostart"), QStringList{"tintpost.desktop"});
+
+    // Without a desktop folder there is no launcher to be had.
+    ASSERT_TRUE(QDir(Desktop()).removeRecursively());
+    ASSERT_TRUE(QDir(StartupFile()).removeRecursively());
+    settings.ReadStartHidden();
+    EXPECT_FALSE(ApplyOptionStates({true, true, false, true}, shortcuts, settings));
+    EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=1\n");
 }
 
 TEST_F(Shortcuts, UntickingAMissingShortcutOrAMissingFolderChangesNothing) {

@@ -99,8 +99,12 @@ void RemoveOrphanedTemporaries(const QString& path) {
 }
 
 // The new content goes to a temporary file that is renamed over the old one, so a crash or a
-// full disk never leaves half a file behind. A link in the file's place is replaced by the file.
-bool Save(const QString& path, const Values& values) {
+// full disk never leaves half a file behind. The folder is the program's own: a link that the
+// user put in the file's place (into a folder of kept dotfiles, say) stays, and the file it leads
+// to is the one replaced.
+bool Save(const QString& linkOrPath, const Values& values) {
+    const QFileInfo info(linkOrPath);
+    const QString path = info.isSymLink() && info.isFile() ? info.canonicalFilePath() : linkOrPath;
     QByteArray content;
     for (std::size_t i = 0; i < kSettingCount; ++i) {
         if (!values[i]) continue;

@@ -147,9 +147,9 @@ TEST_F(SettingsStore, WritesReplaceTheFileWholeAndKeepTheOtherValues) {
     EXPECT_EQ(QDir(Folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"settings"});
 }
 
-// A link in the file's place is read through, and a save puts the file in the link's place: it
-// never writes to wherever the link leads.
-TEST_F(SettingsStore, ALinkInTheFilesPlaceIsReplacedByTheFile) {
+// The settings folder is the program's own: a link the user put in the file's place is read
+// through and saved through, and stays a link.
+TEST_F(SettingsStore, ALinkInTheFilesPlaceIsKeptAndSavedThrough) {
     const QString target = home.path() + "/elsewhere";
     QFile f(target);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -160,10 +160,10 @@ TEST_F(SettingsStore, ALinkInTheFilesPlaceIsReplacedByTheFile) {
 
     EXPECT_FALSE(store.ReadStartHidden());
     store.WriteSmallWindow(true);
-    EXPECT_FALSE(QFileInfo(File()).isSymLink());
-    EXPECT_EQ(Content(), "Minimize=0\nSmallWindow=1\nleft=3\n");
+    EXPECT_TRUE(QFileInfo(File()).isSymLink());
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), "Minimize=0\nleft=3\n");
+    EXPECT_EQ(f.readAll(), "Minimize=0\nSmallWindow=1\nleft=3\n");
+    EXPECT_EQ(QDir(home.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"elsewhere"});
 }
 
 TEST_F(SettingsStore, AFolderThatCannotBeMadeCountsAsNoSettings) {

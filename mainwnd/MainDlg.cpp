@@ -223,6 +223,18 @@ void CMainDlg::OnCommand(int id) {
     }
 }
 
+namespace {
+
+// X11 repeats a held key as a release and a press of the same server time. Qt tells such a
+// press by the release it finds waiting before it, which it misses when the two arrive apart;
+// the release seen here then gives the press away by its time. Keys sent by other programs may
+// carry no time at all, and are never taken for repeats.
+bool IsRepeat(const QKeyEvent& press, unsigned long lastReleaseTime) {
+    return press.isAutoRepeat() || (press.timestamp() != 0 && press.timestamp() == lastReleaseTime);
+}
+
+}  // namespace
+
 void CMainDlg::keyPressEvent(QKeyEvent* e) {
     const bool plain = (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (plain && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)) {
@@ -231,13 +243,18 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
         OnCommand(IDOK);
         return;
     }
-    if (e->key() == Qt::Key_Escape && e->isAutoRepeat()) {
+    if (e->key() == Qt::Key_Escape && IsRepeat(*e, m_nEscapeReleaseTime)) {
         // A held Escape that closed a box over this window goes on repeating here once the box
         // has gone; only a press of its own ends the program.
         e->accept();
         return;
     }
     QDialog::keyPressEvent(e);  // Escape ends the window
+}
+
+void CMainDlg::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) m_nEscapeReleaseTime = e->timestamp();
+    QDialog::keyReleaseEvent(e);
 }
 
 void CMainDlg::SetStatusText(const std::string& text) {

@@ -53,6 +53,7 @@ public:
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -143,4 +144,6 @@ private:
     CMenu m_menuCopy;
     CMenu m_menuSystem;
     int m_nMenuChecked = 1;
+    // The server time of the last Escape release this window saw, 0 for none.
+    unsigned long m_nEscapeReleaseTime = 0;
 };

@@ -13,6 +13,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -27,6 +28,8 @@ constexpr char kRequest[] = "show\n";
 constexpr char kAnswer[] = "ok\n";
 // Nothing longer is ours; a client that sends more is cut off.
 constexpr std::size_t kMaxRequest = 64;
+// Out of descriptors with no client of ours to end, accepting is tried again after this long.
+constexpr int kAcceptRetryMs = 250;
 
 bool FileNameChar(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -62,45 +65,70 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-// The later start's side: connected, or not, within the deadline.
-bool Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
-    if (errno != EINPROGRESS && errno != EAGAIN) return false;
-    if (!WaitFor(fd, POLLOUT, deadline)) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+// The later start's side: 0 once connected, else why not. A full backlog (an instance busy with
+// other clients) refuses at once with EAGAIN and has a place again as soon as the instance takes
+// its next client, so that is tried again until the deadline.
+int Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno == EAGAIN && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            continue;
+        }
+        if (errno != EINPROGRESS) return errno;
+        if (!WaitFor(fd, POLLOUT, deadline)) return ETIMEDOUT;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+        return error;
+    }
+    return 0;
 }
 
-// One client of the serving instance: reads its request, answers a real one, hangs up.
+// One client of the serving instance: reads its request, answers a real one, hangs up. A client
+// that has not sent a whole request within the patience is hung up on.
 class CClient : public QObject {
 public:
-    CClient(int fd, std::function<void()> bringUp)
-        : m_fd(fd), m_notifier(fd, QSocketNotifier::Read), m_bringUp(std::move(bringUp)) {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    CClient(QObject* parent, int fd, std::function<void()> bringUp, std::function<void()> ended)
+        : QObject(parent),
+          m_fd(fd),
+          m_notifier(fd, QSocketNotifier::Read),
+          m_bringUp(std::move(bringUp)),
+          m_ended(std::move(ended)) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(false); });
+        m_patience.setSingleShot(true);
+        // A busy event loop may deliver the timeout before the request that came in time.
+        connect(&m_patience, &QTimer::timeout, this, [this] { OnReadable(true); });
+        m_patience.start(CLocalSingleInstance::kRequestPatience);
     }
     ~CClient() override { close(m_fd); }
 
 private:
-    void OnReadable() {
+    void OnReadable(bool lastChance) {
         char bytes[kMaxRequest + 1];
         const ssize_t n = read(m_fd, bytes, sizeof bytes);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        const bool wouldBlock = n < 0 && (errno == EAGAIN || errno == EINTR);
+        if (wouldBlock && !lastChance) return;
         if (n > 0) m_received.append(bytes, n);
         const qsizetype end = m_received.indexOf('\n');
-        if (n > 0 && end < 0 && static_cast<std::size_t>(m_received.size()) <= kMaxRequest) return;
-        // A whole line, too much, or the client hung up: this conversation is over.
+        if (n > 0 && end < 0 && static_cast<std::size_t>(m_received.size()) <= kMaxRequest &&
+            !lastChance)
+            return;
+        // A whole line, too much, too late, or the client hung up: this conversation is over.
         m_notifier.setEnabled(false);
+        m_patience.stop();
         if (end >= 0 && m_received.left(end + 1) == kRequest) {
             [[maybe_unused]] const ssize_t written = write(m_fd, kAnswer, sizeof kAnswer - 1);
             m_bringUp();
         }
+        m_ended();
         deleteLater();
     }
 
     int m_fd;
     QSocketNotifier m_notifier;
+    QTimer m_patience;
     std::function<void()> m_bringUp;
+    std::function<void()> m_ended;
     QByteArray m_received;
 };
 
@@ -169,8 +197,10 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
     const int fd = NewSocket();
     if (fd < 0) return Start::First;
     const auto answer = [&]() -> Start {
-        // No socket, or one left behind by an instance that crashed (the connection is refused).
-        if (!Connect(fd, *addr, deadline)) return Start::First;
+        // No socket, or one left behind by an instance that crashed (the connection is refused);
+        // but an instance too busy to take us in time is there.
+        if (const int error = Connect(fd, *addr, deadline))
+            return error == EAGAIN || error == ETIMEDOUT ? Start::NoAnswer : Start::First;
         if (!WaitFor(fd, POLLOUT, deadline) ||
             send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
             return Start::NoAnswer;
@@ -222,13 +252,27 @@ bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
 
 void CLocalSingleInstance::AcceptClients() {
     // Only this user can reach the socket: the runtime folder is private to them.
-    while (true) {
+    while (m_clients < kMaxClients) {
         const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The connection stays in the backlog, so the notifier would fire again at once
+                // and for ever: listening rests until a client ends or a while has passed.
+                m_listener->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, m_listener.get(),
+                                   [this] { m_listener->setEnabled(true); });
+            }
             return;
         }
+        ++m_clients;
         // Lives until its conversation is over; the event loop deletes it.
-        new CClient(client, m_bringUp);
+        new CClient(m_listener.get(), client, m_bringUp, [this] { OnClientEnded(); });
     }
+    m_listener->setEnabled(false);
+}
+
+void CLocalSingleInstance::OnClientEnded() {
+    --m_clients;
+    m_listener->setEnabled(true);
 }

@@ -36,6 +36,11 @@ public:
     // Long enough for an instance that is busy starting up or in a short clipboard read; a
     // stopped instance is given up on after it.
     static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+    // Clients that connect and say nothing must not use up the descriptors that later starts
+    // need: one that has sent no whole request in this time is hung up on, and no more than
+    // kMaxClients are held at once (the kernel's backlog keeps the next ones waiting).
+    static constexpr std::chrono::milliseconds kRequestPatience{1000};
+    static constexpr int kMaxClients = 16;
 
 private:
     QString m_path;
@@ -43,6 +48,7 @@ private:
     void Unlock();
 
     void AcceptClients();
+    void OnClientEnded();
 
     // The lock, held from Claim until Serve has taken the name.
     int m_lockFd = -1;
@@ -50,4 +56,5 @@ private:
     int m_listenFd = -1;
     std::unique_ptr<QSocketNotifier> m_listener;
     std::function<void()> m_bringUp;
+    int m_clients = 0;
 };

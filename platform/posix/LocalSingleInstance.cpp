@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -84,6 +85,14 @@ int Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
     return 0;
 }
 
+// What a path holds, for a message.
+QString Kind(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("a directory");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
+    if (S_ISREG(st.st_mode)) return QStringLiteral("a file");
+    return QStringLiteral("a special file");
+}
+
 // One client of the serving instance: reads its request, answers a real one, hangs up. A client
 // that has not sent a whole request within the patience is hung up on.
 class CClient : public QObject {
@@ -132,6 +141,28 @@ private:
     QByteArray m_received;
 };
 
+// Whether path is a socket that nobody listens on any more, as a crashed instance leaves it;
+// only then is it removed. errno says why not otherwise.
+bool RemoveStaleSocket(const QByteArray& path, const sockaddr_un& addr) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) return false;
+    if (!S_ISSOCK(st.st_mode)) {
+        errno = ENOTSOCK;
+        return false;
+    }
+    const int probe = NewSocket();
+    if (probe < 0) return false;
+    const bool refused =
+        connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+        errno == ECONNREFUSED;
+    close(probe);
+    if (!refused) {
+        errno = EADDRINUSE;
+        return false;
+    }
+    return unlink(path.constData()) == 0;
+}
+
 }  // namespace
 
 CLocalSingleInstance::CLocalSingleInstance()
@@ -152,9 +183,19 @@ CLocalSingleInstance::~CLocalSingleInstance() {
     if (m_listenFd >= 0) {
         m_listener.reset();
         close(m_listenFd);
-        // Ours while we listened on it; a later start finds no socket and runs at once.
-        QFile::remove(m_path);
+        // Ours while we listened on it; a later start finds no socket and runs at once. Whatever
+        // has been put in its place since is not ours to remove.
+        const QByteArray path = QFile::encodeName(m_path);
+        struct stat st {};
+        if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            st.st_dev == m_socketDevice && st.st_ino == m_socketInode)
+            unlink(path.constData());
     }
+}
+
+void CLocalSingleInstance::Unguard(const QString& why) {
+    qCWarning(lcInstance).noquote() << why;
+    if (m_unguarded.isEmpty()) m_unguarded = why;
 }
 
 void CLocalSingleInstance::Unlock() {
@@ -179,13 +220,33 @@ QString CLocalSingleInstance::SocketName(const QString& display) {
 
 ISingleInstance::Start CLocalSingleInstance::Claim() {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
-    if (!addr) return Start::First;
+    if (!addr) {
+        Unguard(m_path.isEmpty() ? QStringLiteral("there is no private runtime folder")
+                                 : QStringLiteral("the socket path %1 is too long").arg(m_path));
+        return Start::First;
+    }
     const QDeadlineTimer deadline(m_answerTimeout.count());
     // Another start in its first moments holds the lock until it listens. The kernel lets go
     // of a lock when its process ends, however it ends, so a crash leaves none behind. Without
-    // the lock, go on anyway: the socket still tells whether an instance runs.
-    m_lockFd = open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // the lock, go on anyway: the socket still tells whether an instance runs. A link in its
+    // place is not followed, so that nothing is created wherever it points.
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    m_lockFd = open(QFile::encodeName(lockPath).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st {};
+    if (m_lockFd < 0 || fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        const bool opened = m_lockFd >= 0;
+        Unlock();
+        if (opened) {
+            Unguard(QStringLiteral("the lock file %1 is %2").arg(lockPath, Kind(st)));
+        } else if (error == ELOOP) {
+            Unguard(QStringLiteral("the lock file %1 is a symbolic link").arg(lockPath));
+        } else {
+            Unguard(QStringLiteral("cannot open the lock file %1: %2")
+                        .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
     while (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK || deadline.hasExpired()) {
             Unlock();
@@ -224,25 +285,41 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
 bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
     if (!addr) return false;
+    const QByteArray path = QFile::encodeName(m_path);
     const int fd = NewSocket();
     const auto bind_ = [&] {
         return bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0;
     };
     bool listening = fd >= 0 && bind_();
-    if (fd >= 0 && !listening && errno == EADDRINUSE) {
-        // Claim found nobody answering on it, so it is a crashed instance's socket.
-        QFile::remove(m_path);
-        listening = bind_();
+    int error = listening ? 0 : errno;
+    // Claim found nobody answering there, but only a socket that still refuses connections is
+    // a crashed instance's; whatever else holds the path is left alone.
+    if (error == EADDRINUSE) {
+        listening = RemoveStaleSocket(path, *addr) && bind_();
+        error = listening ? 0 : errno;
     }
-    listening = listening && listen(fd, 8) == 0;
+    struct stat st {};
+    if (listening && (listen(fd, 8) != 0 || lstat(path.constData(), &st) != 0)) {
+        listening = false;
+        error = errno;
+    }
     // Listening, or given up: either way a start that waits on the lock may go on now.
     Unlock();
     if (!listening) {
-        qCWarning(lcInstance) << "cannot listen on" << m_path << ":" << std::strerror(errno);
+        if (error == ENOTSOCK && lstat(path.constData(), &st) == 0) {
+            Unguard(QStringLiteral("%1 is %2, not a socket").arg(m_path, Kind(st)));
+        } else if (error == EADDRINUSE) {
+            Unguard(QStringLiteral("another process listens on %1").arg(m_path));
+        } else {
+            Unguard(QStringLiteral("cannot listen on %1: %2")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+        }
         if (fd >= 0) close(fd);
         return false;
     }
     m_listenFd = fd;
+    m_socketDevice = st.st_dev;
+    m_socketInode = st.st_ino;
     m_bringUp = std::move(bringUp);
     m_listener = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_listener.get(), &QSocketNotifier::activated, m_listener.get(),

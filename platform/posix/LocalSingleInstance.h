@@ -28,6 +28,10 @@ public:
     bool Serve(std::function<void()> bringUp) override;
 
     const QString& SocketPath() const { return m_path; }
+    // Why a later start on this display might run a second instance (no runtime folder, a lock
+    // file that is not a plain file, a socket path held by something else); empty while one
+    // instance is guaranteed. The first such problem of Claim or Serve.
+    const QString& Unguarded() const { return m_unguarded; }
 
     // The socket's file name for a value of DISPLAY: the screen number is dropped (":1.0" and
     // ":1" are one display), and anything that is not a plain file-name character becomes '_'.
@@ -45,6 +49,8 @@ public:
 private:
     QString m_path;
     std::chrono::milliseconds m_answerTimeout;
+    QString m_unguarded;
+    void Unguard(const QString& why);
     void Unlock();
 
     void AcceptClients();
@@ -57,4 +63,7 @@ private:
     std::unique_ptr<QSocketNotifier> m_listener;
     std::function<void()> m_bringUp;
     int m_clients = 0;
+    // The socket file as bound, so that an end removes only that file.
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
 };

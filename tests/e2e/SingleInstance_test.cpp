@@ -1,6 +1,8 @@
 // One instance per display: a second start brings the running instance's window up, however it
 // was put away, and ends at once without a window of its own; an instance killed outright does
-// not keep the next start from running, nor do clients that connect and say nothing.
+// not keep the next start from running, nor do clients that connect and say nothing; what others
+// put at the socket's or the lock's path is left as it is, and the program says when it cannot
+// keep to one instance.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -65,6 +69,14 @@ double CpuSeconds(pid_t pid) {
 rlim_t OpenDescriptors(pid_t pid) {
     const auto fds = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd");
     return static_cast<rlim_t>(std::distance(fs::begin(fds), fs::end(fds)));
+}
+
+// The lines of text that hold part.
+int LinesWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.find(part) != std::string::npos;
+    return n;
 }
 
 class SingleInstance : public ::testing::Test {
@@ -177,6 +189,59 @@ TEST_F(SingleInstance, IdleClientsBeyondItsDescriptorsNeitherSpinItNorKeepALater
     EXPECT_EQ(SecondStart(), 0);
     EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(first->Window()); }));
     EXPECT_TRUE(first->Running());
+}
+
+// Something put at the socket's path is no crashed instance's socket and is not removed; a link
+// at the lock's path is not followed. The program runs all the same and says in one line that it
+// cannot keep to one instance; with only the lock in the way, later starts still hand over.
+TEST(SingleInstancePaths, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
+    XServer x;
+    ASSERT_TRUE(x.StartWindowManager());
+    const fs::path socket = SocketPath(x), lock = socket.string() + ".lock";
+    const fs::path target = x.Home().Root() / "link-target";
+    const auto file = [](const fs::path& p) { std::ofstream(p) << "kept"; };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(target, p); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const struct {
+        const char* what;
+        fs::path at;
+        std::function<void(const fs::path&)> plant;
+        bool served;
+    } cases[] = {
+        {"nothing", {}, nullptr, true},
+        {"a file at the socket", socket, file, false},
+        {"a link at the socket", socket, link, false},
+        {"a folder at the socket", socket, folder, false},
+        {"a link at the lock", lock, link, true},
+        {"a folder at the lock", lock, folder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.plant) {
+            fs::remove_all(c.at);  // the lock file that an earlier start left, as every start does
+            c.plant(c.at);
+        }
+        const fs::file_status planted = fs::symlink_status(c.at);
+        {
+            Program program(x);
+            ASSERT_TRUE(program.WaitForMainWindow()) << program.Stderr();
+            EXPECT_EQ(LinesWith(program.Stderr(), "may run a second instance"), c.plant ? 1 : 0)
+                << program.Stderr();
+            if (c.served) {
+                Program later(x);
+                EXPECT_EQ(later.WaitForExit(), 0) << later.Stderr();
+            }
+        }
+        if (!c.plant) continue;
+        EXPECT_EQ(fs::symlink_status(c.at).type(), planted.type());
+        if (planted.type() == fs::file_type::regular) {
+            EXPECT_EQ(ReadFile(c.at), "kept");
+        } else if (planted.type() == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(c.at), target);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove_all(c.at);
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The single instance's local socket: its name per display, a later start handed over to the
 // one that serves, a crashed instance's socket taken over, holders of the name that do not
-// answer as we do, and clients that say nothing. The later start runs on a thread of its own, as it
-// would in its own process, while this thread's event loop serves.
+// answer as we do, clients that say nothing, and whatever else is found at the socket's or the
+// lock's path. The later start runs on a thread of its own, as it would in its own process,
+// while this thread's event loop serves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -19,8 +20,12 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <future>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "platform/posix/LocalSingleInstance.h"
@@ -155,6 +160,7 @@ TEST_F(LocalSingleInstance, CrashedInstancesSocketIsTakenOver) {
     CLocalSingleInstance next(Path());
     ASSERT_NO_FATAL_FAILURE(Serve(next));
     EXPECT_EQ(LaterStart(), Start::HandedOver);
+    EXPECT_EQ(next.Unguarded(), "");
 }
 
 TEST_F(LocalSingleInstance, HolderThatNeverAnswersIsNoHandOver) {
@@ -210,6 +216,54 @@ TEST_F(LocalSingleInstance, IdleClientsAreHungUpOnAndALaterStartAmongThemIsServe
     EXPECT_TRUE(ServeUntil([&] { return std::all_of(idle.begin(), idle.end(), hungUp); }));
     for (const int fd : idle) close(fd);
     EXPECT_EQ(bringUps, 1);
+}
+
+// Only a socket that refuses connections is taken for a crashed instance's and removed; a link
+// at the lock's path is not followed. Either way the instance says that one instance per display
+// is not guaranteed, and with only the lock in the way it still serves.
+TEST_F(LocalSingleInstance, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
+    namespace fs = std::filesystem;
+    const fs::path socket = Path().toStdString(), lock = socket.string() + ".lock";
+    const fs::path target = dir.filePath("target").toStdString();
+    const auto file = [](const fs::path& p) { std::ofstream(p) << "kept"; };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(target, p); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const struct {
+        const char* what;
+        fs::path at;
+        std::function<void(const fs::path&)> plant;
+        bool serves;
+    } cases[] = {
+        {"a file at the socket", socket, file, false},
+        {"a link at the socket", socket, link, false},
+        {"a folder at the socket", socket, folder, false},
+        {"a link at the lock", lock, link, true},
+        {"a folder at the lock", lock, folder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(c.at);
+        c.plant(c.at);
+        const fs::file_type planted = fs::symlink_status(c.at).type();
+        {
+            CLocalSingleInstance instance(Path());
+            EXPECT_EQ(instance.Claim(), Start::First);
+            EXPECT_EQ(instance.Serve([this] { ++bringUps; }), c.serves);
+            EXPECT_NE(instance.Unguarded(), "");
+            if (c.serves) {
+                EXPECT_EQ(LaterStart(), Start::HandedOver);
+            }
+        }
+        EXPECT_EQ(fs::symlink_status(c.at).type(), planted);
+        if (planted == fs::file_type::regular) {
+            std::ifstream in(c.at);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        } else if (planted == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(c.at), target);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove_all(c.at);
+    }
 }
 
 // The lock is free again as soon as the instance listens (a later start would otherwise wait for

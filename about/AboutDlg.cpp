@@ -32,7 +32,10 @@ QString CAboutDlg::HomepageTarget() {
     const QString readme = QFileInfo::exists(installed) || !QFileInfo::exists(source)
                                ? QFileInfo(installed).absoluteFilePath()
                                : source;
-    return QUrl::fromLocalFile(readme).toString();
+    // QUrl keeps $ ( ) ' raw in a file URL however it is encoded, and spaces too in its display
+    // text, where whatever opens the link may take them for shell syntax. A file name needs no
+    // delimiter but the slash: every other byte outside the unreserved set is encoded.
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(readme, "/"));
 }
 
 void CAboutDlg::CreateControls() {

@@ -87,9 +87,15 @@ int CTintpostApp::Main(int argc, char** argv) {
 
     SDesktopServices desktop(session.picking);
     CTintpostApp tintpost(desktop.Services());
-    // Without the name (no private runtime folder) the program still runs; later starts then
-    // run as instances of their own.
+    // Without the name (no private runtime folder, or something else in the socket's place) the
+    // program still runs; later starts may then run as instances of their own, which is said.
     instance.Serve([&tintpost] { tintpost.BringUpMainWnd(); });
+    if (!instance.Unguarded().isEmpty()) {
+        std::fprintf(stderr,
+                     "tintpost: %s, so a later start on this display may run a second "
+                     "instance.\n",
+                     qPrintable(instance.Unguarded()));
+    }
     tintpost.Run();
     return 0;
 }

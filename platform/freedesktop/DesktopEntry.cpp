@@ -120,6 +120,23 @@ bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissio
     return content && ReplaceFile(file, *content, permissions);
 }
 
+namespace {
+
+// Appends quoted text to an argument. A field code inside quotes is refused: the quoted text is
+// often a script for a shell (sh -c "... %u"), where the target would become shell code. Only
+// %%, a literal percent sign, may stand there; it stays doubled until ExpandFieldCodes.
+bool AppendQuoted(QString& arg, QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') continue;
+        if (i + 1 == text.size() || text[i + 1] != u'%') return false;
+        ++i;
+    }
+    arg += text;
+    return true;
+}
+
+}  // namespace
+
 std::optional<QStringList> ParseExec(const QString& exec) {
     QStringList args;
     QString current;
@@ -134,20 +151,22 @@ std::optional<QStringList> ParseExec(const QString& exec) {
         }
         inArg = true;
         if (c == u'"') {
+            QString quoted;
             for (++i;; ++i) {
                 if (i >= exec.size()) return std::nullopt;
                 const QChar q = exec[i];
                 if (q == u'"') break;
                 if (q == u'\\' && i + 1 < exec.size() && IsQuotedEscape(exec[i + 1])) {
-                    current += exec[++i];
+                    quoted += exec[++i];
                 } else {
-                    current += q;
+                    quoted += q;
                 }
             }
+            if (!AppendQuoted(current, quoted)) return std::nullopt;
         } else if (c == u'\'') {
             const qsizetype end = exec.indexOf(u'\'', i + 1);
-            if (end < 0) return std::nullopt;
-            current += exec.mid(i + 1, end - i - 1);
+            if (end < 0 || !AppendQuoted(current, QStringView(exec).mid(i + 1, end - i - 1)))
+                return std::nullopt;
             i = end;
         } else if (c == u'\\' && i + 1 < exec.size()) {
             current += exec[++i];

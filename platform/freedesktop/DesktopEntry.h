@@ -52,13 +52,13 @@ bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissio
 // Splits an Exec line (already unescaped) into its arguments, undoing the quoting. Inside double
 // quotes a backslash escapes " ` $ and \ only. Outside them a backslash escapes the next
 // character and single quotes hold literal text, as the desktops' own launchers read entries
-// written by hand. Field codes are left as they stand. Nothing for an unterminated quote or an
-// empty line.
+// written by hand. Field codes are left as they stand. Nothing for an unterminated quote, an
+// empty line, or a field code inside quotes, which the rules forbid (only %% may stand there).
 std::optional<QStringList> ParseExec(const QString& exec);
 // Expands the field codes of parsed arguments: %f %F %u %U become target (an argument that is
-// only such a code, quoted or not, becomes exactly target); %% becomes %; every other code
-// (%i %c %k, the deprecated %d %D %n %N %v %m and unknown ones) is dropped, and an argument made
-// of nothing else goes with it. A line without a target code does not get the target added.
+// only such a code becomes exactly target); %% becomes %; every other code (%i %c %k, the
+// deprecated %d %D %n %N %v %m and unknown ones) is dropped, and an argument made of nothing
+// else goes with it. A line without a target code does not get the target added.
 QStringList ExpandFieldCodes(const QStringList& args, const QString& target);
 // Whether the parsed arguments hold a field code that takes the target.
 bool TakesTarget(const QStringList& args);

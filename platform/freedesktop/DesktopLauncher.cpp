@@ -5,6 +5,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
+#include <string_view>
 
 #include "platform/freedesktop/DesktopEntry.h"
 
@@ -28,9 +30,39 @@ int XdgOpenOutcome(bool crashed, int exitCode) {
     }
 }
 
+std::optional<QString> HandlerTarget(const QString& target) {
+    const QUrl url = target.startsWith(u'/') ? QUrl::fromLocalFile(target) : QUrl(target);
+    if (!url.isValid() || url.scheme().isEmpty()) return std::nullopt;
+    // QUrl encodes spaces, quotes, backticks, backslashes and everything outside ASCII. Of the
+    // characters a URL may carry raw, these are shell syntax too and no common scheme gives them
+    // a meaning of their own; the query's delimiters (& ; =) carry the URL's and stay.
+    const auto quiet = [](const QString& encoded) {
+        constexpr std::string_view kShellSyntax = "$()'!*";
+        QByteArray out;
+        for (const char c : encoded.toLatin1()) {
+            if (kShellSyntax.find(c) != std::string_view::npos) {
+                out += '%' + QByteArray(1, c).toHex().toUpper();
+            } else {
+                out += c;
+            }
+        }
+        return QString::fromLatin1(out);
+    };
+    if (!url.isLocalFile()) return quiet(url.toString(QUrl::FullyEncoded));
+    // A file name has no delimiters but the slash, so every other byte outside the unreserved
+    // set is encoded.
+    QString file = QStringLiteral("file://") + url.host(QUrl::FullyEncoded) +
+                   QString::fromLatin1(QUrl::toPercentEncoding(url.path(QUrl::FullyDecoded), "/"));
+    if (url.hasQuery()) file += u'?' + quiet(url.query(QUrl::FullyEncoded));
+    if (url.hasFragment()) file += u'#' + quiet(url.fragment(QUrl::FullyEncoded));
+    return file;
+}
+
 std::optional<QStringList> HandlerCommand(const QStringList& exec, const QString& target) {
-    QStringList argv = desktop::ExpandFieldCodes(exec, target);
-    if (!desktop::TakesTarget(exec)) argv << target;
+    const std::optional<QString> url = HandlerTarget(target);
+    if (!url) return std::nullopt;
+    QStringList argv = desktop::ExpandFieldCodes(exec, *url);
+    if (!desktop::TakesTarget(exec)) argv << *url;
     if (argv.size() < 2 || argv.front().isEmpty()) return std::nullopt;
     return argv;
 }

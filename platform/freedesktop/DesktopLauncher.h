@@ -26,8 +26,13 @@ namespace launch {
 
 // The outcome of xdg-open's exit status, as an error code of the launch error table.
 int XdgOpenOutcome(bool crashed, int exitCode);
-// The handler's command for target from its parsed Exec line: the target in place of the field
-// code, the other codes dropped; a line without a code for the target gets it appended.
+// The target as a handler is given it: a percent-encoded URL (an absolute path becomes a file:
+// URL) in which no character that could end or expand inside a quoted shell word is left raw:
+// spaces, quotes, backticks, backslashes, $ ( ) and the like are encoded. A file: URL has every
+// byte of its path outside the unreserved set encoded. Nothing for a target that is no URL.
+std::optional<QString> HandlerTarget(const QString& target);
+// The handler's command for target from its parsed Exec line: HandlerTarget in place of the
+// field code, the other codes dropped; a line without a code for the target gets it appended.
 std::optional<QStringList> HandlerCommand(const QStringList& exec, const QString& target);
 // The desktop entry of a desktop file id in the applications folders of XDG_DATA_HOME and
 // XDG_DATA_DIRS, the first one found; empty when there is none or the id is not a plain file id.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -27,6 +29,8 @@ constexpr char kRequest[] = "show\n";
 constexpr char kAnswer[] = "ok\n";
 // Nothing longer is ours; a client that sends more is cut off.
 constexpr std::size_t kMaxRequest = 64;
+// Out of descriptors with no client of ours to end, accepting is tried again after this long.
+constexpr int kAcceptRetryMs = 250;
 
 bool FileNameChar(QChar c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
@@ -62,47 +66,102 @@ bool WaitFor(int fd, short events, const QDeadlineTimer& deadline) {
     }
 }
 
-// The later start's side: connected, or not, within the deadline.
-bool Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
-    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) return true;
-    if (errno != EINPROGRESS && errno != EAGAIN) return false;
-    if (!WaitFor(fd, POLLOUT, deadline)) return false;
-    int error = 0;
-    socklen_t length = sizeof error;
-    return getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0;
+// The later start's side: 0 once connected, else why not. A full backlog (an instance busy with
+// other clients) refuses at once with EAGAIN and has a place again as soon as the instance takes
+// its next client, so that is tried again until the deadline.
+int Connect(int fd, const sockaddr_un& addr, const QDeadlineTimer& deadline) {
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        if (errno == EAGAIN && !deadline.hasExpired()) {
+            QThread::msleep(10);
+            continue;
+        }
+        if (errno != EINPROGRESS) return errno;
+        if (!WaitFor(fd, POLLOUT, deadline)) return ETIMEDOUT;
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0) return errno;
+        return error;
+    }
+    return 0;
 }
 
-// One client of the serving instance: reads its request, answers a real one, hangs up.
+// What a path holds, for a message.
+QString Kind(const struct stat& st) {
+    if (S_ISDIR(st.st_mode)) return QStringLiteral("a directory");
+    if (S_ISLNK(st.st_mode)) return QStringLiteral("a symbolic link");
+    if (S_ISREG(st.st_mode)) return QStringLiteral("a file");
+    return QStringLiteral("a special file");
+}
+
+// One client of the serving instance: reads its request, answers a real one, hangs up. A client
+// that has not sent a whole request within the patience is hung up on.
 class CClient : public QObject {
 public:
-    CClient(int fd, std::function<void()> bringUp)
-        : m_fd(fd), m_notifier(fd, QSocketNotifier::Read), m_bringUp(std::move(bringUp)) {
-        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(); });
+    CClient(QObject* parent, int fd, std::function<void()> bringUp, std::function<void()> ended)
+        : QObject(parent),
+          m_fd(fd),
+          m_notifier(fd, QSocketNotifier::Read),
+          m_bringUp(std::move(bringUp)),
+          m_ended(std::move(ended)) {
+        connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(false); });
+        m_patience.setSingleShot(true);
+        // A busy event loop may deliver the timeout before the request that came in time.
+        connect(&m_patience, &QTimer::timeout, this, [this] { OnReadable(true); });
+        m_patience.start(CLocalSingleInstance::kRequestPatience);
     }
     ~CClient() override { close(m_fd); }
 
 private:
-    void OnReadable() {
+    void OnReadable(bool lastChance) {
         char bytes[kMaxRequest + 1];
         const ssize_t n = read(m_fd, bytes, sizeof bytes);
-        if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
+        const bool wouldBlock = n < 0 && (errno == EAGAIN || errno == EINTR);
+        if (wouldBlock && !lastChance) return;
         if (n > 0) m_received.append(bytes, n);
         const qsizetype end = m_received.indexOf('\n');
-        if (n > 0 && end < 0 && static_cast<std::size_t>(m_received.size()) <= kMaxRequest) return;
-        // A whole line, too much, or the client hung up: this conversation is over.
+        if (n > 0 && end < 0 && static_cast<std::size_t>(m_received.size()) <= kMaxRequest &&
+            !lastChance)
+            return;
+        // A whole line, too much, too late, or the client hung up: this conversation is over.
         m_notifier.setEnabled(false);
+        m_patience.stop();
         if (end >= 0 && m_received.left(end + 1) == kRequest) {
             [[maybe_unused]] const ssize_t written = write(m_fd, kAnswer, sizeof kAnswer - 1);
             m_bringUp();
         }
+        m_ended();
         deleteLater();
     }
 
     int m_fd;
     QSocketNotifier m_notifier;
+    QTimer m_patience;
     std::function<void()> m_bringUp;
+    std::function<void()> m_ended;
     QByteArray m_received;
 };
+
+// Whether path is a socket that nobody listens on any more, as a crashed instance leaves it;
+// only then is it removed. errno says why not otherwise.
+bool RemoveStaleSocket(const QByteArray& path, const sockaddr_un& addr) {
+    struct stat st {};
+    if (lstat(path.constData(), &st) != 0) return false;
+    if (!S_ISSOCK(st.st_mode)) {
+        errno = ENOTSOCK;
+        return false;
+    }
+    const int probe = NewSocket();
+    if (probe < 0) return false;
+    const bool refused =
+        connect(probe, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+        errno == ECONNREFUSED;
+    close(probe);
+    if (!refused) {
+        errno = EADDRINUSE;
+        return false;
+    }
+    return unlink(path.constData()) == 0;
+}
 
 }  // namespace
 
@@ -124,9 +183,19 @@ CLocalSingleInstance::~CLocalSingleInstance() {
     if (m_listenFd >= 0) {
         m_listener.reset();
         close(m_listenFd);
-        // Ours while we listened on it; a later start finds no socket and runs at once.
-        QFile::remove(m_path);
+        // Ours while we listened on it; a later start finds no socket and runs at once. Whatever
+        // has been put in its place since is not ours to remove.
+        const QByteArray path = QFile::encodeName(m_path);
+        struct stat st {};
+        if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
+            st.st_dev == m_socketDevice && st.st_ino == m_socketInode)
+            unlink(path.constData());
     }
+}
+
+void CLocalSingleInstance::Unguard(const QString& why) {
+    qCWarning(lcInstance).noquote() << why;
+    if (m_unguarded.isEmpty()) m_unguarded = why;
 }
 
 void CLocalSingleInstance::Unlock() {
@@ -151,13 +220,33 @@ QString CLocalSingleInstance::SocketName(const QString& display) {
 
 ISingleInstance::Start CLocalSingleInstance::Claim() {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
-    if (!addr) return Start::First;
+    if (!addr) {
+        Unguard(m_path.isEmpty() ? QStringLiteral("there is no private runtime folder")
+                                 : QStringLiteral("the socket path %1 is too long").arg(m_path));
+        return Start::First;
+    }
     const QDeadlineTimer deadline(m_answerTimeout.count());
     // Another start in its first moments holds the lock until it listens. The kernel lets go
     // of a lock when its process ends, however it ends, so a crash leaves none behind. Without
-    // the lock, go on anyway: the socket still tells whether an instance runs.
-    m_lockFd = open(QFile::encodeName(m_path + QStringLiteral(".lock")).constData(),
-                    O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    // the lock, go on anyway: the socket still tells whether an instance runs. A link in its
+    // place is not followed, so that nothing is created wherever it points.
+    const QString lockPath = m_path + QStringLiteral(".lock");
+    m_lockFd = open(QFile::encodeName(lockPath).constData(),
+                    O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    struct stat st {};
+    if (m_lockFd < 0 || fstat(m_lockFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = errno;
+        const bool opened = m_lockFd >= 0;
+        Unlock();
+        if (opened) {
+            Unguard(QStringLiteral("the lock file %1 is %2").arg(lockPath, Kind(st)));
+        } else if (error == ELOOP) {
+            Unguard(QStringLiteral("the lock file %1 is a symbolic link").arg(lockPath));
+        } else {
+            Unguard(QStringLiteral("cannot open the lock file %1: %2")
+                        .arg(lockPath, QString::fromLocal8Bit(std::strerror(error))));
+        }
+    }
     while (m_lockFd >= 0 && flock(m_lockFd, LOCK_EX | LOCK_NB) != 0) {
         if (errno != EWOULDBLOCK || deadline.hasExpired()) {
             Unlock();
@@ -169,8 +258,10 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
     const int fd = NewSocket();
     if (fd < 0) return Start::First;
     const auto answer = [&]() -> Start {
-        // No socket, or one left behind by an instance that crashed (the connection is refused).
-        if (!Connect(fd, *addr, deadline)) return Start::First;
+        // No socket, or one left behind by an instance that crashed (the connection is refused);
+        // but an instance too busy to take us in time is there.
+        if (const int error = Connect(fd, *addr, deadline))
+            return error == EAGAIN || error == ETIMEDOUT ? Start::NoAnswer : Start::First;
         if (!WaitFor(fd, POLLOUT, deadline) ||
             send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
             return Start::NoAnswer;
@@ -194,25 +285,41 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
 bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
     if (!addr) return false;
+    const QByteArray path = QFile::encodeName(m_path);
     const int fd = NewSocket();
     const auto bind_ = [&] {
         return bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof *addr) == 0;
     };
     bool listening = fd >= 0 && bind_();
-    if (fd >= 0 && !listening && errno == EADDRINUSE) {
-        // Claim found nobody answering on it, so it is a crashed instance's socket.
-        QFile::remove(m_path);
-        listening = bind_();
+    int error = listening ? 0 : errno;
+    // Claim found nobody answering there, but only a socket that still refuses connections is
+    // a crashed instance's; whatever else holds the path is left alone.
+    if (error == EADDRINUSE) {
+        listening = RemoveStaleSocket(path, *addr) && bind_();
+        error = listening ? 0 : errno;
     }
-    listening = listening && listen(fd, 8) == 0;
+    struct stat st {};
+    if (listening && (listen(fd, 8) != 0 || lstat(path.constData(), &st) != 0)) {
+        listening = false;
+        error = errno;
+    }
     // Listening, or given up: either way a start that waits on the lock may go on now.
     Unlock();
     if (!listening) {
-        qCWarning(lcInstance) << "cannot listen on" << m_path << ":" << std::strerror(errno);
+        if (error == ENOTSOCK && lstat(path.constData(), &st) == 0) {
+            Unguard(QStringLiteral("%1 is %2, not a socket").arg(m_path, Kind(st)));
+        } else if (error == EADDRINUSE) {
+            Unguard(QStringLiteral("another process listens on %1").arg(m_path));
+        } else {
+            Unguard(QStringLiteral("cannot listen on %1: %2")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(error))));
+        }
         if (fd >= 0) close(fd);
         return false;
     }
     m_listenFd = fd;
+    m_socketDevice = st.st_dev;
+    m_socketInode = st.st_ino;
     m_bringUp = std::move(bringUp);
     m_listener = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_listener.get(), &QSocketNotifier::activated, m_listener.get(),
@@ -222,13 +329,27 @@ bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
 
 void CLocalSingleInstance::AcceptClients() {
     // Only this user can reach the socket: the runtime folder is private to them.
-    while (true) {
+    while (m_clients < kMaxClients) {
         const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR || errno == ECONNABORTED) continue;
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                // The connection stays in the backlog, so the notifier would fire again at once
+                // and for ever: listening rests until a client ends or a while has passed.
+                m_listener->setEnabled(false);
+                QTimer::singleShot(kAcceptRetryMs, m_listener.get(),
+                                   [this] { m_listener->setEnabled(true); });
+            }
             return;
         }
+        ++m_clients;
         // Lives until its conversation is over; the event loop deletes it.
-        new CClient(client, m_bringUp);
+        new CClient(m_listener.get(), client, m_bringUp, [this] { OnClientEnded(); });
     }
+    m_listener->setEnabled(false);
+}
+
+void CLocalSingleInstance::OnClientEnded() {
+    --m_clients;
+    m_listener->setEnabled(true);
 }

@@ -28,6 +28,10 @@ public:
     bool Serve(std::function<void()> bringUp) override;
 
     const QString& SocketPath() const { return m_path; }
+    // Why a later start on this display might run a second instance (no runtime folder, a lock
+    // file that is not a plain file, a socket path held by something else); empty while one
+    // instance is guaranteed. The first such problem of Claim or Serve.
+    const QString& Unguarded() const { return m_unguarded; }
 
     // The socket's file name for a value of DISPLAY: the screen number is dropped (":1.0" and
     // ":1" are one display), and anything that is not a plain file-name character becomes '_'.
@@ -36,13 +40,21 @@ public:
     // Long enough for an instance that is busy starting up or in a short clipboard read; a
     // stopped instance is given up on after it.
     static constexpr std::chrono::milliseconds kAnswerTimeout{3000};
+    // Clients that connect and say nothing must not use up the descriptors that later starts
+    // need: one that has sent no whole request in this time is hung up on, and no more than
+    // kMaxClients are held at once (the kernel's backlog keeps the next ones waiting).
+    static constexpr std::chrono::milliseconds kRequestPatience{1000};
+    static constexpr int kMaxClients = 16;
 
 private:
     QString m_path;
     std::chrono::milliseconds m_answerTimeout;
+    QString m_unguarded;
+    void Unguard(const QString& why);
     void Unlock();
 
     void AcceptClients();
+    void OnClientEnded();
 
     // The lock, held from Claim until Serve has taken the name.
     int m_lockFd = -1;
@@ -50,4 +62,8 @@ private:
     int m_listenFd = -1;
     std::unique_ptr<QSocketNotifier> m_listener;
     std::function<void()> m_bringUp;
+    int m_clients = 0;
+    // The socket file as bound, so that an end removes only that file.
+    quint64 m_socketDevice = 0;
+    quint64 m_socketInode = 0;
 };

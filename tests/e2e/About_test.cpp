@@ -4,6 +4,7 @@
 // browser of the test's own registered as the desktop's handler.
 #include <gtest/gtest.h>
 
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -207,6 +208,57 @@ TEST_F(AboutTest, WhenXdgOpenFailsTheWebPageHandlerGetsTheTarget) {
         ASSERT_NE(about, 0u);
         ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
         EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kHomeTarget});
+        program.reset();
+    }
+}
+
+// A program whose install folder's name is shell code: the handler gets its homepage as a
+// percent-encoded file: URL that names the installed README, and a handler that would put the
+// target into a quoted shell script is not run at all, so the code in the name never runs.
+TEST_F(AboutTest, AnInstallFolderNamedLikeShellCodeReachesNoShell) {
+    const std::string pwned = x.Home().Vars().at("HOME") + "/pwned";
+    const fs::path prefix = root / "a b $(cd;touch pwned) `id` 'q' \"d\"";
+    const fs::path readme = prefix / "share/doc/tintpost/README.md";
+    fs::create_directories(prefix / "bin");
+    fs::create_directories(readme.parent_path());
+    fs::copy_file(TINTPOST_BIN, prefix / "bin/tintpost");
+    fs::permissions(prefix / "bin/tintpost", fs::perms(0755));
+    fs::copy_file(TINTPOST_SOURCE_DIR "/README.md", readme);
+    RegisterFakeBrowser();
+    const fs::path entry = root / "data/applications/fake-browser.desktop";
+    const std::string fakeBrowser = (root / "fake-browser").string();
+    const struct {
+        const char* what;
+        std::string exec;  // the handler's command line
+        bool runs;
+    } cases[] = {
+        {"the target as an argument", fakeBrowser + " %u", true},
+        {"the target inside a quoted script", "sh -c \"" + fakeBrowser + " %u\"", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFile(entry,
+                  "[Desktop Entry]\nType=Application\nName=Fake Browser\nExec=" + c.exec + "\n");
+        program = std::make_unique<Program>(x, ProgramStart{.env = ProgramEnv(FailingXdgOpen(3)),
+                                                            .executable = prefix / "bin/tintpost"});
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+        const WindowId about = OpenAboutByButton();
+        ASSERT_NE(about, 0u);
+        ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
+        if (c.runs) {
+            const auto args = BrowserArgs();
+            ASSERT_TRUE(args) << program->Stderr();
+            ASSERT_EQ(args->size(), 1u);
+            const std::string& url = args->front();
+            EXPECT_EQ(url.find_first_of(" $()`'\";\\"), std::string::npos) << url;
+            const fs::path named = QUrl(QString::fromStdString(url)).toLocalFile().toStdString();
+            EXPECT_TRUE(fs::exists(named) && fs::equivalent(named, readme)) << url;
+        } else {
+            // The outcome of xdg-open stands, as with no handler at all.
+            EXPECT_NE(x.WaitForWindow("^Tintpost$", 15s), 0u) << program->Stderr();
+            EXPECT_FALSE(fs::exists(Args()));
+        }
+        EXPECT_FALSE(fs::exists(pwned));
         program.reset();
     }
 }

@@ -1,19 +1,83 @@
 // One instance per display: a second start brings the running instance's window up, however it
 // was put away, and ends at once without a window of its own; an instance killed outright does
-// not keep the next start from running.
+// not keep the next start from running, nor do clients that connect and say nothing; what others
+// put at the socket's or the lock's path is left as it is, and the program says when it cannot
+// keep to one instance.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/Harness.h"
 
 namespace {
 
 using namespace e2e;
+namespace fs = std::filesystem;
+
+// The program's socket on the test's display, in the test's runtime folder.
+fs::path SocketPath(const XServer& x) {
+    return x.Home().RuntimeDir() / ("tintpost-" + x.Display());
+}
+
+// A client of the socket that never says a word; -1 when the listener's backlog is full.
+int IdleClient(const fs::path& socket) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool HungUp(int fd) {
+    char c;
+    const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN);
+}
+
+// The processor time, user and system, that a process has used so far.
+double CpuSeconds(pid_t pid) {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+    // The fields after the command's name, which may hold spaces and parentheses of its own.
+    std::istringstream rest(stat.substr(stat.rfind(')') + 1));
+    const std::vector<std::string> fields{std::istream_iterator<std::string>(rest), {}};
+    // utime and stime, fields 14 and 15 of the line.
+    return (std::stod(fields.at(11)) + std::stod(fields.at(12))) /
+           static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+rlim_t OpenDescriptors(pid_t pid) {
+    const auto fds = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd");
+    return static_cast<rlim_t>(std::distance(fs::begin(fds), fs::end(fds)));
+}
+
+// The lines of text that hold part.
+int LinesWith(const std::string& text, const std::string& part) {
+    std::istringstream lines(text);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.find(part) != std::string::npos;
+    return n;
+}
 
 class SingleInstance : public ::testing::Test {
 protected:
@@ -90,6 +154,94 @@ TEST_F(SingleInstance, StartAfterTheInstanceWasKilledRunsNormally) {
     EXPECT_EQ(SecondStart(), 0);
     EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(next.Window()); }));
     EXPECT_TRUE(next.Running());
+}
+
+TEST_F(SingleInstance, IdleClientsBeyondItsDescriptorsNeitherSpinItNorKeepALaterStartOut) {
+    const pid_t pid = first->Pid();
+    // The undefined-behaviour sanitizer probes an object through a pipe the first time it meets
+    // its type, and takes a failed pipe for a bad object: one hand-over first lets it meet the
+    // instance's types while there are descriptors for that.
+    ASSERT_EQ(SecondStart(), 0);
+    // A few descriptors to spare, and many more clients than that which never say a word: the
+    // ones the program has not taken wait in its backlog.
+    constexpr rlim_t kSpare = 4;
+    const rlim_t n = OpenDescriptors(pid) + kSpare;
+    const rlimit limit{n, n};
+    ASSERT_EQ(prlimit(pid, RLIMIT_NOFILE, &limit, nullptr), 0) << std::strerror(errno);
+    std::vector<int> idle;
+    for (int i = 0; i < 64; ++i) {
+        if (const int fd = IdleClient(SocketPath(x)); fd >= 0) idle.push_back(fd);
+    }
+    ASSERT_GT(idle.size(), kSpare);
+    RecordProperty("idle_clients", static_cast<int>(idle.size()));
+
+    // Out of descriptors with connections waiting, a busy loop would take the whole time.
+    const double before = CpuSeconds(pid);
+    std::this_thread::sleep_for(3s);
+    const double used = CpuSeconds(pid) - before;
+    RecordProperty("cpu_seconds_over_3s", std::to_string(used));
+    EXPECT_LT(used, 1.0);
+
+    EXPECT_TRUE(WaitUntil([&] { return std::all_of(idle.begin(), idle.end(), HungUp); }, 30s));
+    for (const int fd : idle) close(fd);
+    ASSERT_TRUE(
+        x.RunClient({"xdotool", "windowminimize", "--sync", std::to_string(first->Window())}).Ok());
+    EXPECT_EQ(SecondStart(), 0);
+    EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(first->Window()); }));
+    EXPECT_TRUE(first->Running());
+}
+
+// Something put at the socket's path is no crashed instance's socket and is not removed; a link
+// at the lock's path is not followed. The program runs all the same and says in one line that it
+// cannot keep to one instance; with only the lock in the way, later starts still hand over.
+TEST(SingleInstancePaths, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
+    XServer x;
+    ASSERT_TRUE(x.StartWindowManager());
+    const fs::path socket = SocketPath(x), lock = socket.string() + ".lock";
+    const fs::path target = x.Home().Root() / "link-target";
+    const auto file = [](const fs::path& p) { std::ofstream(p) << "kept"; };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(target, p); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const struct {
+        const char* what;
+        fs::path at;
+        std::function<void(const fs::path&)> plant;
+        bool served;
+    } cases[] = {
+        {"nothing", {}, nullptr, true},
+        {"a file at the socket", socket, file, false},
+        {"a link at the socket", socket, link, false},
+        {"a folder at the socket", socket, folder, false},
+        {"a link at the lock", lock, link, true},
+        {"a folder at the lock", lock, folder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.plant) {
+            fs::remove_all(c.at);  // the lock file that an earlier start left, as every start does
+            c.plant(c.at);
+        }
+        const fs::file_status planted = fs::symlink_status(c.at);
+        {
+            Program program(x);
+            ASSERT_TRUE(program.WaitForMainWindow()) << program.Stderr();
+            EXPECT_EQ(LinesWith(program.Stderr(), "may run a second instance"), c.plant ? 1 : 0)
+                << program.Stderr();
+            if (c.served) {
+                Program later(x);
+                EXPECT_EQ(later.WaitForExit(), 0) << later.Stderr();
+            }
+        }
+        if (!c.plant) continue;
+        EXPECT_EQ(fs::symlink_status(c.at).type(), planted.type());
+        if (planted.type() == fs::file_type::regular) {
+            EXPECT_EQ(ReadFile(c.at), "kept");
+        } else if (planted.type() == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(c.at), target);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove_all(c.at);
+    }
 }
 
 }  // namespace

@@ -153,26 +153,34 @@ TEST_F(DesktopEntry, ParsesExecLinesWrittenByOthers) {
     }
 }
 
+// A field code inside quotes is refused, as the rules have it: the quoted text is often a script
+// for a shell, where the target would become code. Only a literal percent may stand there.
 TEST_F(DesktopEntry, FieldCodesTakeTheTargetOrGo) {
     struct Case {
         const char* label;
         const char* exec;
-        QStringList argv;
+        std::optional<QStringList> argv;
         bool takesTarget;
     };
     const QString target = QStringLiteral("https://example.org/a b?x=1&y=%41");
     // clang-format off
     const Case cases[] = {
-        {"quoted placeholder", R"(browser "%u")",           {"browser", target}, true},
-        {"bare placeholder",   "browser %U",                {"browser", target}, true},
-        {"file placeholder",   "browser --new %f",          {"browser", "--new", target}, true},
-        {"inside an argument", "browser --url=%u",          {"browser", "--url=" + target}, true},
-        {"none",               "browser --private",         {"browser", "--private"}, false},
+        {"quoted placeholder", R"(browser "%u")",           std::nullopt, false},
+        {"in a quoted script", R"(sh -c "browser %u")",     std::nullopt, false},
+        {"in single quotes",   R"(sh -c 'browser %u')",     std::nullopt, false},
+        {"inside quoted text", R"(browser "--url=%u")",     std::nullopt, false},
+        {"dropped code quoted", R"(browser "%i" %u)",       std::nullopt, false},
+        {"lone percent quoted", R"(browser "5%" %u)",       std::nullopt, false},
+        {"quoted percent",     R"(browser "100%% off" %u)", {{"browser", "100% off", target}}, true},
+        {"bare placeholder",   "browser %U",                {{"browser", target}}, true},
+        {"file placeholder",   "browser --new %f",          {{"browser", "--new", target}}, true},
+        {"inside an argument", "browser --url=%u",          {{"browser", "--url=" + target}}, true},
+        {"none",               "browser --private",         {{"browser", "--private"}}, false},
         {"dropped codes",      "browser %i %c %k %d %D %n %N %v %m %x %u",
-                               {"browser", target}, true},
-        {"dropped inline",     "browser --name=%c %u",      {"browser", "--name=", target}, true},
-        {"literal percent",    R"(browser 100%% "%%u" %u)", {"browser", "100%", "%u", target}, true},
-        {"lone percent",       "browser 5%",                {"browser", "5%"}, false},
+                               {{"browser", target}}, true},
+        {"dropped inline",     "browser --name=%c %u",      {{"browser", "--name=", target}}, true},
+        {"literal percent",    R"(browser 100%% "%%u" %u)", {{"browser", "100%", "%u", target}}, true},
+        {"lone percent",       "browser 5%",                {{"browser", "5%"}}, false},
     };
     // clang-format on
     for (const Case& c : cases) {
@@ -181,8 +189,8 @@ TEST_F(DesktopEntry, FieldCodesTakeTheTargetOrGo) {
                                                            "Name=H\nExec = ") +
                                                     c.exec + "\r\n[Desktop Action new]\nExec=x\n");
         const std::optional<QStringList> args = desktop::ParseExec(U(c.exec));
-        ASSERT_TRUE(args);
-        EXPECT_EQ(desktop::TakesTarget(*args), c.takesTarget);
+        EXPECT_EQ(args.has_value(), c.argv.has_value());
+        EXPECT_EQ(args && desktop::TakesTarget(*args), c.takesTarget);
         EXPECT_EQ(desktop::ReadCommand(file, target), c.argv);
     }
 }

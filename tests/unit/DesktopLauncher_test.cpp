@@ -1,5 +1,5 @@
 // The pure steps of opening a target: what xdg-open's exit status means, how the web-page
-// handler's Exec line takes the target, and where its desktop entry is found.
+// handler's Exec line takes the target and in what form, and where its desktop entry is found.
 #include "platform/freedesktop/DesktopLauncher.h"
 
 #include <gtest/gtest.h>
@@ -7,11 +7,22 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "platform/freedesktop/DesktopEntry.h"
 
 namespace {
+
+std::optional<std::string> Text(const std::optional<QString>& s) {
+    return s ? std::optional(s->toStdString()) : std::nullopt;
+}
+
+std::string Text(const std::optional<QStringList>& argv) {
+    return argv ? argv->join(u'|').toStdString() : "<none>";
+}
 
 TEST(DesktopLauncher, XdgOpenExitStatusesMapOntoTheErrorTable) {
     const struct {
@@ -35,25 +46,60 @@ TEST(DesktopLauncher, XdgOpenExitStatusesMapOntoTheErrorTable) {
 
 TEST(DesktopLauncher, TheHandlersExecLineTakesTheTargetOnce) {
     const QString target = QStringLiteral("file:///a b/README.md");
+    const QString url = QStringLiteral("file:///a%20b/README.md");
     const struct {
         const char* what;
         const char* exec;
         QStringList argv;
     } cases[] = {
-        {"quoted placeholder",
-         R"(browser --new-window "%u" --private)",
-         {"browser", "--new-window", target, "--private"}},
-        {"bare placeholder", "browser %U", {"browser", target}},
-        {"no placeholder", "browser --new-window", {"browser", "--new-window", target}},
-        {"other codes only", "browser %i %c", {"browser", target}},
+        {"placeholder among options",
+         "browser --new-window %u --private",
+         {"browser", "--new-window", url, "--private"}},
+        {"list placeholder", "browser %U", {"browser", url}},
+        {"no placeholder", "browser --new-window", {"browser", "--new-window", url}},
+        {"other codes only", "browser %i %c", {"browser", url}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const std::optional<QStringList> parsed = desktop::ParseExec(QString::fromUtf8(c.exec));
         ASSERT_TRUE(parsed);
-        EXPECT_EQ(launch::HandlerCommand(*parsed, target), c.argv);
+        EXPECT_EQ(Text(launch::HandlerCommand(*parsed, target)), Text(c.argv));
     }
     EXPECT_FALSE(launch::HandlerCommand({}, target)) << "no program at all";
+}
+
+// A handler is given a percent-encoded URL, never the raw text of a path or a target: nothing in
+// it can end or expand inside a quoted shell word, whatever the handler does with it. A file:
+// URL has every byte of its path outside the unreserved set encoded.
+TEST(DesktopLauncher, TheHandlerIsGivenAPercentEncodedUrl) {
+    // What a file URL of QUrl's leaves raw, as the About box's homepage target once was.
+    const QString shellyPath =
+        QStringLiteral("/opt/a b/$(touch x)/`id`/'s' \"d\"/\\/100%/颜色~-._/README.md");
+    const QString shellyFile = QStringLiteral(
+        "file:///opt/a%20b/%24%28touch%20x%29/%60id%60/%27s%27%20%22d%22/%5C/100%25/"
+        "%E9%A2%9C%E8%89%B2~-._/README.md");
+    const struct {
+        QString target;
+        std::optional<QString> url;
+    } cases[] = {
+        {QUrl::fromLocalFile(shellyPath).toString(), shellyFile},
+        {shellyPath, shellyFile},
+        {QStringLiteral("file:///a%24b;c=d"), QStringLiteral("file:///a%24b%3Bc%3Dd")},
+        {QStringLiteral("file://host/x?q=$(id)#f"),
+         QStringLiteral("file://host/x?q=%24%28id%29#f")},
+        {QStringLiteral("https://example.org/$(id)/'x' y?a=1&b=`id`;c#top(1)"),
+         QStringLiteral("https://example.org/%24%28id%29/%27x%27%20y?a=1&b=%60id%60;c#top%281%29")},
+        {QStringLiteral("mailto:?subject=Tintpost%20V1.0"),
+         QStringLiteral("mailto:?subject=Tintpost%20V1.0")},
+        {QStringLiteral("README.md"), std::nullopt},
+        {QStringLiteral("$(touch x)"), std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target.toStdString());
+        EXPECT_EQ(Text(launch::HandlerTarget(c.target)), Text(c.url));
+        EXPECT_EQ(Text(launch::HandlerCommand({"browser", "%u"}, c.target)),
+                  Text(c.url ? std::optional<QStringList>({"browser", *c.url}) : std::nullopt));
+    }
 }
 
 TEST(DesktopLauncher, FindsTheEntryInTheDataFoldersAndRefusesIdsThatArePaths) {

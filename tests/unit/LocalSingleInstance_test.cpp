@@ -1,6 +1,7 @@
 // The single instance's local socket: its name per display, a later start handed over to the
-// one that serves, a crashed instance's socket taken over, and holders of the name that do not
-// answer as we do. The later start runs on a thread of its own, as it would in its own process,
+// one that serves, a crashed instance's socket taken over, holders of the name that do not
+// answer as we do, clients that say nothing, and whatever else is found at the socket's or the
+// lock's path. The later start runs on a thread of its own, as it would in its own process,
 // while this thread's event loop serves.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,13 +11,22 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <future>
+#include <iterator>
+#include <string>
+#include <vector>
 
 #include "platform/posix/LocalSingleInstance.h"
 
@@ -66,15 +76,38 @@ protected:
     QString Path() const { return dir.path() + "/tintpost-:7"; }
 
     // A later start's claim, while this thread's event loop serves.
-    Start LaterStart() {
-        auto later = std::async(std::launch::async, [path = Path()] {
-            CLocalSingleInstance instance(path, kShortAnswer);
+    Start LaterStart(std::chrono::milliseconds answerTimeout = kShortAnswer) {
+        auto later = std::async(std::launch::async, [path = Path(), answerTimeout] {
+            CLocalSingleInstance instance(path, answerTimeout);
             return instance.Claim();
         });
         while (later.wait_for(0ms) != std::future_status::ready) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         }
         return later.get();
+    }
+
+    // Runs this thread's event loop until pred holds; false when it does not within 10 s.
+    static bool ServeUntil(const std::function<bool()>& pred) {
+        const QDeadlineTimer deadline(10s);
+        while (!pred() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return pred();
+    }
+
+    // A client that connects and never says a word; -1 when the backlog has no room for it.
+    int IdleClient() const {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(Path());
+        std::memcpy(addr.sun_path, p.constData(), static_cast<std::size_t>(p.size()));
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            close(fd);
+            return -1;
+        }
+        return fd;
     }
 
     // Serves at Path() and counts the bring-up requests.
@@ -127,6 +160,7 @@ TEST_F(LocalSingleInstance, CrashedInstancesSocketIsTakenOver) {
     CLocalSingleInstance next(Path());
     ASSERT_NO_FATAL_FAILURE(Serve(next));
     EXPECT_EQ(LaterStart(), Start::HandedOver);
+    EXPECT_EQ(next.Unguarded(), "");
 }
 
 TEST_F(LocalSingleInstance, HolderThatNeverAnswersIsNoHandOver) {
@@ -158,6 +192,78 @@ TEST_F(LocalSingleInstance, OnlyTheRequestBringsTheWindowUp) {
     }
     EXPECT_EQ(bringUps, 0);
     EXPECT_EQ(LaterStart(), Start::HandedOver);
+}
+
+// Clients that connect and say nothing, more of them than are held at once and enough to fill
+// the backlog, are hung up on; a later start among them waits for its place and is served.
+TEST_F(LocalSingleInstance, IdleClientsAreHungUpOnAndALaterStartAmongThemIsServed) {
+    CLocalSingleInstance first(Path());
+    ASSERT_NO_FATAL_FAILURE(Serve(first));
+    std::vector<int> idle;
+    for (int i = 0; i < 3 * CLocalSingleInstance::kMaxClients; ++i) {
+        if (const int fd = IdleClient(); fd >= 0) idle.push_back(fd);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(idle.size(), static_cast<std::size_t>(CLocalSingleInstance::kMaxClients));
+    ASSERT_LT(IdleClient(), 0) << "the backlog is full";
+
+    EXPECT_EQ(LaterStart(CLocalSingleInstance::kAnswerTimeout), Start::HandedOver);
+    const auto hungUp = [](int fd) {
+        char c;
+        const ssize_t n = recv(fd, &c, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno != EAGAIN);
+    };
+    EXPECT_TRUE(ServeUntil([&] { return std::all_of(idle.begin(), idle.end(), hungUp); }));
+    for (const int fd : idle) close(fd);
+    EXPECT_EQ(bringUps, 1);
+}
+
+// Only a socket that refuses connections is taken for a crashed instance's and removed; a link
+// at the lock's path is not followed. Either way the instance says that one instance per display
+// is not guaranteed, and with only the lock in the way it still serves.
+TEST_F(LocalSingleInstance, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
+    namespace fs = std::filesystem;
+    const fs::path socket = Path().toStdString(), lock = socket.string() + ".lock";
+    const fs::path target = dir.filePath("target").toStdString();
+    const auto file = [](const fs::path& p) { std::ofstream(p) << "kept"; };
+    const auto link = [&](const fs::path& p) { fs::create_symlink(target, p); };
+    const auto folder = [](const fs::path& p) { fs::create_directory(p); };
+    const struct {
+        const char* what;
+        fs::path at;
+        std::function<void(const fs::path&)> plant;
+        bool serves;
+    } cases[] = {
+        {"a file at the socket", socket, file, false},
+        {"a link at the socket", socket, link, false},
+        {"a folder at the socket", socket, folder, false},
+        {"a link at the lock", lock, link, true},
+        {"a folder at the lock", lock, folder, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(c.at);
+        c.plant(c.at);
+        const fs::file_type planted = fs::symlink_status(c.at).type();
+        {
+            CLocalSingleInstance instance(Path());
+            EXPECT_EQ(instance.Claim(), Start::First);
+            EXPECT_EQ(instance.Serve([this] { ++bringUps; }), c.serves);
+            EXPECT_NE(instance.Unguarded(), "");
+            if (c.serves) {
+                EXPECT_EQ(LaterStart(), Start::HandedOver);
+            }
+        }
+        EXPECT_EQ(fs::symlink_status(c.at).type(), planted);
+        if (planted == fs::file_type::regular) {
+            std::ifstream in(c.at);
+            EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "kept");
+        } else if (planted == fs::file_type::symlink) {
+            EXPECT_EQ(fs::read_symlink(c.at), target);
+        }
+        EXPECT_FALSE(fs::exists(target));
+        fs::remove_all(c.at);
+    }
 }
 
 // The lock is free again as soon as the instance listens (a later start would otherwise wait for

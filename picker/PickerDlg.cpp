@@ -32,7 +32,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
     m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
+    connect(&m_timer, &QTimer::timeout, this, &CPickerDlg::OnMagnifierTick);
     // Where the grab reports motion, a move is shown at once unless a frame was shown less
     // than a period ago; then one tick at the period's end shows the last of the moves made
     // meanwhile. No tick runs without a move to show.
@@ -44,7 +44,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
             m_timer.start(static_cast<int>(rest));
             return;
         }
-        OnTimer(kMagnifierTimerId);
+        OnMagnifierTick();
     });
     m_pOverlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
 }
@@ -168,8 +168,7 @@ LRESULT CPickerDlg::OnPickEnd() {
     return 0;
 }
 
-void CPickerDlg::OnTimer(int nIDEvent) {
-    if (nIDEvent != kMagnifierTimerId) return;
+void CPickerDlg::OnMagnifierTick() {
     if (!m_pOverlay->TakePointerMoved()) {
         // The next motion starts the timer again.
         if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();

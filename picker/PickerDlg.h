@@ -27,8 +27,6 @@ class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 
 public:
-    static constexpr int kMagnifierTimerId = 4567;
-
     // Uses, does not own, the screen, the grab and the settings; all three must outlive it.
     CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent = nullptr);
     ~CPickerDlg() override;
@@ -41,7 +39,7 @@ public:
     QString ColorText() const { return QString::fromStdString(m_strColor); }
 
     // One magnifier step; the picking timer calls it, a benchmark may too.
-    void OnTimer(int nIDEvent);
+    void OnMagnifierTick();
 
     // The cancel command does nothing: neither Escape nor the window manager's close (its close
     // box, Alt+F4) takes the window away. Only the picker toggle of the main window does, so
@@ -78,9 +76,9 @@ private:
     CPickerSwatch* m_pSwatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
     std::unique_ptr<COverlayDlg> m_pOverlay;
-    // The magnifier timer, kMagnifierTimerId, running only while picking. Where the grab reports
-    // pointer motion it runs once, only for a move made too soon after the last frame, so a
-    // still pointer costs nothing.
+    // The magnifier's timer, running only while picking. Where the grab reports pointer motion it
+    // runs once, only for a move made too soon after the last frame, so a still pointer costs
+    // nothing.
     QTimer m_timer;
     QElapsedTimer m_sinceFrame;  // since the last frame was shown
     bool m_bPicking = false;

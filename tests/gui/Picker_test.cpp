@@ -69,7 +69,7 @@ protected:
     }
     void MoveTo(QPoint p) {
         screen.pointer = p;
-        dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+        dlg->OnMagnifierTick();
     }
     void Paint(QPoint p, QRgb c) { screen.pixels[{p.x(), p.y()}] = c; }
 
@@ -92,7 +92,7 @@ TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
     EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Magnifier);
 
     Paint({100, 200}, qRgb(1, 2, 3));  // the screen changes, the pointer stays
-    for (int i = 0; i < 3; ++i) dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    for (int i = 0; i < 3; ++i) dlg->OnMagnifierTick();
     EXPECT_EQ(screen.reads, 1);
     EXPECT_EQ(dlg->ColorText(), "");
 }
@@ -340,7 +340,7 @@ TEST_F(Picker, EveryKeySetsThePointerAndArrowsMoveItOnePixel) {
     }
     screen.pointer = {50, 50};
     grab.Key(GrabKey::Left);
-    dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    dlg->OnMagnifierTick();
     EXPECT_EQ(dlg->ColorText(), "#AA0000") << "the next tick reads the pixel moved to";
     EXPECT_TRUE(dlg->IsPicking()) << "keys never end picking";
 }

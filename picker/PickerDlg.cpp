@@ -14,6 +14,7 @@
 #include "picker/OverlayDlg.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSwatch.h"
+#include "platform/PackedColor.h"
 #include "platform/Settings.h"
 #include "res/DialogTemplates.h"
 #include "res/Strings.h"
@@ -21,10 +22,6 @@
 namespace {
 
 constexpr int kMagnifierPeriodMs = 10;
-
-colour::PackedColor PackedFromRgb(QRgb rgb) {
-    return colour::PackColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
-}
 
 }  // namespace
 
@@ -149,13 +146,13 @@ void CPickerDlg::ReportFailure(PickFailure why) {
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
     if (const std::optional<QRgb> picked = m_pOverlay->TakePickedColour()) {
-        TakeColor(PackedFromRgb(*picked));
+        TakeColor(ToPacked(QColor(*picked)));
     } else {
         // The screen may have changed under a still pointer since the last tick read it: what
         // is picked is the pixel under the pointer now, at the cost of one pixel per pick.
         const QPoint p = m_screen.CursorPos();
         if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
-            TakeColor(PackedFromRgb(m_pixel.pixel(0, 0)));
+            TakeColor(ToPacked(QColor(m_pixel.pixel(0, 0))));
     }
     m_btnPick->SetLatched(0);
     m_bPicking = false;
@@ -182,7 +179,7 @@ void CPickerDlg::OnMagnifierTick() {
     const QRect source = MagnifierSource(p, m_swatchSize);
     if (!m_screen.ReadRect(source, m_image)) return;
     m_sinceFrame.start();
-    TakeColor(PackedFromRgb(m_image.pixel(p - source.topLeft())));
+    TakeColor(ToPacked(QColor(m_image.pixel(p - source.topLeft()))));
     m_pSwatch->ShowMagnified(&m_image);
 }
 

@@ -15,6 +15,7 @@
 #include "colour/ColorText.h"
 #include "dialogkit/Messages.h"
 #include "platform/InputGrab.h"
+#include "platform/QtString.h"
 #include "platform/Screen.h"
 #include "res/Resource.h"
 
@@ -36,7 +37,7 @@ public:
 
     bool IsPicking() const { return m_bPicking; }
     colour::PackedColor LastColor() const { return m_lastColor; }
-    QString ColorText() const { return QString::fromStdString(m_strColor); }
+    QString ColorText() const { return ToQString(m_strColor); }
 
     // One magnifier step; the picking timer calls it, a benchmark may too.
     void OnMagnifierTick();

@@ -92,29 +92,7 @@ void CHyperLink::ShowLaunchError(int code) {
 }
 
 QString CHyperLink::LaunchErrorText(int code) {
-    int id = IDS_LINK_ERROR_UNKNOWN;
-    switch (code) {
-        // clang-format off
-        case 0:  id = IDS_LINK_ERROR_0; break;
-        case 2:  id = IDS_LINK_ERROR_2; break;
-        case 3:  id = IDS_LINK_ERROR_3; break;
-        case 5:  id = IDS_LINK_ERROR_5; break;
-        case 8:  id = IDS_LINK_ERROR_8; break;
-        case 11: id = IDS_LINK_ERROR_11; break;
-        case 26: id = IDS_LINK_ERROR_26; break;
-        case 27: id = IDS_LINK_ERROR_27; break;
-        case 28: id = IDS_LINK_ERROR_28; break;
-        case 29: id = IDS_LINK_ERROR_29; break;
-        case 30: id = IDS_LINK_ERROR_30; break;
-        case 31: id = IDS_LINK_ERROR_31; break;
-        case 32: id = IDS_LINK_ERROR_32; break;
-        // clang-format on
-        default:
-            break;
-    }
-    QString text = res::LoadString(id);
-    if (id == IDS_LINK_ERROR_UNKNOWN) text = text.arg(code);
-    return res::LoadString(IDS_LINK_ERROR_PREFIX) + text;
+    return res::LoadString(IDS_LINK_ERROR_PREFIX) + DescribeLaunchError(code);
 }
 
 QColor CHyperLink::TextColor() const {

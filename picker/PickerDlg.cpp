@@ -130,9 +130,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
 
 void CPickerDlg::OnPickAbandoned(PickFailure why) {
     if (!m_bPicking) return;
-    m_bPicking = false;
-    m_timer.stop();
-    m_btnPick->SetLatched(0);
+    EndPicking();
     ReportFailure(why);
 }
 
@@ -154,15 +152,21 @@ LRESULT CPickerDlg::OnPickEnd() {
         if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
             TakeColor(ToPacked(QColor(m_pixel.pixel(0, 0))));
     }
+    EndPicking();
+    m_pSwatch->ShowReadout(m_lastColor, ColorText());
+    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
+    return 0;
+}
+
+// Both ways a pick ends, with a colour or abandoned, leave the window idle: the button up with
+// its own caption, no magnifier tick and the screen's input given back.
+void CPickerDlg::EndPicking() {
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
     m_pOverlay->Hide();
-    m_pSwatch->ShowReadout(m_lastColor, ColorText());
-    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
-    return 0;
 }
 
 void CPickerDlg::OnMagnifierTick() {

@@ -60,6 +60,7 @@ private:
     LRESULT OnPickSwitch();
     LRESULT OnPickEnd();
     void OnPickAbandoned(PickFailure why);
+    void EndPicking();
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();

@@ -309,6 +309,7 @@ TEST_F(Picker, AnAbandonedOrRefusedPickChangesNothingAndOnlyAMissingPickerIsTold
         EXPECT_FALSE(dlg->IsPicking());
         EXPECT_FALSE(grab.active);
         EXPECT_EQ(button->IsLatched(), 0);
+        EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
         EXPECT_EQ(swatch->ReadoutLines().value(0), "#102030");
         EXPECT_EQ(dlg->LastColor(), 0x302010u);
         if (c.told) {

@@ -12,6 +12,7 @@
 #include "controls/FlatButton.h"
 #include "controls/HyperLink.h"
 #include "dialogkit/DialogTemplate.h"
+#include "platform/QtString.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
 #include "res/Resource.h"
@@ -96,8 +97,8 @@ void CAboutDlg::OnInitDialog() {
 
     // Read now, each time the box opens, from the file that runs.
     const CVersionBlock block(m_program);
-    m_strVersion = QString::fromStdString(VersionLine(block));
-    m_strLegal = QString::fromStdString(block.GetLegalText());
+    m_strVersion = ToQString(VersionLine(block));
+    m_strLegal = ToQString(block.GetLegalText());
 
     m_linkMail->SetLinkTarget(res::LoadString(IDS_MAIL_TARGET));
     m_linkHome->SetLinkTarget(HomepageTarget());

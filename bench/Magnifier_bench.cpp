@@ -53,7 +53,7 @@ void BM_TickMovedNewColour(benchmark::State& state) {
     int x = 0;
     for (auto _ : state) {
         p.screen.pointer = QPoint(100 + (++x & 1), 100);
-        p.dlg.OnTimer(CPickerDlg::kMagnifierTimerId);
+        p.dlg.OnMagnifierTick();
     }
     // Let the queued repaints run outside the measurement.
     QCoreApplication::processEvents();
@@ -63,7 +63,7 @@ BENCHMARK(BM_TickMovedNewColour);
 void BM_TickStillPointer(benchmark::State& state) {
     Picking p;
     p.screen.pointer = QPoint(100, 100);
-    for (auto _ : state) p.dlg.OnTimer(CPickerDlg::kMagnifierTimerId);
+    for (auto _ : state) p.dlg.OnMagnifierTick();
 }
 BENCHMARK(BM_TickStillPointer);
 

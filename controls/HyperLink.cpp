@@ -19,7 +19,6 @@ std::optional<QCursor> g_linkCursor;
 const QColor CHyperLink::kLinkColor = QColor(0, 0, 255);
 const QColor CHyperLink::kActiveColor = QColor(0, 128, 128);
 const QColor CHyperLink::kFollowedColor = QColor(128, 0, 128);
-const QColor CHyperLink::kHoverColor = QColor(255, 0, 0);
 
 CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) {
     setTextFormat(Qt::PlainText);
@@ -33,11 +32,11 @@ void CHyperLink::PreSubclassWindow() {
     if (m_strTarget.isEmpty()) m_strTarget = text();
     if (text().isEmpty()) setText(m_strTarget);
     m_fontLink = font();
-    m_fontLink.setUnderline((m_nStyle & HLS_UNDERLINE) != 0);
+    m_fontLink.setUnderline(true);
     setFont(m_fontLink);
     m_bSubclassed = true;
     FitToText();
-    if (!(m_nStyle & HLS_NODEFAULTCURSOR)) LoadFallbackCursor();
+    LoadFallbackCursor();
     setToolTip(m_strTarget);
     Repaint();
 }
@@ -93,34 +92,11 @@ void CHyperLink::ShowLaunchError(int code) {
 }
 
 QString CHyperLink::LaunchErrorText(int code) {
-    int id = IDS_LINK_ERROR_UNKNOWN;
-    switch (code) {
-        // clang-format off
-        case 0:  id = IDS_LINK_ERROR_0; break;
-        case 2:  id = IDS_LINK_ERROR_2; break;
-        case 3:  id = IDS_LINK_ERROR_3; break;
-        case 5:  id = IDS_LINK_ERROR_5; break;
-        case 8:  id = IDS_LINK_ERROR_8; break;
-        case 11: id = IDS_LINK_ERROR_11; break;
-        case 26: id = IDS_LINK_ERROR_26; break;
-        case 27: id = IDS_LINK_ERROR_27; break;
-        case 28: id = IDS_LINK_ERROR_28; break;
-        case 29: id = IDS_LINK_ERROR_29; break;
-        case 30: id = IDS_LINK_ERROR_30; break;
-        case 31: id = IDS_LINK_ERROR_31; break;
-        case 32: id = IDS_LINK_ERROR_32; break;
-        // clang-format on
-        default:
-            break;
-    }
-    QString text = res::LoadString(id);
-    if (id == IDS_LINK_ERROR_UNKNOWN) text = text.arg(code);
-    return res::LoadString(IDS_LINK_ERROR_PREFIX) + text;
+    return res::LoadString(IDS_LINK_ERROR_PREFIX) + DescribeLaunchError(code);
 }
 
 QColor CHyperLink::TextColor() const {
-    if (m_bHover && (m_nStyle & HLS_HOVERCOLOR)) return kHoverColor;
-    if (!(m_nStyle & HLS_NOACTIVECOLOR) && m_bActive) return kActiveColor;
+    if (m_bActive) return kActiveColor;
     return m_bFollowed ? kFollowedColor : kLinkColor;
 }
 
@@ -132,7 +108,6 @@ void CHyperLink::Repaint() {
 }
 
 void CHyperLink::FitToText() {
-    if (!(m_nStyle & HLS_AUTOSIZE)) return;
     const QRect r = geometry();
     const QSize frame = size() - contentsRect().size();
     const QSize t = QFontMetrics(m_fontLink).size(Qt::TextSingleLine, text());
@@ -155,29 +130,19 @@ void CHyperLink::enterEvent(QEnterEvent* e) {
     } else {
         unsetCursor();
     }
-    m_bHover = true;
-    Repaint();
     QLabel::enterEvent(e);
-}
-
-void CHyperLink::leaveEvent(QEvent* e) {
-    m_bHover = false;
-    Repaint();
-    QLabel::leaveEvent(e);
 }
 
 void CHyperLink::mousePressEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) return;
-    if (m_nStyle & HLS_FOCUSONCLICK) setFocus(Qt::MouseFocusReason);
-    if (m_nStyle & HLS_OPENONPRESS) OpenLinkTarget();
+    setFocus(Qt::MouseFocusReason);
     m_bActive = true;
     Repaint();
 }
 
 void CHyperLink::mouseReleaseEvent(QMouseEvent* e) {
     // Where the button comes up does not matter: a press on the link is the user's choice.
-    if (e->button() == Qt::LeftButton && m_bActive && !(m_nStyle & HLS_OPENONPRESS))
-        OpenLinkTarget();
+    if (e->button() == Qt::LeftButton && m_bActive) OpenLinkTarget();
 }
 
 void CHyperLink::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -192,7 +157,6 @@ void CHyperLink::focusInEvent(QFocusEvent* e) {
 }
 
 void CHyperLink::focusOutEvent(QFocusEvent* e) {
-    m_bHover = false;
     m_bActive = false;
     Repaint();
     QLabel::focusOutEvent(e);

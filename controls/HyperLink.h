@@ -14,22 +14,10 @@ class ILauncher;
 class CHyperLink : public QLabel {
     Q_OBJECT
 public:
-    enum Style : unsigned {
-        HLS_UNDERLINE = 0x01,
-        HLS_HOVERCOLOR = 0x02,
-        HLS_AUTOSIZE = 0x04,
-        HLS_OPENONPRESS = 0x08,
-        HLS_FOCUSONCLICK = 0x10,
-        HLS_NODEFAULTCURSOR = 0x20,
-        HLS_NOACTIVECOLOR = 0x40,
-    };
-
-    // The text colours, in the order they win: hover (with HLS_HOVERCOLOR), active, followed,
-    // link.
+    // The text colours, in the order they win: active (pressed or focused), followed, link.
     static const QColor kLinkColor;
     static const QColor kActiveColor;
     static const QColor kFollowedColor;
-    static const QColor kHoverColor;
 
     explicit CHyperLink(QWidget* parent = nullptr);
 
@@ -58,7 +46,6 @@ public:
 
 protected:
     void enterEvent(QEnterEvent* e) override;
-    void leaveEvent(QEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
     void mouseDoubleClickEvent(QMouseEvent* e) override;
@@ -72,9 +59,7 @@ private:
     void OnLaunched(int outcome);
 
     bool m_bActive = false;
-    bool m_bHover = false;
     bool m_bFollowed = false;
-    unsigned m_nStyle = HLS_UNDERLINE | HLS_AUTOSIZE | HLS_FOCUSONCLICK;
     QString m_strTarget;
     QFont m_fontLink;
     bool m_bSubclassed = false;

@@ -14,6 +14,7 @@
 #include "picker/OverlayDlg.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSwatch.h"
+#include "platform/PackedColor.h"
 #include "platform/Settings.h"
 #include "res/DialogTemplates.h"
 #include "res/Strings.h"
@@ -22,17 +23,13 @@ namespace {
 
 constexpr int kMagnifierPeriodMs = 10;
 
-colour::PackedColor PackedFromRgb(QRgb rgb) {
-    return colour::PackColor(qRed(rgb), qGreen(rgb), qBlue(rgb));
-}
-
 }  // namespace
 
 CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent)
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
     m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
-    connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kMagnifierTimerId); });
+    connect(&m_timer, &QTimer::timeout, this, &CPickerDlg::OnMagnifierTick);
     // Where the grab reports motion, a move is shown at once unless a frame was shown less
     // than a period ago; then one tick at the period's end shows the last of the moves made
     // meanwhile. No tick runs without a move to show.
@@ -44,7 +41,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
             m_timer.start(static_cast<int>(rest));
             return;
         }
-        OnTimer(kMagnifierTimerId);
+        OnMagnifierTick();
     });
     m_pOverlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
 }
@@ -133,9 +130,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
 
 void CPickerDlg::OnPickAbandoned(PickFailure why) {
     if (!m_bPicking) return;
-    m_bPicking = false;
-    m_timer.stop();
-    m_btnPick->SetLatched(0);
+    EndPicking();
     ReportFailure(why);
 }
 
@@ -149,27 +144,32 @@ void CPickerDlg::ReportFailure(PickFailure why) {
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
     if (const std::optional<QRgb> picked = m_pOverlay->TakePickedColour()) {
-        TakeColor(PackedFromRgb(*picked));
+        TakeColor(ToPacked(QColor(*picked)));
     } else {
         // The screen may have changed under a still pointer since the last tick read it: what
         // is picked is the pixel under the pointer now, at the cost of one pixel per pick.
         const QPoint p = m_screen.CursorPos();
         if (m_screen.ReadRect(QRect(p, QSize(1, 1)), m_pixel))
-            TakeColor(PackedFromRgb(m_pixel.pixel(0, 0)));
+            TakeColor(ToPacked(QColor(m_pixel.pixel(0, 0))));
     }
+    EndPicking();
+    m_pSwatch->ShowReadout(m_lastColor, ColorText());
+    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
+    return 0;
+}
+
+// Both ways a pick ends, with a colour or abandoned, leave the window idle: the button up with
+// its own caption, no magnifier tick and the screen's input given back.
+void CPickerDlg::EndPicking() {
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
     m_pOverlay->Hide();
-    m_pSwatch->ShowReadout(m_lastColor, ColorText());
-    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
-    return 0;
 }
 
-void CPickerDlg::OnTimer(int nIDEvent) {
-    if (nIDEvent != kMagnifierTimerId) return;
+void CPickerDlg::OnMagnifierTick() {
     if (!m_pOverlay->TakePointerMoved()) {
         // The next motion starts the timer again.
         if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();
@@ -183,7 +183,7 @@ void CPickerDlg::OnTimer(int nIDEvent) {
     const QRect source = MagnifierSource(p, m_swatchSize);
     if (!m_screen.ReadRect(source, m_image)) return;
     m_sinceFrame.start();
-    TakeColor(PackedFromRgb(m_image.pixel(p - source.topLeft())));
+    TakeColor(ToPacked(QColor(m_image.pixel(p - source.topLeft()))));
     m_pSwatch->ShowMagnified(&m_image);
 }
 

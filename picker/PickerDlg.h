@@ -15,6 +15,7 @@
 #include "colour/ColorText.h"
 #include "dialogkit/Messages.h"
 #include "platform/InputGrab.h"
+#include "platform/QtString.h"
 #include "platform/Screen.h"
 #include "res/Resource.h"
 
@@ -27,8 +28,6 @@ class CPickerDlg : public CMessageWindow<QDialog> {
     Q_OBJECT
 
 public:
-    static constexpr int kMagnifierTimerId = 4567;
-
     // Uses, does not own, the screen, the grab and the settings; all three must outlive it.
     CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent = nullptr);
     ~CPickerDlg() override;
@@ -38,10 +37,10 @@ public:
 
     bool IsPicking() const { return m_bPicking; }
     colour::PackedColor LastColor() const { return m_lastColor; }
-    QString ColorText() const { return QString::fromStdString(m_strColor); }
+    QString ColorText() const { return ToQString(m_strColor); }
 
     // One magnifier step; the picking timer calls it, a benchmark may too.
-    void OnTimer(int nIDEvent);
+    void OnMagnifierTick();
 
     // The cancel command does nothing: neither Escape nor the window manager's close (its close
     // box, Alt+F4) takes the window away. Only the picker toggle of the main window does, so
@@ -61,6 +60,7 @@ private:
     LRESULT OnPickSwitch();
     LRESULT OnPickEnd();
     void OnPickAbandoned(PickFailure why);
+    void EndPicking();
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
@@ -78,9 +78,9 @@ private:
     CPickerSwatch* m_pSwatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
     std::unique_ptr<COverlayDlg> m_pOverlay;
-    // The magnifier timer, kMagnifierTimerId, running only while picking. Where the grab reports
-    // pointer motion it runs once, only for a move made too soon after the last frame, so a
-    // still pointer costs nothing.
+    // The magnifier's timer, running only while picking. Where the grab reports pointer motion it
+    // runs once, only for a move made too soon after the last frame, so a still pointer costs
+    // nothing.
     QTimer m_timer;
     QElapsedTimer m_sinceFrame;  // since the last frame was shown
     bool m_bPicking = false;

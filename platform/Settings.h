@@ -8,23 +8,23 @@
 #pragma once
 
 #include <QPoint>
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 
-// A setting by name, with the type it is read and written as. Flags are written as 0 or 1 but
-// stored numbers other than those are kept: the start-up reading tells 1 from other non-zero
-// values.
+// A setting by name, with the type it is read and written as and the value that stands for it
+// while it is missing. Flags are written as 0 or 1 but stored numbers other than those are kept:
+// the start-up reading tells 1 from other non-zero values.
 template <class T>
 struct SettingKey {
-    std::size_t index;  // into the store's table of names and defaults
+    const char* name;  // what the store keeps it under
+    T fallback;
 };
 
 namespace setting {
-inline constexpr SettingKey<bool> kMinimize{0};      // "Minimize": start hidden
-inline constexpr SettingKey<bool> kSmallWindow{1};   // "SmallWindow": floating window at start
-inline constexpr SettingKey<std::int32_t> kLeft{2};  // the floating window's place
-inline constexpr SettingKey<std::int32_t> kTop{3};
+inline constexpr SettingKey<bool> kMinimize{"Minimize", true};         // start hidden
+inline constexpr SettingKey<bool> kSmallWindow{"SmallWindow", false};  // floating window at start
+inline constexpr SettingKey<std::int32_t> kLeft{"left", 0};  // the floating window's place
+inline constexpr SettingKey<std::int32_t> kTop{"top", 0};
 }  // namespace setting
 
 class ISettings {

@@ -113,20 +113,6 @@ enum : int {
     IDS_SHEET_CANCEL,
     IDS_USAGE,  // the command line's help
     IDS_LINK_ERROR_PREFIX,
-    IDS_LINK_ERROR_0,
-    IDS_LINK_ERROR_2,
-    IDS_LINK_ERROR_3,
-    IDS_LINK_ERROR_5,
-    IDS_LINK_ERROR_8,
-    IDS_LINK_ERROR_11,
-    IDS_LINK_ERROR_26,
-    IDS_LINK_ERROR_27,
-    IDS_LINK_ERROR_28,
-    IDS_LINK_ERROR_29,
-    IDS_LINK_ERROR_30,
-    IDS_LINK_ERROR_31,
-    IDS_LINK_ERROR_32,
-    IDS_LINK_ERROR_UNKNOWN,  // %1: the code
     IDS_MAIL_TARGET,
     IDS_MENU_PICKER_STORED,  // the tray menu's picker item as stored
     IDS_MENU_SETTINGS,

@@ -28,13 +28,27 @@ bool HasLineBreakOrNul(const QString& s) {
 // A desktop entry is small; a file much larger than any entry is not read whole.
 constexpr qint64 kMaxEntryBytes = 1 << 20;
 
-}  // namespace
-
-namespace {
-
 // The value escapes: the letter after the backslash, and the character it stands for.
 constexpr std::pair<char16_t, char16_t> kValueEscapes[] = {
     {u'\\', u'\\'}, {u'n', u'\n'}, {u't', u'\t'}, {u'r', u'\r'}, {u's', u' '}};
+
+// Appends quoted text to an argument. A field code inside quotes is refused: the quoted text is
+// often a script for a shell (sh -c "... %u"), where the target would become shell code. Only
+// %%, a literal percent sign, may stand there; it stays doubled until ExpandFieldCodes.
+bool AppendQuoted(QString& arg, QStringView text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'%') continue;
+        if (i + 1 == text.size() || text[i + 1] != u'%') return false;
+        ++i;
+    }
+    arg += text;
+    return true;
+}
+
+// The field codes that the target stands for: a file or a URL, alone or as a list.
+bool IsTargetCode(QChar c) {
+    return c == u'f' || c == u'F' || c == u'u' || c == u'U';
+}
 
 }  // namespace
 
@@ -120,23 +134,6 @@ bool WriteEntry(const QString& file, const SEntry& entry, QFileDevice::Permissio
     return content && ReplaceFile(file, *content, permissions);
 }
 
-namespace {
-
-// Appends quoted text to an argument. A field code inside quotes is refused: the quoted text is
-// often a script for a shell (sh -c "... %u"), where the target would become shell code. Only
-// %%, a literal percent sign, may stand there; it stays doubled until ExpandFieldCodes.
-bool AppendQuoted(QString& arg, QStringView text) {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'%') continue;
-        if (i + 1 == text.size() || text[i + 1] != u'%') return false;
-        ++i;
-    }
-    arg += text;
-    return true;
-}
-
-}  // namespace
-
 std::optional<QStringList> ParseExec(const QString& exec) {
     QStringList args;
     QString current;
@@ -178,14 +175,6 @@ std::optional<QStringList> ParseExec(const QString& exec) {
     if (args.isEmpty()) return std::nullopt;
     return args;
 }
-
-namespace {
-
-bool IsTargetCode(QChar c) {
-    return c == u'f' || c == u'F' || c == u'u' || c == u'U';
-}
-
-}  // namespace
 
 QStringList ExpandFieldCodes(const QStringList& args, const QString& target) {
     QStringList out;

@@ -18,26 +18,34 @@ namespace {
 
 enum class SettingType { Flag, Int32 };
 
+// A key of either type as the file holds it: a name and a number.
 struct SettingDef {
     const char* name;
     SettingType type;
     std::int32_t fallback;  // what a missing file or value stands for
 };
 
-constexpr std::size_t kSettingCount = 4;
+constexpr SettingDef Def(SettingKey<bool> key) {
+    return {key.name, SettingType::Flag, key.fallback ? 1 : 0};
+}
 
-// In the order of the keys' indexes.
-constexpr std::array<SettingDef, kSettingCount> kSettings{{
-    {"Minimize", SettingType::Flag, 1},
-    {"SmallWindow", SettingType::Flag, 0},
-    {"left", SettingType::Int32, 0},
-    {"top", SettingType::Int32, 0},
-}};
+constexpr SettingDef Def(SettingKey<std::int32_t> key) {
+    return {key.name, SettingType::Int32, key.fallback};
+}
 
-static_assert(std::string_view(kSettings[setting::kMinimize.index].name) == "Minimize");
-static_assert(std::string_view(kSettings[setting::kSmallWindow.index].name) == "SmallWindow");
-static_assert(std::string_view(kSettings[setting::kLeft.index].name) == "left");
-static_assert(std::string_view(kSettings[setting::kTop.index].name) == "top");
+// Every setting, in the order the file lists them.
+constexpr std::array kSettings{Def(setting::kMinimize), Def(setting::kSmallWindow),
+                               Def(setting::kLeft), Def(setting::kTop)};
+constexpr std::size_t kSettingCount = kSettings.size();
+
+// A key's place in kSettings, by its name; kSettingCount for a key that is not among them.
+template <class T>
+constexpr std::size_t IndexOf(SettingKey<T> key) {
+    for (std::size_t i = 0; i < kSettingCount; ++i) {
+        if (std::string_view(kSettings[i].name) == key.name) return i;
+    }
+    return kSettingCount;
+}
 
 using Values = std::array<std::optional<std::int32_t>, kSettingCount>;
 
@@ -122,12 +130,16 @@ std::int32_t Stored(const SettingDef& def, std::int32_t value) {
     return def.type == SettingType::Flag ? (value != 0 ? 1 : 0) : value;
 }
 
-// Writes into an existing file only; a missing file means the settings were never set up.
+// Writes into an existing file only; a missing file means the settings were never set up. A key
+// the file does not hold is never kept.
 bool Write(std::initializer_list<std::pair<std::size_t, std::int32_t>> changes) {
     const QString path = SettingsFilePath();
     std::optional<Values> values = Load(path);
     if (!values) return false;
-    for (const auto& [index, value] : changes) (*values)[index] = Stored(kSettings[index], value);
+    for (const auto& [index, value] : changes) {
+        if (index >= kSettingCount) return false;
+        (*values)[index] = Stored(kSettings[index], value);
+    }
     return Save(path, *values);
 }
 
@@ -135,9 +147,11 @@ std::int32_t ValueOrDefault(const Values& values, std::size_t index) {
     return values[index].value_or(kSettings[index].fallback);
 }
 
-std::int32_t ReadOrDefault(std::size_t index) {
+template <class T>
+std::int32_t ReadOrDefault(SettingKey<T> key) {
+    const std::size_t index = IndexOf(key);
     const std::optional<Values> values = Load(SettingsFilePath());
-    return values ? ValueOrDefault(*values, index) : kSettings[index].fallback;
+    return values && index < kSettingCount ? ValueOrDefault(*values, index) : Def(key).fallback;
 }
 
 }  // namespace
@@ -154,24 +168,24 @@ QString SettingsFilePath() {
 }
 
 bool CSettingsStore::Get(SettingKey<bool> key) const {
-    return ReadOrDefault(key.index) != 0;
+    return ReadOrDefault(key) != 0;
 }
 
 std::int32_t CSettingsStore::Get(SettingKey<std::int32_t> key) const {
-    return ReadOrDefault(key.index);
+    return ReadOrDefault(key);
 }
 
 bool CSettingsStore::Set(SettingKey<bool> key, bool value) {
-    return Write({{key.index, value ? 1 : 0}});
+    return Write({{IndexOf(key), value ? 1 : 0}});
 }
 
 bool CSettingsStore::Set(SettingKey<std::int32_t> key, std::int32_t value) {
-    return Write({{key.index, value}});
+    return Write({{IndexOf(key), value}});
 }
 
 bool CSettingsStore::ReadStartHidden() {
     const QString path = SettingsFilePath();
-    const std::size_t minimize = setting::kMinimize.index;
+    constexpr std::size_t minimize = IndexOf(setting::kMinimize);
     if (!QFileInfo::exists(path)) {
         if (!QDir().mkpath(QFileInfo(path).path())) return false;
         Values values;
@@ -190,10 +204,10 @@ bool CSettingsStore::ReadStartHidden() {
 std::optional<QPoint> CSettingsStore::ReadPickerPosition() const {
     const std::optional<Values> values = Load(SettingsFilePath());
     if (!values) return std::nullopt;
-    return QPoint(ValueOrDefault(*values, setting::kLeft.index),
-                  ValueOrDefault(*values, setting::kTop.index));
+    return QPoint(ValueOrDefault(*values, IndexOf(setting::kLeft)),
+                  ValueOrDefault(*values, IndexOf(setting::kTop)));
 }
 
 bool CSettingsStore::WritePickerPosition(QPoint topLeft) {
-    return Write({{setting::kTop.index, topLeft.y()}, {setting::kLeft.index, topLeft.x()}});
+    return Write({{IndexOf(setting::kTop), topLeft.y()}, {IndexOf(setting::kLeft), topLeft.x()}});
 }

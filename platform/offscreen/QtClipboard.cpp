@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "platform/QtString.h"
+
 namespace {
 
 std::string_view UpToZero(std::string_view text, std::size_t maxBytes) {
@@ -29,8 +31,7 @@ bool CQtClipboard::PutText(std::string_view text) {
     if (!clipboard) return false;
     m_strOwnText = text;
     ++m_nOwnWrites;
-    clipboard->setText(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                       QClipboard::Clipboard);
+    clipboard->setText(ToQString(text), QClipboard::Clipboard);
     --m_nOwnWrites;
     m_bOwnTextKnown = true;
     return OwnsClipboard();

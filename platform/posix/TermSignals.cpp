@@ -28,6 +28,7 @@ CTermSignals::CTermSignals(std::function<void()> onSignal, QObject* parent)
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) return;
     m_pNotifier = std::make_unique<QSocketNotifier>(g_fds[0], QSocketNotifier::Read);
     connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] {
+        // All the bytes waiting are read at once, and the signals they stand for make one call.
         char bytes[16];
         bool received = false;
         while (read(g_fds[0], bytes, sizeof bytes) > 0) received = true;

@@ -13,7 +13,8 @@ class QSocketNotifier;
 class CTermSignals : public QObject {
     Q_OBJECT
 public:
-    // One instance at a time; onSignal runs on the event loop, once per signal received. A signal
+    // One instance at a time; onSignal runs on the event loop after a signal arrives, not once
+    // for each signal: those that arrive before the loop comes to them make one call. A signal
     // that was ignored when the instance was made stays ignored; the others get back what they
     // did before when it goes.
     explicit CTermSignals(std::function<void()> onSignal, QObject* parent = nullptr);

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <string>
 
+#include "platform/QtString.h"
 #include "platform/x11/X11ClipboardReader.h"
 
 CX11Clipboard::CX11Clipboard(QObject* parent)
@@ -51,6 +52,6 @@ void CX11Clipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes, Pas
     m_nPasteRead =
         m_reader->Read(selection, maxBytes, [this, done = std::move(done)](std::string text) {
             m_nPasteRead = 0;
-            done(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+            done(ToQString(text));
         });
 }

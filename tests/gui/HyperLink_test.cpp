@@ -1,7 +1,10 @@
-// The link control under the offscreen platform: its colours through press, release and focus
-// loss, the keys that open it, its shown text, and the error box when nothing opens the target.
+// The link control under the offscreen platform: its colours through hover, press, release and
+// focus loss, the keys that open it, its shown text, and the error box when nothing opens the
+// target.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEnterEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -53,6 +56,19 @@ TEST_F(HyperLinkTest, PressFocusesReleaseOpensAndFollowedShowsOnlyOnceTheFocusLe
     other->setFocus();
     EXPECT_EQ(link->TextColor(), CHyperLink::kFollowedColor);
     EXPECT_EQ(link->palette().color(QPalette::WindowText), CHyperLink::kFollowedColor);
+}
+
+// The pointer over the link shows the link cursor and leaves the colour as it is.
+TEST_F(HyperLinkTest, HoveringShowsTheLinkCursorAndKeepsTheColour) {
+    link->PreSubclassWindow();
+    QEnterEvent enter(QPointF(2, 2), QPointF(2, 2), link->mapToGlobal(QPointF(2, 2)));
+    QCoreApplication::sendEvent(link, &enter);
+    EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(link->TextColor(), CHyperLink::kLinkColor);
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(link, &leave);
+    EXPECT_EQ(link->TextColor(), CHyperLink::kLinkColor);
+    EXPECT_TRUE(launcher.targets.empty());
 }
 
 TEST_F(HyperLinkTest, SpaceOpensTheLinkAndEnterDoesNot) {

@@ -61,7 +61,7 @@ TEST_F(MainWindow, APickFromTheGivenScreenReachesTheSlotsAndTheClipboard) {
     ASSERT_NE(pick, nullptr);
     QTest::mouseClick(pick, Qt::LeftButton);
     ASSERT_TRUE(grab.active) << "the main window answers the pick button by starting the pick";
-    picker->OnTimer(CPickerDlg::kMagnifierTimerId);
+    picker->OnMagnifierTick();
     grab.LeftPress();
 
     EXPECT_FALSE(grab.active);

@@ -69,7 +69,7 @@ protected:
     }
     void MoveTo(QPoint p) {
         screen.pointer = p;
-        dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+        dlg->OnMagnifierTick();
     }
     void Paint(QPoint p, QRgb c) { screen.pixels[{p.x(), p.y()}] = c; }
 
@@ -92,7 +92,7 @@ TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
     EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Magnifier);
 
     Paint({100, 200}, qRgb(1, 2, 3));  // the screen changes, the pointer stays
-    for (int i = 0; i < 3; ++i) dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    for (int i = 0; i < 3; ++i) dlg->OnMagnifierTick();
     EXPECT_EQ(screen.reads, 1);
     EXPECT_EQ(dlg->ColorText(), "");
 }
@@ -309,6 +309,7 @@ TEST_F(Picker, AnAbandonedOrRefusedPickChangesNothingAndOnlyAMissingPickerIsTold
         EXPECT_FALSE(dlg->IsPicking());
         EXPECT_FALSE(grab.active);
         EXPECT_EQ(button->IsLatched(), 0);
+        EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
         EXPECT_EQ(swatch->ReadoutLines().value(0), "#102030");
         EXPECT_EQ(dlg->LastColor(), 0x302010u);
         if (c.told) {
@@ -340,7 +341,7 @@ TEST_F(Picker, EveryKeySetsThePointerAndArrowsMoveItOnePixel) {
     }
     screen.pointer = {50, 50};
     grab.Key(GrabKey::Left);
-    dlg->OnTimer(CPickerDlg::kMagnifierTimerId);
+    dlg->OnMagnifierTick();
     EXPECT_EQ(dlg->ColorText(), "#AA0000") << "the next tick reads the pixel moved to";
     EXPECT_TRUE(dlg->IsPicking()) << "keys never end picking";
 }

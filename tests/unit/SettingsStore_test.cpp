@@ -245,6 +245,18 @@ TEST_F(SettingsStore, WithoutXdgConfigHomeTheFileLivesUnderHome) {
     }
 }
 
+// The store keeps the keys it lists; any other key reads as its fallback and is never written.
+TEST_F(SettingsStore, AKeyTheFileDoesNotHoldReadsAsItsFallbackAndIsNotKept) {
+    Put("Minimize=0\nOther=5\n");
+    constexpr SettingKey<bool> kOtherFlag{"Other", true};
+    constexpr SettingKey<std::int32_t> kOtherNumber{"Other", -9};
+    EXPECT_TRUE(store.Get(kOtherFlag));
+    EXPECT_EQ(store.Get(kOtherNumber), -9);
+    EXPECT_FALSE(store.Set(kOtherFlag, false));
+    EXPECT_FALSE(store.Set(kOtherNumber, 3));
+    EXPECT_EQ(Content(), "Minimize=0\nOther=5\n");
+}
+
 }  // namespace
 
 // A save killed between writing its temporary file and renaming it leaves the temporary behind;

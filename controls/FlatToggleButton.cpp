@@ -17,6 +17,11 @@ void CFlatToggleButton::SetLatched(int state) {
     update();
 }
 
+void CFlatToggleButton::Flip() {
+    SetLatched(m_nLatched == 0 ? 1 : 0);
+    SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
+}
+
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
     if (caption.isNull() == m_strLive.isNull() && caption == m_strLive) return;
     m_strLive = caption;
@@ -86,14 +91,14 @@ void CFlatToggleButton::mouseReleaseEvent(QMouseEvent* e) {
     setDown(false);
     e->accept();
     if (!rect().contains(e->position().toPoint())) return;
-    m_nLatched = m_nLatched == 0 ? 1 : 0;
-    update();
-    SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
+    Flip();
 }
 
-// The space bar would click the button through the base class; the state flips only by mouse.
+// The space bar flips the state when it comes up, as it clicks any other button; the base class
+// would click() instead. The face shows no pressed look for it, as for a press of the mouse.
 void CFlatToggleButton::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
+        if (!e->isAutoRepeat()) m_bSpaceDown = true;
         e->accept();
         return;
     }
@@ -103,7 +108,17 @@ void CFlatToggleButton::keyPressEvent(QKeyEvent* e) {
 void CFlatToggleButton::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
         e->accept();
+        // A held space bar repeats its press and release; only the last release counts.
+        if (e->isAutoRepeat() || !m_bSpaceDown) return;
+        m_bSpaceDown = false;
+        Flip();
         return;
     }
     QAbstractButton::keyReleaseEvent(e);
+}
+
+// A press whose release goes to another control completes nothing here.
+void CFlatToggleButton::focusOutEvent(QFocusEvent* e) {
+    m_bSpaceDown = false;
+    CFlatButtonBase::focusOutEvent(e);
 }

@@ -1,5 +1,6 @@
-// A flat button with a latched state: each left release over it flips the state and reports the
-// button's id to the main window (WM_TOGGLE_CLICKED). It never emits clicked().
+// A flat button with a latched state: each left release over it and each press of the space bar
+// while it has the focus flip the state and report the button's id to the main window
+// (WM_TOGGLE_CLICKED). It never emits clicked().
 #pragma once
 
 #include <QImage>
@@ -32,8 +33,12 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    // The user's flip: the new state, then the report.
+    void Flip();
+
     // Everything but the caption that a face put onto the screen depends on.
     struct FaceState {
         QSize device;
@@ -54,6 +59,7 @@ private:
     const QImage& LiveFace(const QString& caption);
 
     int m_nLatched = 0;
+    bool m_bSpaceDown = false;  // a press of the space bar that its release completes
     QString m_strLive;
     CDirectView m_direct{*this};
     // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out

@@ -1,5 +1,7 @@
 #include "controls/FlatToggleButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,14 +9,72 @@
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Messages.h"
 
+// What a screen reader sees: Qt would take the button for a plain push button, whose press
+// clicks, and a click flips nothing here.
+class CFlatToggleButton::Accessible : public QAccessibleWidget {
+public:
+    explicit Accessible(CFlatToggleButton* button) : QAccessibleWidget(button), m_button(button) {}
+
+    static QAccessibleInterface* Create(const QString& key, QObject* object) {
+        if (key != QLatin1String(CFlatToggleButton::staticMetaObject.className())) return nullptr;
+        return new Accessible(static_cast<CFlatToggleButton*>(object));
+    }
+
+    QAccessible::Role role() const override {
+        return m_button->m_bPushLikeCheckBox ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = m_button->text();
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = m_button->m_nLatched != 0;
+        s.pressed = s.checked && !m_button->m_bPushLikeCheckBox;
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (m_button->isEnabled()) names << pressAction() << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!m_button->isEnabled()) return;
+        // Later, as Qt's buttons click later: the screen reader's call is answered first, and
+        // what the flip starts (a grab of the screen's input) runs outside it.
+        QMetaObject::invokeMethod(m_button, &CFlatToggleButton::Flip, Qt::QueuedConnection);
+    }
+
+private:
+    CFlatToggleButton* m_button;
+};
+
 CFlatToggleButton::CFlatToggleButton(QWidget* parent) : CFlatButtonBase(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&Accessible::Create);
+        return true;
+    }();
+    (void)accessible;
     // The face covers the whole button: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CFlatToggleButton::SetLatched(int state) {
+    const bool changed = (state != 0) != (m_nLatched != 0);
     m_nLatched = state;
     update();
+    if (!changed) return;
+    QAccessible::State states;
+    states.checked = true;
+    states.pressed = !m_bPushLikeCheckBox;
+    QAccessibleStateChangeEvent event(this, states);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CFlatToggleButton::Flip() {

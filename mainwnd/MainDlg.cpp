@@ -135,6 +135,8 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
         l->setTextFormat(Qt::PlainText);
     }
     if (auto* e = qobject_cast<CHexEdit*>(w)) e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
+    if (auto* t = qobject_cast<CFlatToggleButton*>(w))
+        t->SetPushLikeCheckBox(c.kind == ControlKind::PushLikeCheckBox);
     return w;
 }
 

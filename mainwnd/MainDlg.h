@@ -104,6 +104,7 @@ private:
     // Start-up (MainDlgStartup.cpp)
     void OnInitDialog();
     void SetupTooltips();
+    void NameControls();
     void SyncFloatingWindow();
 
     // The About box and the window menu (MainDlgAbout.cpp)

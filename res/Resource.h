@@ -136,4 +136,11 @@ enum : int {
     IDS_MENU_PICKER,  // the picker item once the tray menu is edited
     IDS_TIP_TRAY,
     IDS_NO_PICK_PORTAL,  // the status when the desktop offers no picker to ask
+    // What a screen reader calls the controls that show no words of their own.
+    IDS_ACC_LOCK_SLOT,         // %1: the slot number
+    IDS_ACC_COLOR_SLOT,        // %1: the slot number, %2: its colour text
+    IDS_ACC_SELECT_SLOT,       // %1: the slot number
+    IDS_ACC_SELECT_SLOT_DESC,  // %1: the slot number
+    IDS_ACC_SPIN_UP,           // %1: the field's label
+    IDS_ACC_SPIN_DOWN,         // %1: the field's label
 };

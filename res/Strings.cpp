@@ -63,6 +63,12 @@ constexpr StringEntry kStrings[] = {
     {IDS_MENU_PICKER,       "取色器"},
     {IDS_TIP_TRAY,          "双击显示主窗口"},
     {IDS_NO_PICK_PORTAL,    "无法取色：桌面没有提供取色服务（xdg-desktop-portal）"},
+    {IDS_ACC_LOCK_SLOT,        "锁定第%1项色值"},
+    {IDS_ACC_COLOR_SLOT,       "第%1项色值 %2"},
+    {IDS_ACC_SELECT_SLOT,      "编辑第%1项色值"},
+    {IDS_ACC_SELECT_SLOT_DESC, "在红、绿、蓝和色值编辑框中显示并编辑第%1项色值"},
+    {IDS_ACC_SPIN_UP,          "增大%1值"},
+    {IDS_ACC_SPIN_DOWN,        "减小%1值"},
 };
 // clang-format on
 

@@ -163,11 +163,11 @@ TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
 }
 
 TEST_F(MainWindow, TabWalksTheTemplateOrder) {
-    // Colour buttons and the lock buttons of the next rows (the first lock button is no tab
-    // stop), the select buttons, the four fields, then the command buttons.
+    // The rows' lock and colour buttons, the select buttons, the four fields, then the command
+    // buttons.
     std::vector<int> expected;
     for (int k = 0; k < 8; ++k) {
-        if (k > 0) expected.push_back(LockId(k + 1));
+        expected.push_back(LockId(k + 1));
         expected.push_back(ColorId(k + 1));
     }
     for (int k = 0; k < 8; ++k) expected.push_back(SelectId(k + 1));

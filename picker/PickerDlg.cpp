@@ -63,6 +63,8 @@ bool CPickerDlg::Create() {
     setFont(font);
     const DialogBaseUnits base = BaseUnitsForFont(font);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // It has no caption to show, but a screen reader names every window.
+    setAccessibleName(res::LoadString(IDS_ACC_PICKER_WINDOW));
     // No decoration comes from the window manager: the window draws its own frame around the
     // template's client area and places the controls inside it.
     const int border = res::kPickerDialogFrame + res::kPickerClientEdge;

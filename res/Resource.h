@@ -143,4 +143,6 @@ enum : int {
     IDS_ACC_SELECT_SLOT_DESC,  // %1: the slot number
     IDS_ACC_SPIN_UP,           // %1: the field's label
     IDS_ACC_SPIN_DOWN,         // %1: the field's label
+    IDS_ACC_PICKER_WINDOW,
+    IDS_ACC_MAGNIFIER,
 };

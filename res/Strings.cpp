@@ -69,6 +69,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_ACC_SELECT_SLOT_DESC, "在红、绿、蓝和色值编辑框中显示并编辑第%1项色值"},
     {IDS_ACC_SPIN_UP,          "增大%1值"},
     {IDS_ACC_SPIN_DOWN,        "减小%1值"},
+    {IDS_ACC_PICKER_WINDOW,    "浮动取色器"},
+    {IDS_ACC_MAGNIFIER,        "指针周围放大四倍的屏幕"},
 };
 // clang-format on
 

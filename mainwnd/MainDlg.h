@@ -89,7 +89,7 @@ private:
     void OnToggleMain();
     void OnEditSlotColor();
     void OnToggleClicked(int id);
-    void OnShowCopyMenu();
+    void OnShowCopyMenu(QPoint at);
 
     // The options sheet (MainDlgSettings.cpp)
     void OnSettings();

@@ -1,5 +1,7 @@
 #include "controls/FlatToggleButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,14 +9,77 @@
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Messages.h"
 
+// What a screen reader sees: Qt would take the button for a plain push button, whose press
+// clicks, and a click flips nothing here.
+class CFlatToggleButton::Accessible : public QAccessibleWidget {
+public:
+    explicit Accessible(CFlatToggleButton* button) : QAccessibleWidget(button), m_button(button) {}
+
+    static QAccessibleInterface* Create(const QString& key, QObject* object) {
+        if (key != QLatin1String(CFlatToggleButton::staticMetaObject.className())) return nullptr;
+        return new Accessible(static_cast<CFlatToggleButton*>(object));
+    }
+
+    QAccessible::Role role() const override {
+        return m_button->m_bPushLikeCheckBox ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = m_button->text();
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = m_button->m_nLatched != 0;
+        s.pressed = s.checked && !m_button->m_bPushLikeCheckBox;
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (m_button->isEnabled()) names << pressAction() << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction() && name != toggleAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        if (!m_button->isEnabled()) return;
+        // Later, as Qt's buttons click later: the screen reader's call is answered first, and
+        // what the flip starts (a grab of the screen's input) runs outside it.
+        QMetaObject::invokeMethod(m_button, &CFlatToggleButton::Flip, Qt::QueuedConnection);
+    }
+
+private:
+    CFlatToggleButton* m_button;
+};
+
 CFlatToggleButton::CFlatToggleButton(QWidget* parent) : CFlatButtonBase(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&Accessible::Create);
+        return true;
+    }();
+    (void)accessible;
     // The face covers the whole button: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void CFlatToggleButton::SetLatched(int state) {
+    const bool changed = (state != 0) != (m_nLatched != 0);
     m_nLatched = state;
     update();
+    if (!changed) return;
+    QAccessible::State states;
+    states.checked = true;
+    states.pressed = !m_bPushLikeCheckBox;
+    QAccessibleStateChangeEvent event(this, states);
+    QAccessible::updateAccessibility(&event);
+}
+
+void CFlatToggleButton::Flip() {
+    SetLatched(m_nLatched == 0 ? 1 : 0);
+    SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
 }
 
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
@@ -86,14 +151,14 @@ void CFlatToggleButton::mouseReleaseEvent(QMouseEvent* e) {
     setDown(false);
     e->accept();
     if (!rect().contains(e->position().toPoint())) return;
-    m_nLatched = m_nLatched == 0 ? 1 : 0;
-    update();
-    SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
+    Flip();
 }
 
-// The space bar would click the button through the base class; the state flips only by mouse.
+// The space bar flips the state when it comes up, as it clicks any other button; the base class
+// would click() instead. The face shows no pressed look for it, as for a press of the mouse.
 void CFlatToggleButton::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
+        if (!e->isAutoRepeat()) m_bSpaceDown = true;
         e->accept();
         return;
     }
@@ -103,7 +168,17 @@ void CFlatToggleButton::keyPressEvent(QKeyEvent* e) {
 void CFlatToggleButton::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
         e->accept();
+        // A held space bar repeats its press and release; only the last release counts.
+        if (e->isAutoRepeat() || !m_bSpaceDown) return;
+        m_bSpaceDown = false;
+        Flip();
         return;
     }
     QAbstractButton::keyReleaseEvent(e);
+}
+
+// A press whose release goes to another control completes nothing here.
+void CFlatToggleButton::focusOutEvent(QFocusEvent* e) {
+    m_bSpaceDown = false;
+    CFlatButtonBase::focusOutEvent(e);
 }

@@ -1,5 +1,6 @@
-// A flat button with a latched state: each left release over it flips the state and reports the
-// button's id to the main window (WM_TOGGLE_CLICKED). It never emits clicked().
+// A flat button with a latched state: each left release over it, each press of the space bar
+// while it has the focus and a screen reader's press flip the state and report the button's id
+// to the main window (WM_TOGGLE_CLICKED). It never emits clicked().
 #pragma once
 
 #include <QImage>
@@ -18,6 +19,10 @@ public:
     int IsLatched() const { return m_nLatched; }
     void SetLatched(int state);  // repaints, sends nothing
 
+    // A screen reader sees a push-like check box, checked while latched; else a button that
+    // stays pressed while latched.
+    void SetPushLikeCheckBox(bool on) { m_bPushLikeCheckBox = on; }
+
     // A caption shown in place of text() that may change at every pointer move (the colour under
     // the pointer while picking); a null text shows text() again. Where a direct painter can
     // put the new face straight onto the screen it goes there: setText would cost a repaint and
@@ -32,8 +37,14 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
+    class Accessible;
+
+    // The user's flip: the new state, then the report.
+    void Flip();
+
     // Everything but the caption that a face put onto the screen depends on.
     struct FaceState {
         QSize device;
@@ -54,6 +65,8 @@ private:
     const QImage& LiveFace(const QString& caption);
 
     int m_nLatched = 0;
+    bool m_bPushLikeCheckBox = false;
+    bool m_bSpaceDown = false;  // a press of the space bar that its release completes
     QString m_strLive;
     CDirectView m_direct{*this};
     // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out

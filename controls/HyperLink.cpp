@@ -1,5 +1,7 @@
 #include "controls/HyperLink.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QKeyEvent>
@@ -20,11 +22,55 @@ const QColor CHyperLink::kLinkColor = QColor(0, 0, 255);
 const QColor CHyperLink::kActiveColor = QColor(0, 128, 128);
 const QColor CHyperLink::kFollowedColor = QColor(128, 0, 128);
 
+// Qt would see a static text, with no action.
+class CHyperLink::Accessible : public QAccessibleWidget {
+public:
+    explicit Accessible(CHyperLink* link)
+        : QAccessibleWidget(link, QAccessible::Link), m_link(link) {}
+
+    static QAccessibleInterface* Create(const QString& key, QObject* object) {
+        if (key != QLatin1String(CHyperLink::staticMetaObject.className())) return nullptr;
+        return new Accessible(static_cast<CHyperLink*>(object));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = m_link->text();
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.traversed = m_link->m_bFollowed;
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // Later: the screen reader's call is answered first, and a message box about a target
+        // that cannot be opened is no nested loop inside it.
+        QMetaObject::invokeMethod(m_link, &CHyperLink::OpenLinkTarget, Qt::QueuedConnection);
+    }
+
+private:
+    CHyperLink* m_link;
+};
+
 CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&Accessible::Create);
+        return true;
+    }();
+    (void)accessible;
     setTextFormat(Qt::PlainText);
     // Top left, as a plain static text draws; a centred alignment centres the fitted control.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    // Only a click gives a link the focus, as a static text takes none from Tab.
+    // Only a click gives a link the focus, as a static text takes none from Tab, unless its
+    // dialog makes it a tab stop.
     setFocusPolicy(Qt::ClickFocus);
 }
 
@@ -82,8 +128,14 @@ void CHyperLink::OnLaunched(int outcome) {
         ShowLaunchError(outcome);
         return;
     }
+    const bool first = !m_bFollowed;
     m_bFollowed = true;
     Repaint();
+    if (!first) return;
+    QAccessible::State changed;
+    changed.traversed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CHyperLink::ShowLaunchError(int code) {

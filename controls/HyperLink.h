@@ -1,7 +1,8 @@
 // A static text that acts as a link: drawn in link colours with an underlined font, with the
 // link cursor and a tooltip that shows the target. A click or the space bar hands the target to
 // the desktop through a launcher; when nothing can open it, it beeps and names the error in a
-// message box. The shown text and the target are independent.
+// message box. The shown text and the target are independent. A screen reader sees a link, with
+// the target as its description and an action that opens it.
 #pragma once
 
 #include <QCursor>
@@ -54,6 +55,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    class Accessible;
+
     void FitToText();
     void Repaint();
     void OnLaunched(int outcome);

@@ -36,6 +36,11 @@ void CSpinButtonCtrl::SetBuddy(CHexEdit* buddy) {
     if (m_pBuddy) m_pBuddy->installEventFilter(this);
 }
 
+void CSpinButtonCtrl::SetArrowNames(const QString& up, const QString& down) {
+    m_btnUp->setAccessibleName(up);
+    m_btnDown->setAccessibleName(down);
+}
+
 QSize CSpinButtonCtrl::sizeHint() const {
     return {16, 22};
 }

@@ -17,6 +17,8 @@ public:
     void SetRange(int lower, int upper);
     void SetBuddy(CHexEdit* buddy);
     int Pos() const { return m_nPos; }
+    // What a screen reader calls the two arrows, which show no words.
+    void SetArrowNames(const QString& up, const QString& down);
 
     QSize sizeHint() const override;
 

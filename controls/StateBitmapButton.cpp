@@ -1,11 +1,60 @@
 #include "controls/StateBitmapButton.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
 #include "res/Pictures.h"
 
-CStateBitmapButton::CStateBitmapButton(QWidget* parent) : QAbstractButton(parent) {}
+// Qt would see a push button with no state: the selected lamp is the button's state here.
+class CStateBitmapButton::Accessible : public QAccessibleWidget {
+public:
+    explicit Accessible(CStateBitmapButton* button)
+        : QAccessibleWidget(button, QAccessible::RadioButton), m_button(button) {}
+
+    static QAccessibleInterface* Create(const QString& key, QObject* object) {
+        if (key != QLatin1String(CStateBitmapButton::staticMetaObject.className())) return nullptr;
+        return new Accessible(static_cast<CStateBitmapButton*>(object));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        QString s = QAccessibleWidget::text(t);
+        if (t == QAccessible::Name && s.isEmpty()) s = m_button->text();
+        return s;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = m_button->m_nState == STATE_SELECTED;
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names;
+        if (m_button->isEnabled()) names << pressAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString& name) override {
+        if (name != pressAction()) {
+            QAccessibleWidget::doAction(name);
+            return;
+        }
+        // A click, later, as Qt's own buttons click: the screen reader's call is answered first.
+        if (m_button->isEnabled())
+            QMetaObject::invokeMethod(m_button, &QAbstractButton::click, Qt::QueuedConnection);
+    }
+
+private:
+    CStateBitmapButton* m_button;
+};
+
+CStateBitmapButton::CStateBitmapButton(QWidget* parent) : QAbstractButton(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&Accessible::Create);
+        return true;
+    }();
+    (void)accessible;
+}
 
 bool CStateBitmapButton::LoadStateBitmaps(int idNormal, int idSelected, int idHover,
                                           int idDisabled) {
@@ -23,6 +72,7 @@ bool CStateBitmapButton::LoadStateBitmaps(int idNormal, int idSelected, int idHo
 }
 
 void CStateBitmapButton::SetDrawState(int state) {
+    const bool wasSelected = m_nState == STATE_SELECTED;
     switch (state) {
         case STATE_SELECTED:
         case STATE_HOVER:
@@ -39,6 +89,11 @@ void CStateBitmapButton::SetDrawState(int state) {
             break;
     }
     update();
+    if (wasSelected == (m_nState == STATE_SELECTED)) return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void CStateBitmapButton::paintEvent(QPaintEvent*) {

@@ -1,5 +1,6 @@
 // A small button that shows one of four bitmaps by a drawing state of its own (normal, selected,
-// hover, disabled); the main window's slot select buttons.
+// hover, disabled); the main window's slot select buttons. A screen reader sees one of a group
+// of radio buttons, checked while the drawing state is selected.
 #pragma once
 
 #include <QAbstractButton>
@@ -29,6 +30,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* e) override;
 
 private:
+    class Accessible;
+
     int m_nState = STATE_NORMAL;
     QPixmap m_bmpSelected;
     QPixmap m_bmpHover;

@@ -1,6 +1,7 @@
 #include "dialogkit/DialogTemplate.h"
 
 #include <QFontMetrics>
+#include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,10 @@ const char* const kIdProperty = "dlgCtrlId";
 int MulDivRound(int value, int num, int den) {
     const long long p = static_cast<long long>(value) * num;
     return static_cast<int>(p >= 0 ? (p + den / 2) / den : -((-p + den / 2) / den));
+}
+
+bool IsField(ControlKind kind) {
+    return kind == ControlKind::Edit || kind == ControlKind::NumberEdit;
 }
 
 bool IsStatic(ControlKind kind) {
@@ -75,9 +80,16 @@ void PlaceControl(QWidget* control, const ControlTemplate& tmpl, DialogBaseUnits
 void CreateControls(const DialogTemplate& tmpl, DialogBaseUnits base, const ControlFactory& make,
                     QPoint origin) {
     QList<QWidget*> frames;
+    const ControlTemplate* previous = nullptr;
+    QWidget* previousWidget = nullptr;
     for (const ControlTemplate& c : tmpl.controls) {
         QWidget* w = make(c);
         if (!w) qFatal("dialog template %d: control %d has no member to bind it", tmpl.id, c.id);
+        if (previous && previous->kind == ControlKind::Static && IsField(c.kind)) {
+            if (auto* label = qobject_cast<QLabel*>(previousWidget)) label->setBuddy(w);
+        }
+        previous = &c;
+        previousWidget = w;
         if (c.tabStop) {
             w->setFocusPolicy(Qt::StrongFocus);
         } else if (!IsStatic(c.kind)) {

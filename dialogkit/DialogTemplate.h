@@ -68,8 +68,10 @@ using ControlFactory = std::function<QWidget*(const ControlTemplate&)>;
 // Makes the controls of a template through `make`, in the template's order, which is the tab
 // order, and places each (PlaceControl) with `origin` as the template's top-left. A tab stop
 // takes the focus from Tab and from a click, any other control but a static from a click only;
-// a static keeps what its class gives it. A group box is drawn behind the controls it surrounds
-// and never takes their clicks; an icon is at least the size of its picture.
+// a static keeps what its class gives it. A static text right before a field in the template is
+// the field's label, its buddy, which names it for a screen reader. A group box is drawn behind
+// the controls it surrounds and never takes their clicks; an icon is at least the size of its
+// picture.
 void CreateControls(const DialogTemplate& tmpl, DialogBaseUnits base, const ControlFactory& make,
                     QPoint origin = {});
 

@@ -1,6 +1,9 @@
 #include "dialogkit/Menu.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include "dialogkit/Messages.h"
@@ -10,6 +13,19 @@ const char* const kIdProperty = "menuCommandId";
 const char* const kSubMenuProperty = "cmenu";
 int g_tracking = 0;
 }  // namespace
+
+bool SendContextMenuKey(QWidget* window, const QKeyEvent* e) {
+    if (e->key() != Qt::Key_F10 || (e->modifiers() & ~Qt::KeypadModifier) != Qt::ShiftModifier)
+        return false;
+    QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+    // Where Qt opens the Menu key's menu: the text cursor of a field, the middle of the rest.
+    const QPoint at = target->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    QContextMenuEvent request(QContextMenuEvent::Keyboard, at, target->mapToGlobal(at),
+                              e->modifiers());
+    // Passed up to the parents until one takes it, as every context-menu request is.
+    QApplication::sendEvent(target, &request);
+    return true;
+}
 
 CMenu::~CMenu() {
     DestroyMenu();

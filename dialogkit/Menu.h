@@ -8,9 +8,16 @@
 #include <QPointer>
 #include <QString>
 
+class QKeyEvent;
 class QWidget;
 
 inline constexpr unsigned WM_COMMAND = 0x0111;
+
+// Shift+F10 asks for the focused control's context menu, as the Menu key does, but Qt turns only
+// the Menu key into a context-menu request. For Shift+F10 this sends window's focused control
+// (the window itself when none has the focus) the request the Menu key would, at the same point,
+// and answers true; for any other key it does nothing and answers false.
+bool SendContextMenuKey(QWidget* window, const QKeyEvent* e);
 
 class CMenu {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QEvent>
+#include <QPoint>
 #include <cstdint>
 
 class QObject;
@@ -21,7 +22,9 @@ inline constexpr unsigned WM_TOGGLE_CLICKED = WM_USER + 1004;   // 2028
 inline constexpr unsigned WM_PICK_SWITCH = WM_USER + 1006;      // 2030
 inline constexpr unsigned WM_PICK_END = WM_USER + 1007;         // 2031
 inline constexpr unsigned WM_TOGGLE_MAIN = WM_USER + 1008;      // 2032
-inline constexpr unsigned WM_SHOW_COPY_MENU = WM_USER + 1009;   // 2033
+// Floating picker window → main window: show the copy menu; wParam 0: at the pointer, 1: at the
+// screen point in lParam (PointToLParam), where a key asked for it.
+inline constexpr unsigned WM_SHOW_COPY_MENU = WM_USER + 1009;  // 2033
 // Floating picker window → main window: picking could not start or ended for a reason the user
 // must be told; wParam is the string id of the status text.
 inline constexpr unsigned WM_PICK_REFUSED = WM_USER + 1010;  // 2034
@@ -48,6 +51,17 @@ public:
     LPARAM lParam;
     LRESULT result = 0;
 };
+
+// A screen point in a message's lParam as the platform's context-menu message carries one: x in
+// the low 16 bits and y in the next 16, each signed.
+inline LPARAM PointToLParam(QPoint p) {
+    return static_cast<LPARAM>((static_cast<std::uint32_t>(p.x()) & 0xFFFFu) |
+                               ((static_cast<std::uint32_t>(p.y()) & 0xFFFFu) << 16));
+}
+inline QPoint PointFromLParam(LPARAM l) {
+    const auto bits = static_cast<std::uint32_t>(l);
+    return {static_cast<std::int16_t>(bits & 0xFFFFu), static_cast<std::int16_t>(bits >> 16)};
+}
 
 LRESULT SendMessage(QObject* receiver, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);
 void PostMessage(QObject* receiver, unsigned msg, WPARAM wParam = 0, LPARAM lParam = 0);

@@ -1,5 +1,6 @@
 #include "mainwnd/MainDlg.h"
 
+#include <QCursor>
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -135,6 +136,8 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
         l->setTextFormat(Qt::PlainText);
     }
     if (auto* e = qobject_cast<CHexEdit*>(w)) e->SetNumberOnly(c.kind == ControlKind::NumberEdit);
+    if (auto* t = qobject_cast<CFlatToggleButton*>(w))
+        t->SetPushLikeCheckBox(c.kind == ControlKind::PushLikeCheckBox);
     return w;
 }
 
@@ -167,7 +170,7 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             OnToggleMain();
             return 0;
         case WM_SHOW_COPY_MENU:
-            OnShowCopyMenu();
+            OnShowCopyMenu(wParam == 1 ? PointFromLParam(lParam) : QCursor::pos());
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
@@ -243,6 +246,8 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
         OnCommand(IDOK);
         return;
     }
+    // The Menu key comes as a context-menu request by itself; Shift+F10 is made one here.
+    if (SendContextMenuKey(this, e)) return;
     if (e->key() == Qt::Key_Escape && IsRepeat(*e, m_nEscapeReleaseTime)) {
         // A held Escape that closed a box over this window goes on repeating here once the box
         // has gone; only a press of its own ends the program.

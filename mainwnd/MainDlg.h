@@ -90,7 +90,7 @@ private:
     void OnToggleMain();
     void OnEditSlotColor();
     void OnToggleClicked(int id);
-    void OnShowCopyMenu();
+    void OnShowCopyMenu(QPoint at);
 
     // The options sheet (MainDlgSettings.cpp)
     void OnSettings();
@@ -105,6 +105,7 @@ private:
     // Start-up (MainDlgStartup.cpp)
     void OnInitDialog();
     void SetupTooltips();
+    void NameControls();
     void SyncFloatingWindow();
 
     // The About box and the window menu (MainDlgAbout.cpp)

@@ -15,8 +15,10 @@ void CMainDlg::SetUpSystemMenu() {
 }
 
 void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
-    // Controls that have no menu of their own pass the event on; only the free area has this one.
-    if (e->reason() != QContextMenuEvent::Mouse || childAt(e->pos()) || !m_menuSystem.Handle()) {
+    // Controls that have no menu of their own pass the event on. A click opens this one only on
+    // the free area; a key (the Menu key, Shift+F10) at whichever control has the focus.
+    const bool mouse = e->reason() == QContextMenuEvent::Mouse;
+    if ((mouse && childAt(e->pos())) || !m_menuSystem.Handle()) {
         e->ignore();
         return;
     }

@@ -8,6 +8,7 @@
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
 #include "mainwnd/MainDlg.h"
+#include "res/Strings.h"
 
 namespace {
 
@@ -43,7 +44,10 @@ void CMainDlg::SetEditLimits() {
 void CMainDlg::RefreshSlotLabel(int n) {
     const QString text = ToQString(m_slots.At(n).text);
     m_tray.SetSlotText(n - 1, text);
-    m_lblSlot[static_cast<std::size_t>(n - 1)]->setText(text);
+    const auto i = static_cast<std::size_t>(n - 1);
+    m_lblSlot[i]->setText(text);
+    // The colour button shows its value only as a colour: a screen reader hears it in the name.
+    m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
 }
 
 void CMainDlg::ShowCurrentSlot() {

@@ -7,6 +7,8 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatToggleButton.h"
 #include "controls/HexEdit.h"
+#include "controls/SpinButtonCtrl.h"
+#include "controls/StateBitmapButton.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
@@ -24,6 +26,7 @@ void CMainDlg::OnInitDialog() {
     m_strLastHex = m_slots.At(1).text;
     SetEditLimits();
     SetupTooltips();
+    NameControls();
     m_btnPicker->SetIcons(IDI_PIPETTE, 0);
     m_services.clipboard.RegisterViewer(colour::kLongestColorText,
                                         [this](std::string_view text) { OnDrawClipboard(text); });
@@ -54,6 +57,29 @@ void CMainDlg::SetupTooltips() {
     for (int n = 1; n <= colour::kSlotCount; ++n)
         tip(m_btnLock[static_cast<std::size_t>(n - 1)], res::LoadString(IDS_TIP_LOCK_SLOT).arg(n));
     RepaintColorButtons(true);
+}
+
+// Names for a screen reader where a control shows a symbol or nothing; the others go by their
+// captions, their labels and their tooltips. The colour buttons are named with their values
+// whenever a slot label is refreshed.
+void CMainDlg::NameControls() {
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        const auto i = static_cast<std::size_t>(n - 1);
+        m_btnLock[i]->setAccessibleName(res::LoadString(IDS_ACC_LOCK_SLOT).arg(n));
+        m_btnSelect[i]->setAccessibleName(res::LoadString(IDS_ACC_SELECT_SLOT).arg(n));
+        m_btnSelect[i]->setAccessibleDescription(res::LoadString(IDS_ACC_SELECT_SLOT_DESC).arg(n));
+    }
+    const std::array<std::pair<CSpinButtonCtrl*, CHexEdit*>, 3> spins{
+        {{m_spinRed, m_editRed}, {m_spinGreen, m_editGreen}, {m_spinBlue, m_editBlue}}};
+    for (auto [spin, edit] : spins) {
+        // The field's own label: the static text the template puts before it.
+        QString label;
+        for (const QLabel* l : findChildren<QLabel*>()) {
+            if (l->buddy() == edit) label = l->text();
+        }
+        spin->SetArrowNames(res::LoadString(IDS_ACC_SPIN_UP).arg(label),
+                            res::LoadString(IDS_ACC_SPIN_DOWN).arg(label));
+    }
 }
 
 void CMainDlg::SyncFloatingWindow() {

@@ -1,6 +1,5 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
 #include <QColorDialog>
-#include <QCursor>
 #include <QWindow>
 
 #include "controls/DblClkFlatButton.h"
@@ -73,7 +72,7 @@ void CMainDlg::OnToggleClicked(int id) {
     }
 }
 
-void CMainDlg::OnShowCopyMenu() {
+void CMainDlg::OnShowCopyMenu(QPoint at) {
     const int cur = m_slots.CurrentSlot();
     const int prev = m_nMenuChecked;
     const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
@@ -84,7 +83,6 @@ void CMainDlg::OnShowCopyMenu() {
         m_menuCopy.ModifyMenu(n - 1, n == cur ? CMenu::MF_CHECKED : CMenu::MF_STRING, ColorId(n),
                               slotText(n));
     }
-    const QPoint at = QCursor::pos();
     m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, res::LoadString(IDS_MENU_SHOW_MAIN));
     m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, res::LoadString(IDS_MENU_PALETTE));
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);

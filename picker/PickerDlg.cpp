@@ -2,7 +2,9 @@
 
 #include <qdrawutil.h>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
@@ -11,6 +13,7 @@
 
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/DialogTemplate.h"
+#include "dialogkit/Menu.h"
 #include "picker/OverlayDlg.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSwatch.h"
@@ -60,6 +63,8 @@ bool CPickerDlg::Create() {
     setFont(font);
     const DialogBaseUnits base = BaseUnitsForFont(font);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    // It has no caption to show, but a screen reader names every window.
+    setAccessibleName(res::LoadString(IDS_ACC_PICKER_WINDOW));
     // No decoration comes from the window manager: the window draws its own frame around the
     // template's client area and places the controls inside it.
     const int border = res::kPickerDialogFrame + res::kPickerClientEdge;
@@ -247,6 +252,23 @@ void CPickerDlg::mouseReleaseEvent(QMouseEvent* e) {
         SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 0, 0);
     }
     QDialog::mouseReleaseEvent(e);
+}
+
+// A right release opens the copy menu (mouseReleaseEvent); a key asks for it at the focused
+// control.
+void CPickerDlg::contextMenuEvent(QContextMenuEvent* e) {
+    if (e->reason() == QContextMenuEvent::Mouse) {
+        e->ignore();
+        return;
+    }
+    e->accept();
+    SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 1, PointToLParam(e->globalPos()));
+}
+
+void CPickerDlg::keyPressEvent(QKeyEvent* e) {
+    // The Menu key comes as a context-menu request by itself; Shift+F10 is made one here.
+    if (SendContextMenuKey(this, e)) return;
+    QDialog::keyPressEvent(e);
 }
 
 void CPickerDlg::mouseDoubleClickEvent(QMouseEvent* e) {

@@ -1,5 +1,7 @@
 #include "picker/PickerSwatch.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
@@ -7,6 +9,8 @@
 #include <cstring>
 
 #include "platform/PackedColor.h"
+#include "res/Resource.h"
+#include "res/Strings.h"
 
 namespace {
 
@@ -37,7 +41,37 @@ const QFont& CPickerSwatch::ReadoutFont() {
     return font;
 }
 
+// Qt would see an empty area.
+class CPickerSwatch::Accessible : public QAccessibleWidget {
+public:
+    explicit Accessible(CPickerSwatch* swatch)
+        : QAccessibleWidget(swatch, QAccessible::StaticText), m_swatch(swatch) {}
+
+    static QAccessibleInterface* Create(const QString& key, QObject* object) {
+        if (key != QLatin1String(CPickerSwatch::staticMetaObject.className())) return nullptr;
+        return new Accessible(static_cast<CPickerSwatch*>(object));
+    }
+
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Name) return m_swatch->ShownText();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        return s;
+    }
+
+private:
+    CPickerSwatch* m_swatch;
+};
+
 CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
+    static const bool accessible = [] {
+        QAccessible::installFactory(&Accessible::Create);
+        return true;
+    }();
+    (void)accessible;
     // Clicks fall through to the window, which is dragged by any point but the pick button.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Every mode paints the whole swatch, so nothing behind it needs painting first: that halves
@@ -45,19 +79,43 @@ CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+QString CPickerSwatch::ShownText() const {
+    switch (m_mode) {
+        case Mode::Magnifier:
+            return res::LoadString(IDS_ACC_MAGNIFIER);
+        case Mode::Readout:
+            return m_readoutLines.join(u' ');
+        case Mode::Text:
+            break;
+    }
+    return m_strText;
+}
+
+void CPickerSwatch::TellNameChanged() {
+    QAccessibleEvent event(this, QAccessible::NameChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
 void CPickerSwatch::SetText(const QString& text) {
     m_strText = text;
-    if (m_mode == Mode::Text) Repaint();
+    if (m_mode != Mode::Text) return;
+    Repaint();
+    TellNameChanged();
 }
 
 void CPickerSwatch::ShowText() {
     m_mode = Mode::Text;
     m_pSource = nullptr;
     Repaint();
+    TellNameChanged();
 }
 
 void CPickerSwatch::ShowMagnified(const QImage* source) {
-    m_mode = Mode::Magnifier;
+    // Every frame comes here; only the first of a run changes what the swatch shows in words.
+    if (m_mode != Mode::Magnifier) {
+        m_mode = Mode::Magnifier;
+        TellNameChanged();
+    }
     m_pSource = source;
     ComposeFrame();
     // Through Qt a frame costs a repaint and a flush of the window, several times what the
@@ -129,6 +187,7 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
     m_readoutLines = {colorText, QString::asprintf("R:%03d", c.r), QString::asprintf("G:%03d", c.g),
                       QString::asprintf("B:%03d", c.b)};
     Repaint();
+    TellNameChanged();
 }
 
 void CPickerSwatch::paintEvent(QPaintEvent*) {

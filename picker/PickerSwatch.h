@@ -2,7 +2,8 @@
 // around the pointer while picking, and the picked colour with its components afterwards. Qt
 // repaints from state, so the swatch keeps what it shows and draws it again after an expose.
 // Magnifier frames, one per pointer move, go straight to the screen where a direct painter is
-// given; Qt then paints the same frame only when it has to.
+// given; Qt then paints the same frame only when it has to. A screen reader reads what it shows
+// as a static text: the hint, that the view is magnified, or the readout's lines.
 #pragma once
 
 #include <QFont>
@@ -33,6 +34,8 @@ public:
     void ShowReadout(colour::PackedColor color, const QString& colorText);
 
     Mode GetMode() const { return m_mode; }
+    // What it shows, in words.
+    QString ShownText() const;
     static const QFont& ReadoutFont();
     const QStringList& ReadoutLines() const { return m_readoutLines; }
 
@@ -40,7 +43,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    class Accessible;
+
     void Repaint();
+    void TellNameChanged();
     // The magnified frame, in device pixels, as the swatch shows it.
     void ComposeFrame();
     bool ComposeWholeBlocks(qreal ratio);

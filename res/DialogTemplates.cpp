@@ -9,9 +9,9 @@ constexpr ControlKind kPush = ControlKind::PushButton;
 constexpr ControlKind kStatic = ControlKind::Static;
 
 // Rows of slot k (0..7) sit at y = 21 + 12k. The template lists lock button, label and colour
-// button row by row, then the eight select buttons, so Tab walks the colour buttons first.
+// button row by row, then the eight select buttons, so Tab walks the rows' buttons first.
 constexpr ControlTemplate Lock(int k) {
-    return {LockId(k + 1), ControlKind::PushLikeCheckBox, "=", 13, 21 + 12 * k, 9, 10, k != 0};
+    return {LockId(k + 1), ControlKind::PushLikeCheckBox, "=", 13, 21 + 12 * k, 9, 10, true};
 }
 constexpr ControlTemplate Label(int k) {
     return {LabelId(k + 1), kStatic, "0x000000", 28, 21 + 12 * k, 40, 10, false};
@@ -69,7 +69,8 @@ constexpr ControlTemplate kOptionsPageControls[] = {
 };
 
 // The texts of the About box are the project's own; the two links show a text of their own and
-// get their targets when the box opens.
+// get their targets when the box opens. The links are tab stops, so that the keyboard reaches
+// them.
 // clang-format off
 constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, ControlKind::Icon, "128", 21, 26, 21, 21, false},
@@ -80,8 +81,8 @@ constexpr ControlTemplate kAboutControls[] = {
     {IDC_STATIC, kStatic, "本软件为免费软件，可以自由使用、复制和分发；\n使用本软件的风险由使用者自行承担。",
      55, 56, 172, 18, false},
     {IDC_CREDIT, kStatic, "Tintpost 项目", 55, 78, 62, 10, false},
-    {IDC_LINK_MAIL, kStatic, "意见与建议", 122, 77, 84, 10, false},
-    {IDC_LINK_HOME, kStatic, "Tintpost 使用说明", 56, 90, 138, 9, false},
+    {IDC_LINK_MAIL, kStatic, "意见与建议", 122, 77, 84, 10, true},
+    {IDC_LINK_HOME, kStatic, "Tintpost 使用说明", 56, 90, 138, 9, true},
     {IDC_STATIC, ControlKind::EtchedLine, "", 55, 103, 174, 1, false},
     {IDC_STATIC, kStatic, "特别感谢以下热心网友参与测试：", 55, 109, 171, 10, false},
     {IDC_STATIC, kStatic, "每一位试用本软件并报告问题的朋友", 55, 121, 174, 10, false},

@@ -123,4 +123,13 @@ enum : int {
     IDS_TIP_TRAY,
     IDS_NO_PICK_PORTAL,     // the status when the desktop offers no picker to ask
     IDS_OPTIONS_NOT_SAVED,  // the status when the options sheet's OK could not keep everything
+    // What a screen reader calls the controls that show no words of their own.
+    IDS_ACC_LOCK_SLOT,         // %1: the slot number
+    IDS_ACC_COLOR_SLOT,        // %1: the slot number, %2: its colour text
+    IDS_ACC_SELECT_SLOT,       // %1: the slot number
+    IDS_ACC_SELECT_SLOT_DESC,  // %1: the slot number
+    IDS_ACC_SPIN_UP,           // %1: the field's label
+    IDS_ACC_SPIN_DOWN,         // %1: the field's label
+    IDS_ACC_PICKER_WINDOW,
+    IDS_ACC_MAGNIFIER,
 };

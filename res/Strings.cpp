@@ -50,6 +50,14 @@ constexpr StringEntry kStrings[] = {
     {IDS_TIP_TRAY,          "双击显示主窗口"},
     {IDS_NO_PICK_PORTAL,    "无法取色：桌面没有提供取色服务（xdg-desktop-portal）"},
     {IDS_OPTIONS_NOT_SAVED, "参数设置未能全部保存：无法写入设置文件或快捷方式"},
+    {IDS_ACC_LOCK_SLOT,        "锁定第%1项色值"},
+    {IDS_ACC_COLOR_SLOT,       "第%1项色值 %2"},
+    {IDS_ACC_SELECT_SLOT,      "编辑第%1项色值"},
+    {IDS_ACC_SELECT_SLOT_DESC, "在红、绿、蓝和色值编辑框中显示并编辑第%1项色值"},
+    {IDS_ACC_SPIN_UP,          "增大%1值"},
+    {IDS_ACC_SPIN_DOWN,        "减小%1值"},
+    {IDS_ACC_PICKER_WINDOW,    "浮动取色器"},
+    {IDS_ACC_MAGNIFIER,        "指针周围放大四倍的屏幕"},
 };
 // clang-format on
 

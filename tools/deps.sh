@@ -16,11 +16,14 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # as the native clients and the desktop portal's frontend in front of a picker of their own.
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
+# The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
+# python's GObject bindings of its client library.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
-           sway xwayland wl-clipboard xdg-desktop-portal)
+           sway xwayland wl-clipboard xdg-desktop-portal
+           at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.
 package_pkgs=(dpkg-dev file lintian)

@@ -1,7 +1,8 @@
 // The About box of the real program: its version line, read from the program's own file, the
 // same from the About button, from the window's context menu and from --version; its links
 // opened through the real xdg-open and, when that fails, through the web-page handler, with a
-// browser of the test's own registered as the desktop's handler.
+// browser of the test's own registered as the desktop's handler; and the links as a screen
+// reader and the keyboard reach them.
 #include <gtest/gtest.h>
 
 #include <QUrl>
@@ -197,6 +198,39 @@ TEST_F(AboutTest, TheLinksHandTheirTargetsToTheBrowserThroughXdgOpen) {
 
     ASSERT_TRUE(ClickLink(about, IDC_LINK_MAIL));
     EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kMailTarget});
+}
+
+TEST_F(AboutTest, TheLinksAreLinksOnTheTabChainWhoseActionOpensThem) {
+    ASSERT_TRUE(x.StartAccessibilityBus());
+    RegisterFakeBrowser();
+    Env env = ProgramEnv();
+    env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+    Start(env);
+    ASSERT_NE(OpenAboutByButton(), 0u);
+    const AccessibleTree reader(x, program->Pid());
+    const std::vector<AccessibleNode> tree = reader.WaitForWindow("关于Tintpost Ver 1.0");
+    const std::string box = AccessibleTree::WindowPath(tree, "关于Tintpost Ver 1.0");
+    ASSERT_FALSE(box.empty());
+
+    // From Close, which has the focus, Tab goes on to the links in the template's order.
+    for (int id : {IDC_LINK_MAIL, IDC_LINK_HOME}) {
+        const AccessibleNode* link = AccessibleTree::At(tree, box, AboutControlRect(id));
+        ASSERT_NE(link, nullptr) << id;
+        EXPECT_EQ(link->role, "link") << id;
+        ASSERT_TRUE(x.KeysToFocus({"Tab"}));
+        EXPECT_TRUE(WaitUntil([&] {
+            const std::optional<AccessibleNode> f = reader.Focused();
+            return f && f->path == link->path;
+        })) << "Tab does not reach link "
+            << id;
+    }
+
+    const AccessibleNode* home = AccessibleTree::At(tree, box, AboutControlRect(IDC_LINK_HOME));
+    ASSERT_TRUE(reader.DoAction(home->path, "Press"));
+    const auto args = BrowserArgs();
+    ASSERT_TRUE(args) << program->Stderr();
+    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_SOURCE_DIR "/README.md"};
+    EXPECT_TRUE(*args == asUrl || *args == asPath) << (*args).size();
 }
 
 TEST_F(AboutTest, WhenXdgOpenFailsTheWebPageHandlerGetsTheTarget) {

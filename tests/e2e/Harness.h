@@ -3,6 +3,7 @@
 // stopped when the object that started it goes away, in reverse order of starting.
 #pragma once
 
+#include "e2e/AccessibleTree.h"
 #include "e2e/ChildProcess.h"
 #include "e2e/DesktopPortal.h"
 #include "e2e/DialogLayout.h"

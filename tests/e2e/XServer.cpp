@@ -145,6 +145,15 @@ bool XServer::StartSessionBus() {
     return true;
 }
 
+bool XServer::StartAccessibilityBus() {
+    if (m_busAddress.empty() && !StartSessionBus()) return false;
+    // It starts the bus and the registry of accessible programs on it at once, and stops them
+    // with itself.
+    ChildProcess& launcher = StartClient(
+        {"/usr/libexec/at-spi-bus-launcher", "--launch-immediately"}, "at-spi-bus-launcher");
+    return launcher.WaitUntilReady([&] { return BusHasName("org.a11y.Bus"); }, 10s);
+}
+
 bool XServer::BusHasName(const std::string& name) const {
     return RunClient({"dbus-send", "--session", "--print-reply", "--dest=org.freedesktop.DBus",
                       "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",

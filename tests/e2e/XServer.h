@@ -62,6 +62,10 @@ public:
     bool StartSessionBus();
     // Whether a name has an owner on the test's session bus.
     bool BusHasName(const std::string& name) const;
+    // The accessibility bus that screen readers read programs through, behind the session bus
+    // (started first when there is none); waits until the session bus can tell its address.
+    // Programs that should join it need QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1.
+    bool StartAccessibilityBus();
 
     // Replaces the CLIPBOARD selection by bytes offered as mime type (text when empty) and
     // waits until the new owner holds it. The xclip that serves it is stopped by the next call.

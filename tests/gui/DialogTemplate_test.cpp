@@ -1,8 +1,9 @@
-// The controls the dialog kit makes from a template: their focus, names, frames and icons.
+// The controls the dialog kit makes from a template: their focus, names, frames, icons and labels.
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
 #include <map>
@@ -20,6 +21,8 @@ constexpr ControlTemplate kControls[] = {
     {IDC_STATIC, ControlKind::Static, "text", 50, 40, 40, 10, false},
     {IDC_STATIC, ControlKind::Icon, "icon", 50, 8, 4, 4, false},
     {IDC_STATIC, ControlKind::GroupBox, "frame", 0, 0, 100, 60, false},
+    {IDC_STATIC, ControlKind::Static, "label", 0, 50, 20, 10, false},
+    {104, ControlKind::Edit, "field", 20, 50, 40, 10, true},
 };
 // clang-format on
 const DialogTemplate kTemplate{999, "", "宋体", 9, 100, 60, kControls};
@@ -41,6 +44,8 @@ TEST(DialogTemplate, ControlsTakeTheirFocusFramesAndIconsFromTheTemplate) {
             w = new QLabel(text, &dialog);
             // A static whose class takes the focus from a click, as a link does.
             if (c.id == 103) w->setFocusPolicy(Qt::ClickFocus);
+        } else if (c.kind == ControlKind::Edit) {
+            w = new QLineEdit(&dialog);
         } else {
             w = new QPushButton(text, &dialog);
         }
@@ -70,6 +75,9 @@ TEST(DialogTemplate, ControlsTakeTheirFocusFramesAndIconsFromTheTemplate) {
     EXPECT_TRUE(made["frame"]->testAttribute(Qt::WA_TransparentForMouseEvents));
     // The icon's box is smaller than its picture, which it shows whole.
     EXPECT_EQ(made["icon"]->geometry(), QRect(50, 8, 32, 32));
+    // A static text labels the field right after it, and no other control.
+    EXPECT_EQ(static_cast<QLabel*>(made["label"])->buddy(), made["field"]);
+    EXPECT_EQ(static_cast<QLabel*>(made["text"])->buddy(), nullptr);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include "res/Resource.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QTest>
 #include <functional>
 #include <vector>
@@ -71,6 +73,40 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
     button.SetLatched(1);
     EXPECT_EQ(button.IsLatched(), 1);
     EXPECT_EQ(main.log.size(), 2u);
+    AfxSetMainWnd(nullptr);
+}
+
+// The space bar flips a focused toggle as it clicks a focused button: once, when it comes up,
+// however long it is held; a press whose release goes to another control flips nothing.
+TEST(FlatToggleButton, TheSpaceBarFlipsTheStateOnceWhenItComesUp) {
+    Receiver main;
+    AfxSetMainWnd(&main);
+    CFlatToggleButton button(&main);
+    button.setProperty("dlgCtrlId", LockId(1));
+    main.show();
+    const auto space = [&](QEvent::Type type, bool autoRepeat) {
+        QKeyEvent e(type, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), autoRepeat);
+        QApplication::sendEvent(&button, &e);
+    };
+
+    space(QEvent::KeyPress, false);
+    EXPECT_EQ(button.IsLatched(), 0) << "flipped at the press";
+    for (int i = 0; i < 3; ++i) {
+        space(QEvent::KeyRelease, true);
+        space(QEvent::KeyPress, true);
+    }
+    space(QEvent::KeyRelease, false);
+    EXPECT_EQ(button.IsLatched(), 1);
+    ASSERT_EQ(main.log.size(), 1u);
+    EXPECT_EQ(main.log[0].msg, WM_TOGGLE_CLICKED);
+    EXPECT_EQ(main.log[0].wParam, static_cast<WPARAM>(LockId(1)));
+
+    space(QEvent::KeyPress, false);
+    QFocusEvent out(QEvent::FocusOut);
+    QApplication::sendEvent(&button, &out);
+    space(QEvent::KeyRelease, false);
+    EXPECT_EQ(button.IsLatched(), 1);
+    EXPECT_EQ(main.log.size(), 1u);
     AfxSetMainWnd(nullptr);
 }
 

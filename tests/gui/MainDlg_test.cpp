@@ -2,10 +2,13 @@
 // locking and the editor's nested change handlers.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QTest>
+#include <functional>
+#include <vector>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
@@ -160,11 +163,11 @@ TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
 }
 
 TEST_F(MainWindow, TabWalksTheTemplateOrder) {
-    // Colour buttons and the lock buttons of the next rows (the first lock button is no tab
-    // stop), the select buttons, the four fields, then the command buttons.
+    // The rows' lock and colour buttons, the select buttons, the four fields, then the command
+    // buttons.
     std::vector<int> expected;
     for (int k = 0; k < 8; ++k) {
-        if (k > 0) expected.push_back(LockId(k + 1));
+        expected.push_back(LockId(k + 1));
         expected.push_back(ColorId(k + 1));
     }
     for (int k = 0; k < 8; ++k) expected.push_back(SelectId(k + 1));
@@ -253,4 +256,42 @@ TEST_F(MainWindow, ASelectButtonSelectsOnlyOnALeftReleaseOverIt) {
                 << c.name << ", button " << n;
         }
     }
+}
+
+// What a screen reader hears of the slot rows follows every change of the slots: each colour
+// button is named with its slot and the value its label shows, and the select button of the
+// current slot alone is checked.
+TEST_F(MainWindow, TheSlotButtonsNamesAndStatesFollowTheSlots) {
+    const auto name = [this](int id) {
+        return QAccessible::queryAccessibleInterface(Item<QWidget>(id))->text(QAccessible::Name);
+    };
+    const auto checked = [this](int id) {
+        return QAccessible::queryAccessibleInterface(Item<QWidget>(id))->state().checked != 0;
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"the defaults", [] {}},
+        {"a colour from the clipboard", [&] { Copy("123abc"); }},
+        {"a part of a value typed into the hex field", [&] { Type(IDC_HEX, "#ab"); }},
+        {"a whole value typed into the hex field", [&] { Type(IDC_HEX, "#0a0b0c"); }},
+        {"a component field", [&] { Type(IDC_RED, "200"); }},
+        {"another slot selected, then a colour from the clipboard",
+         [&] {
+             Item<CStateBitmapButton>(SelectId(3))->click();
+             Copy("abcdef");
+         }},
+        {"a picked colour", [&] { SendMessage(dlg, WM_PICKED_COLOR, colour::PackColor(1, 2, 3)); }},
+        {"a slot copied", [&] { Item<CDblClkFlatButton>(ColorId(6))->click(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        for (int n = 1; n <= colour::kSlotCount; ++n) {
+            const QString label = Text(LabelId(n));
+            const QString colour = name(ColorId(n));
+            EXPECT_TRUE(colour.contains(label)) << what << ": " << colour.toStdString();
+            EXPECT_TRUE(QString(colour).remove(label).contains(QString::number(n)))
+                << what << ": " << colour.toStdString();
+            EXPECT_EQ(checked(SelectId(n)), n == dlg->Slots().CurrentSlot()) << what << ", " << n;
+        }
+    }
+    EXPECT_EQ(Text(LabelId(1)), "#010203");  // the changes did reach the labels
 }

@@ -57,12 +57,12 @@ void CHexEdit::SetText(const QString& text) {
     --m_nProgramWrites;
     // Qt stays silent when the text is unchanged, but the fields' handlers must run after
     // every write.
-    emit EnChange();
+    Q_EMIT EnChange();
 }
 
 void CHexEdit::OnTextChanged(const QString& text) {
     m_strCommitted = text;
-    if (m_nProgramWrites == 0) emit EnChange();
+    if (m_nProgramWrites == 0) Q_EMIT EnChange();
 }
 
 bool CHexEdit::AcceptsTyped(QChar c) const {

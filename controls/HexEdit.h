@@ -30,7 +30,7 @@ public:
     // one already shown.
     void SetText(const QString& text);
 
-signals:
+Q_SIGNALS:
     void EnChange();
 
 protected:

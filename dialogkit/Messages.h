@@ -38,8 +38,8 @@ inline constexpr WPARAM SC_CLOSE = 0xF060;
 
 class CMessageEvent : public QEvent {
 public:
-    CMessageEvent(unsigned msg, WPARAM wParam, LPARAM lParam)
-        : QEvent(EventType()), message(msg), wParam(wParam), lParam(lParam) {}
+    CMessageEvent(unsigned msg, WPARAM wp, LPARAM lp)
+        : QEvent(EventType()), message(msg), wParam(wp), lParam(lp) {}
 
     static QEvent::Type EventType();
     static CMessageEvent* Cast(QEvent* e) {

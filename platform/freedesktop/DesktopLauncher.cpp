@@ -142,7 +142,8 @@ private:
             return;
         }
         const QString type = types.takeFirst();
-        auto* query = NewProcess(QStringLiteral("xdg-mime"), {"query", "default", type});
+        auto* query = NewProcess(QStringLiteral("xdg-mime"),
+                                 {QStringLiteral("query"), QStringLiteral("default"), type});
         query->setProcessChannelMode(QProcess::SeparateChannels);
         query->setStandardErrorFile(QProcess::nullDevice());
         connect(query, &QProcess::finished, this, [this, query, types](int code) {

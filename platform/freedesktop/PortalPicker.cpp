@@ -75,7 +75,7 @@ public:
     void StopListening();
     void Finish(std::optional<QRgb> colour, PickFailure why);
 
-public slots:
+public Q_SLOTS:
     void OnResponse(const QDBusMessage& message);
 
 public:
@@ -109,8 +109,8 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
     sender.replace(QLatin1Char('.'), QLatin1Char('_'));
     ListenTo(QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2").arg(sender, token));
 
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenshot, "PickColor");
+    QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenshot,
+                                                       QStringLiteral("PickColor"));
     call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,

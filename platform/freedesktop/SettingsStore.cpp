@@ -92,14 +92,14 @@ constexpr int kOrphanAgeSeconds = 10;
 
 void RemoveOrphanedTemporaries(const QString& path) {
     const QFileInfo target(path);
-    const QString prefix = target.fileName() + '.';
+    const QString prefix = target.fileName() + u'.';
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-kOrphanAgeSeconds);
-    const QFileInfoList entries =
-        target.dir().entryInfoList({prefix + "??????"}, QDir::Files | QDir::Hidden | QDir::System);
+    const QFileInfoList entries = target.dir().entryInfoList(
+        {prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
         const QString suffix = entry.fileName().mid(prefix.size());
         const bool letters = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         });
         if (!letters || entry.isSymLink() || entry.lastModified().toUTC() > cutoff) continue;
         QFile::remove(entry.filePath());
@@ -159,12 +159,13 @@ std::int32_t ReadOrDefault(SettingKey<T> key) {
 QString ConfigHomePath() {
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
     QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base)) base = QDir::homePath() + "/.config";
+    if (base.isEmpty() || QDir::isRelativePath(base))
+        base = QDir::homePath() + QStringLiteral("/.config");
     return base;
 }
 
 QString SettingsFilePath() {
-    return ConfigHomePath() + "/Tintpost/settings";
+    return ConfigHomePath() + QStringLiteral("/Tintpost/settings");
 }
 
 bool CSettingsStore::Get(SettingKey<bool> key) const {

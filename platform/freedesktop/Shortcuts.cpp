@@ -38,7 +38,7 @@ std::optional<QString> DesktopFolder() {
 }
 
 std::optional<QString> StartupFolder() {
-    return ExistingFolder(ConfigHomePath() + "/autostart");
+    return ExistingFolder(ConfigHomePath() + QStringLiteral("/autostart"));
 }
 
 CShortcuts::CShortcuts(std::optional<QString> program) : m_program(std::move(program)) {}
@@ -47,7 +47,7 @@ std::optional<QString> CShortcuts::ShortcutFile(const std::optional<QString>& fo
     if (!folder || !m_program) return std::nullopt;
     const QString base = QFileInfo(*m_program).completeBaseName();
     if (base.isEmpty()) return std::nullopt;
-    return *folder + "/" + base + ".desktop";
+    return *folder + u'/' + base + QStringLiteral(".desktop");
 }
 
 namespace {
@@ -69,7 +69,7 @@ QStringList LaunchCommand(const QString& program) {
 bool CShortcuts::CreateShortcut(const QString& file, bool executable) const {
     const QFileInfo program(*m_program);
     QString folder = program.path();
-    if (!folder.endsWith('/')) folder += '/';
+    if (!folder.endsWith(u'/')) folder += u'/';
     const desktop::SEntry entry{program.completeBaseName(), LaunchCommand(program.filePath()),
                                 folder, folder};
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -98,7 +98,7 @@ bool CShortcuts::AddStartupShortcut() {
     // A fresh account often has no log-in folder yet, and a tick in the box must still start the
     // program at the next log-in, so the folder is made here, as the desktops' own panels do.
     // The desktop folder is the user's own and is never made.
-    QDir().mkpath(ConfigHomePath() + "/autostart");
+    QDir().mkpath(ConfigHomePath() + QStringLiteral("/autostart"));
     const std::optional<QString> file = ShortcutFile(StartupFolder());
     return file && CreateShortcut(*file, false);
 }

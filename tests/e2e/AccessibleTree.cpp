@@ -16,21 +16,22 @@ std::string Utf8(const QJsonValue& v) {
 
 AccessibleNode NodeFrom(const QJsonObject& o) {
     AccessibleNode n;
-    n.path = Utf8(o["path"]);
-    n.role = Utf8(o["role"]);
-    n.name = Utf8(o["name"]);
-    n.description = Utf8(o["description"]);
-    for (const QJsonValue& s : o["states"].toArray()) n.states.insert(Utf8(s));
-    for (const QJsonValue& a : o["actions"].toArray()) n.actions.push_back(Utf8(a));
+    n.path = Utf8(o[QLatin1String("path")]);
+    n.role = Utf8(o[QLatin1String("role")]);
+    n.name = Utf8(o[QLatin1String("name")]);
+    n.description = Utf8(o[QLatin1String("description")]);
+    for (const QJsonValue& s : o[QLatin1String("states")].toArray()) n.states.insert(Utf8(s));
+    for (const QJsonValue& a : o[QLatin1String("actions")].toArray()) n.actions.push_back(Utf8(a));
     const auto rect = [](const QJsonValue& v) {
         const QJsonArray e = v.toArray();
         return e.size() == 4 ? QRect(e[0].toInt(), e[1].toInt(), e[2].toInt(), e[3].toInt())
                              : QRect();
     };
-    n.extents = rect(o["extents"]);
-    n.screen = rect(o["screen"]);
-    if (o.contains("text")) n.text = Utf8(o["text"]);
-    for (const QJsonValue& l : o["labelledBy"].toArray()) n.labelledBy.push_back(Utf8(l));
+    n.extents = rect(o[QLatin1String("extents")]);
+    n.screen = rect(o[QLatin1String("screen")]);
+    if (o.contains(QLatin1String("text"))) n.text = Utf8(o[QLatin1String("text")]);
+    for (const QJsonValue& l : o[QLatin1String("labelledBy")].toArray())
+        n.labelledBy.push_back(Utf8(l));
     return n;
 }
 

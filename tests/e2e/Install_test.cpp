@@ -152,10 +152,10 @@ TEST_F(Install, InstalledProgramStartsByItsMenuEntry) {
     ASSERT_TRUE(fs::exists(program)) << program;
 
     XServer x;
-    Program installed(x, ProgramStart{.executable = program});
-    ASSERT_TRUE(installed.WaitForMainWindow()) << installed.Stderr();
-    EXPECT_EQ(installed.Geometry().size(), MainWindowSize());
-    EXPECT_TRUE(installed.Running());
+    Program started(x, ProgramStart{.executable = program});
+    ASSERT_TRUE(started.WaitForMainWindow()) << started.Stderr();
+    EXPECT_EQ(started.Geometry().size(), MainWindowSize());
+    EXPECT_TRUE(started.Running());
 }
 
 TEST(DebianPackage, HoldsTheInstallUnderUsrAndWhatTheProgramNeeds) {

@@ -178,8 +178,8 @@ protected:
             shot = Status();
             int light = 0, dark = 0;
             for (int y = 0; y < shot.height(); ++y) {
-                for (int x = 0; x < shot.width(); ++x) {
-                    const int grey = qGray(shot.pixel(x, y));
+                for (int col = 0; col < shot.width(); ++col) {
+                    const int grey = qGray(shot.pixel(col, y));
                     light += grey > 200;
                     dark += grey < 80;
                 }

@@ -173,8 +173,8 @@ protected:
         };
         int back = 0, ink = 0;
         for (int y = 0; y < s.height(); ++y) {
-            for (int x = 0; x < s.width(); ++x) {
-                const QRgb p = s.pixel(x, y);
+            for (int col = 0; col < s.width(); ++col) {
+                const QRgb p = s.pixel(col, y);
                 back += p == c;
                 // The glyphs' one-pixel stems are smoothed: ink is what lies nearer the text
                 // colour than the background.

@@ -26,9 +26,10 @@ WaylandSession::WaylandSession() {
         << "exec sh -c 'printf \"%s %s\\n\" \"$DISPLAY\" \"$WAYLAND_DISPLAY\" > "
         << (m_runtime / "ready.new").string() << " && mv " << (m_runtime / "ready.new").string()
         << " " << ready.string() << "'\n";
+    bool owned = chown(m_runtime.c_str(), kSessionUid, kSessionGid) == 0;
     for (const auto& entry : std::filesystem::directory_iterator(m_runtime))
-        chown(entry.path().c_str(), kSessionUid, kSessionGid);
-    chown(m_runtime.c_str(), kSessionUid, kSessionGid);
+        owned = chown(entry.path().c_str(), kSessionUid, kSessionGid) == 0 && owned;
+    if (!owned) throw std::runtime_error("cannot hand the session's folder to its user");
     chmod(m_runtime.c_str(), 0700);
 
     Env env = NativeEnv();

@@ -64,11 +64,12 @@ public:
 private:
     QDBusMessage PickColorReply(const QDBusMessage& message) const {
         QFile file(m_answerFile);
-        const QString answer =
-            file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()).trimmed() : "";
+        const QString answer = file.open(QIODevice::ReadOnly)
+                                   ? QString::fromUtf8(file.readAll()).trimmed()
+                                   : QString();
         bool ok = false;
         const uint rgb = answer.mid(1).toUInt(&ok, 16);
-        if (answer == QLatin1String("cancel") || !answer.startsWith('#') || !ok)
+        if (answer == QLatin1String("cancel") || !answer.startsWith(u'#') || !ok)
             return message.createReply({1u, QVariantMap()});
         QDBusArgument colour;
         colour.beginStructure();

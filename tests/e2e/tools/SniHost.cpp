@@ -66,7 +66,7 @@ public:
     bool HostRegistered() const { return true; }
     int ProtocolVersion() const { return 0; }
 
-public slots:
+public Q_SLOTS:
     // An item names its bus name, or only its object path on the caller's connection.
     void RegisterStatusNotifierItem(const QString& serviceOrPath) {
         const bool isPath = serviceOrPath.startsWith(QLatin1Char('/'));
@@ -78,11 +78,11 @@ public slots:
         m_owners.addWatchedService(service);
         Print(QStringLiteral("registered ") + entry);
         std::fflush(stdout);
-        emit StatusNotifierItemRegistered(entry);
+        Q_EMIT StatusNotifierItemRegistered(entry);
     }
-    void RegisterStatusNotifierHost(const QString&) { emit StatusNotifierHostRegistered(); }
+    void RegisterStatusNotifierHost(const QString&) { Q_EMIT StatusNotifierHostRegistered(); }
 
-signals:
+Q_SIGNALS:
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
     void StatusNotifierHostRegistered();
@@ -96,7 +96,7 @@ private:
             const QString entry = m_items.takeAt(i);
             Print(QStringLiteral("unregistered ") + entry);
             std::fflush(stdout);
-            emit StatusNotifierItemUnregistered(entry);
+            Q_EMIT StatusNotifierItemUnregistered(entry);
         }
     }
 
@@ -255,8 +255,10 @@ void PrintNode(const MenuNode& node, int depth) {
     }
     if (node.props.value(QStringLiteral("children-display")).toString() == QLatin1String("submenu"))
         line += QStringLiteral(" >");
-    if (!node.props.value(QStringLiteral("enabled"), true).toBool()) line += " (disabled)";
-    if (!node.props.value(QStringLiteral("visible"), true).toBool()) line += " (hidden)";
+    if (!node.props.value(QStringLiteral("enabled"), true).toBool())
+        line += QStringLiteral(" (disabled)");
+    if (!node.props.value(QStringLiteral("visible"), true).toBool())
+        line += QStringLiteral(" (hidden)");
     Print(line);
     for (const MenuNode& child : node.children) PrintNode(child, depth + 1);
 }

@@ -4,9 +4,11 @@
 set -euo pipefail
 
 # rsvg-convert renders the icons' SVGs to PNG during the build; libpng decodes them at run time.
+# libwayland-dev brings libwayland-client and wayland-scanner, which makes the data-control
+# protocols' glue from their XML in the tree.
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
             libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev librsvg2-bin
-            libpng-dev)
+            libpng-dev libwayland-dev)
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 # xdg-utils opens the About box's links; outside a full desktop its xdg-mime tells a file's type

@@ -1,6 +1,7 @@
 #include "platform/wayland/DataControl.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 #include <wayland-client.h>
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "ext-data-control-v1-client-protocol.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
@@ -167,6 +169,18 @@ struct CDataControl::SListeners {
             Destroy(source, EXT_DATA_CONTROL_SOURCE_V1_DESTROY);
         }};
 };
+
+const char* DataControlManagerName(DataControlProtocol protocol) {
+    switch (protocol) {
+        case DataControlProtocol::Ext:
+            return ext_data_control_manager_v1_interface.name;
+        case DataControlProtocol::Wlr:
+            return zwlr_data_control_manager_v1_interface.name;
+        case DataControlProtocol::None:
+            break;
+    }
+    return "";
+}
 
 CDataControl::CDataControl(QObject* parent) : QObject(parent) {}
 
@@ -381,4 +395,72 @@ void CDataControl::OnSend(wl_proxy* source, int fd) {
     const auto it = m_sources.find(source);
     if (it != m_sources.end()) WriteWithoutWaiting(fd, it->second);
     close(fd);
+}
+
+SDataControlProbe ProbeDataControl(std::chrono::milliseconds timeout) {
+    SDataControlProbe probe;
+    wl_display* display = wl_display_connect(nullptr);
+    if (!display) return probe;
+    probe.connected = true;
+    struct SFound {
+        std::uint32_t ext = 0;
+        std::uint32_t wlr = 0;
+        bool done = false;
+    } found;
+    static constexpr wl_registry_listener kGlobals{
+        [](void* data, wl_registry*, std::uint32_t, const char* interface, std::uint32_t version) {
+            auto& f = *static_cast<SFound*>(data);
+            if (std::strcmp(interface, ext_data_control_manager_v1_interface.name) == 0)
+                f.ext = version;
+            if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0)
+                f.wlr = version;
+        },
+        [](void*, wl_registry*, std::uint32_t) {}};
+    static constexpr wl_callback_listener kDone{
+        [](void* data, wl_callback*, std::uint32_t) { static_cast<SFound*>(data)->done = true; }};
+    wl_registry* registry = wl_display_get_registry(display);
+    wl_registry_add_listener(registry, &kGlobals, &found);
+    wl_callback* sync = wl_display_sync(display);
+    wl_callback_add_listener(sync, &kDone, &found);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!found.done) {
+        if (wl_display_dispatch_pending(display) < 0) break;
+        if (found.done) break;
+        while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+        wl_display_flush(display);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
+        if (left.count() <= 0 || poll(&fd, 1, static_cast<int>(left.count())) <= 0) {
+            wl_display_cancel_read(display);
+            break;
+        }
+        if (wl_display_read_events(display) < 0) break;
+    }
+    if (found.done) {
+        probe.protocol = found.ext   ? DataControlProtocol::Ext
+                         : found.wlr ? DataControlProtocol::Wlr
+                                     : DataControlProtocol::None;
+        probe.version = found.ext ? found.ext : found.wlr;
+    }
+    wl_callback_destroy(sync);
+    wl_registry_destroy(registry);
+    wl_display_disconnect(display);
+    return probe;
+}
+
+std::string DescribeDataControl(const SDataControlProbe& probe) {
+    if (!probe.connected) {
+        return "X11 selections through XWayland's clipboard bridge: no Wayland compositor "
+               "answers on WAYLAND_DISPLAY";
+    }
+    if (probe.protocol == DataControlProtocol::None) {
+        return "X11 selections through XWayland's clipboard bridge: the compositor offers no data "
+               "control, so copies arrive as its bridge hands them over (GNOME's at once, "
+               "others' only while an X11 window has the focus)";
+    }
+    return std::string("Wayland data control (") + DataControlManagerName(probe.protocol) +
+           " version " + std::to_string(probe.version) +
+           ") beside the X11 selections through XWayland: the compositor offers it, so every "
+           "copy arrives whichever window has the focus";
 }

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QObject>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,21 @@ class QTimer;
 struct wl_display;
 struct wl_proxy;
 
+enum class DataControlProtocol { None, Ext, Wlr };
+
+// The global's name of a protocol ("ext_data_control_manager_v1"), empty for None.
+const char* DataControlManagerName(DataControlProtocol protocol);
+
+// What the compositor offers, asked on a connection of its own with a bounded wait; for
+// --diagnose, which may wait.
+struct SDataControlProbe {
+    bool connected = false;  // a compositor answered on $WAYLAND_DISPLAY
+    DataControlProtocol protocol = DataControlProtocol::None;
+    std::uint32_t version = 0;  // of the manager global
+};
+SDataControlProbe ProbeDataControl(std::chrono::milliseconds timeout);
+// The clipboard's path in a Wayland session as --diagnose names it, with the reason.
+std::string DescribeDataControl(const SDataControlProbe& probe);
 
 class CDataControl : public QObject {
     Q_OBJECT

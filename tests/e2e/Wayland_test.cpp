@@ -127,10 +127,12 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
     } cases[] = {
         {{}, "clipboard: X11 selections\n", "picking: X11 pointer and keyboard grab\n"},
         {{{"WAYLAND_DISPLAY", "wayland-0"}},
-         "clipboard: X11 selections through XWayland\n",
+         "clipboard: X11 selections through XWayland's clipboard bridge: no Wayland compositor "
+         "answers on WAYLAND_DISPLAY\n",
          "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"},
         {{{"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", "wayland"}},
-         "clipboard: X11 selections through XWayland\n",
+         "clipboard: X11 selections through XWayland's clipboard bridge: no Wayland compositor "
+         "answers on WAYLAND_DISPLAY\n",
          "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"},
     };
     for (const auto& c : cases) {

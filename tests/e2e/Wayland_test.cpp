@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "e2e/Harness.h"
@@ -84,6 +85,10 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 1; }))
         << "the portal was not asked\n"
         << program->Stderr();
+    // So that the desktop can place its picker over the floating window.
+    std::stringstream xid;
+    xid << "x11:" << std::hex << floating;
+    EXPECT_EQ(portal.LastParentWindow(), xid.str());
     EXPECT_TRUE(WaitUntil([&] { return Slot(1) == picked; })) << "slot 1: " << Name(Slot(1));
     EXPECT_EQ(Slot(2), kRed);
     EXPECT_TRUE(WaitUntil([&] { return wayland.Paste() == Name(picked); }))

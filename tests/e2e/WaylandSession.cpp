@@ -151,11 +151,13 @@ bool WaylandSession::Copy(const std::string& text) {
     io.stderrFile = m_runtime / "wl-copy.log";
     m_copy = std::make_unique<ChildProcess>(AsUser({"wl-copy", "--foreground", "--", text}),
                                             NativeEnv(), io);
-    return m_copy->WaitUntilReady([&] { return Paste() == text; }, 10s);
+    // Until wl-copy has the selection, the owner before it answers, which may be one that never
+    // finishes.
+    return m_copy->WaitUntilReady([&] { return Paste(1s) == text; }, 10s);
 }
 
-std::optional<std::string> WaylandSession::Paste() const {
-    RunResult r = RunNative({"wl-paste", "--no-newline"}, 5s);
+std::optional<std::string> WaylandSession::Paste(std::chrono::milliseconds timeout) const {
+    RunResult r = RunNative({"wl-paste", "--no-newline"}, timeout);
     if (!r.Ok()) return std::nullopt;
     return std::move(r.out);
 }

@@ -45,8 +45,9 @@ public:
     // Puts text on the Wayland clipboard with wl-copy, which serves it until the next call or
     // the session's end; true once wl-paste reads it back.
     bool Copy(const std::string& text);
-    // The Wayland clipboard's text (wl-paste), or nothing when it holds none.
-    std::optional<std::string> Paste() const;
+    // The Wayland clipboard's text (wl-paste), or nothing when it holds none or its owner does not
+    // finish in time.
+    std::optional<std::string> Paste(std::chrono::milliseconds timeout = 5s) const;
 
     // A native window (wev's) that takes the focus; true once it has it.
     bool StartFocusHolder();

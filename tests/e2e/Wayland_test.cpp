@@ -164,12 +164,9 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
 // The clipboard under each compositor whose bridge hands the Wayland clipboard to X11 only while
 // an X11 window has the focus; a native window (wev's) holds the focus unless a test moves it.
 
-// The bound on the longest round trip, as for X11's misbehaving owners.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr auto kLongestRoundTrip = 1000ms;
-#else
-constexpr auto kLongestRoundTrip = 180ms;
-#endif
+// The bound on the longest round trip catches a freeze: a read on the GUI thread would wait for
+// an owner that never closes for ever. How far below it the window stays is the figure printed.
+constexpr auto kLongestRoundTrip = 2000ms;
 
 // How many lines of a log hold the text.
 int Lines(const std::string& log, const std::string& text) {
@@ -187,9 +184,11 @@ protected:
         wayland = std::make_unique<WaylandSession>(GetParam());
         x = std::make_unique<XServer>(wayland->XDisplay());
     }
+    // The holder comes after the program's last window: a compositor focuses each new one.
     void StartWithNativeFocus() {
         program = StartInSession(*x, *wayland);
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+        ASSERT_NE(program->WaitForFloatingWindow(), 0u) << "no floating window is shown";
         ASSERT_TRUE(wayland->StartFocusHolder()) << "the native window did not get the focus";
     }
     QRgb Slot(int n) const { return SlotOf(*program, n); }

@@ -2,13 +2,24 @@
 
 #include <QCommandLineParser>
 #include <QStringList>
+#include <chrono>
 #include <cstdio>
+#include <string>
 
 #include "about/VersionBlock.h"
 #include "platform/freedesktop/DesktopSession.h"
 #include "platform/posix/ProgramFile.h"
+#include "platform/wayland/DataControl.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
+
+namespace {
+
+// A compositor answers a connection's first question within milliseconds; one that takes longer
+// is as good as absent for the clipboard.
+constexpr std::chrono::milliseconds kProbeTimeout{2000};
+
+}  // namespace
 
 std::optional<int> HandleCommandLine(int argc, char** argv) {
     if (argc <= 1) return std::nullopt;
@@ -39,8 +50,12 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         return 0;
     }
     if (parser.isSet(diagnose)) {
-        // What a start in this environment would choose; nothing is connected to.
-        std::fputs(DescribeSession(ChooseSession(SSessionEnv::FromProcess())).c_str(), stdout);
+        // What a start in this environment would choose. Only a Wayland compositor is asked, for
+        // what it offers for the clipboard; no display is connected to.
+        const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
+        const std::string clipboard =
+            session.wayland ? DescribeDataControl(ProbeDataControl(kProbeTimeout)) : std::string();
+        std::fputs(DescribeSession(session, clipboard).c_str(), stdout);
         return 0;
     }
     return std::nullopt;

@@ -2,7 +2,7 @@
 // application object, since the X11 ones share Qt's connection, and destroyed after the windows
 // that use them. Picking is chosen here once, by the session: the X11 grab, or in a Wayland
 // session the desktop portal's picker; no window knows which it has. So is the clipboard, by
-// Qt's platform.
+// Qt's platform and the session.
 #pragma once
 
 #include <QGuiApplication>
@@ -17,22 +17,30 @@
 #include "platform/freedesktop/Shortcuts.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
+#include "platform/wayland/WaylandClipboard.h"
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
 #include "platform/x11/X11TrayHostWatch.h"
 
 struct SDesktopServices {
-    explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)
-        : clipboard(QGuiApplication::platformName() == QLatin1String("xcb")
-                        ? std::unique_ptr<IClipboardService>(std::make_unique<CX11Clipboard>())
-                        : std::make_unique<CQtClipboard>()),
-          grab(picking == PickingBackend::Portal
+    explicit SDesktopServices(const SSessionChoice& session = {})
+        : clipboard(MakeClipboard(session)),
+          grab(session.picking == PickingBackend::Portal
                    ? std::unique_ptr<IInputGrab>(std::make_unique<CPortalPicker>())
                    : std::make_unique<X11InputGrab>()) {}
 
     // Qt's own clipboard serves as it is only where it lives in this process (the offscreen
-    // platform of the benchmarks); on X11 every read goes through a reader of our own.
+    // platform of the benchmarks); on X11 every read goes through a reader of our own, and in a
+    // Wayland session the Wayland clipboard is watched beside it.
+    static std::unique_ptr<IClipboardService> MakeClipboard(const SSessionChoice& session) {
+        if (QGuiApplication::platformName() != QLatin1String("xcb"))
+            return std::make_unique<CQtClipboard>();
+        auto x11 = std::make_unique<CX11Clipboard>();
+        if (!session.wayland) return x11;
+        return std::make_unique<CWaylandClipboard>(std::move(x11));
+    }
+
     std::unique_ptr<IClipboardService> clipboard;
     // Also where the portal picks: the floating window's own pixels and the pointer over it are
     // still X11's.

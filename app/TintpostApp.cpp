@@ -85,7 +85,7 @@ int CTintpostApp::Main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SDesktopServices desktop(session.picking);
+    SDesktopServices desktop(session);
     CTintpostApp tintpost(desktop.Services());
     // Without the name (no private runtime folder, or something else in the socket's place) the
     // program still runs; later starts may then run as instances of their own, which is said.

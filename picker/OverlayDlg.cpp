@@ -1,5 +1,7 @@
 #include "picker/OverlayDlg.h"
 
+#include <QWidget>
+
 #include "dialogkit/Messages.h"
 
 COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_pGrab(grab), m_pScreen(screen) {}
@@ -12,6 +14,8 @@ bool COverlayDlg::Show() {
     m_bPointerMoved = true;
     m_ptPointer = m_pScreen->CursorPos();
     m_picked.reset();
+    if (const auto* target = qobject_cast<QWidget*>(m_target.data()))
+        m_pGrab->SetParentWindow(target->window()->windowHandle());
     return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
                            [this](QPoint p) {
                                m_bPointerMoved = true;

@@ -7,6 +7,8 @@
 #include <QRgb>
 #include <functional>
 
+class QWindow;
+
 enum class GrabKey { Other, Left, Up, Right, Down };
 
 // Why a grab was refused, or why a pick that the grab makes itself ended without a colour.
@@ -46,4 +48,7 @@ public:
     virtual bool PicksColour() const { return false; }
     // Why the last Begin failed.
     virtual PickFailure Refusal() const { return PickFailure::Busy; }
+    // The window the next picks are made for, which a desktop's own picker is placed over;
+    // null for none.
+    virtual void SetParentWindow(QWindow* /*window*/) {}
 };

@@ -4,16 +4,19 @@
 set -euo pipefail
 
 # rsvg-convert renders the icons' SVGs to PNG during the build; libpng decodes them at run time.
+# libwayland-dev brings libwayland-client and wayland-scanner, which makes the data-control
+# protocols' glue from their XML in the tree.
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
             libxcb1-dev libxcb-xfixes0-dev libxcb-keysyms1-dev librsvg2-bin
-            libpng-dev)
+            libpng-dev libwayland-dev)
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 # xdg-utils opens the About box's links; outside a full desktop its xdg-mime tells a file's type
 # (the homepage link's README) with file.
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
-# The Wayland tests run the program through XWayland in a headless sway, with wl-copy/wl-paste
-# as the native clients and the desktop portal's frontend in front of a picker of their own.
+# The Wayland tests run the program through XWayland in a headless sway and a headless KWin, with
+# wl-copy/wl-paste as the native clients, wev to hold the focus, and the desktop portal's
+# frontend in front of a picker of their own.
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
 # The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
@@ -22,7 +25,7 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
-           sway xwayland wl-clipboard xdg-desktop-portal
+           sway kwin-wayland xwayland wl-clipboard wev xdg-desktop-portal
            at-spi2-core python3-gi gir1.2-atspi-2.0)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.

@@ -38,7 +38,7 @@ void ApplyQtPlatform(const SSessionChoice& choice) {
     if (choice.forcedXcb) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.qpaPlatform));
 }
 
-std::string DescribeSession(const SSessionChoice& choice) {
+std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard) {
     const std::string& platform = choice.qpaPlatform;
     const bool xcb = platform.empty() || StartsWith(platform, "xcb");
     std::string out = std::string("session: ") + (choice.wayland ? "Wayland" : "X11") + "\n";
@@ -47,7 +47,10 @@ std::string DescribeSession(const SSessionChoice& choice) {
     if (!xcb)
         out += "clipboard: Qt's " + platform + " clipboard\n";
     else if (choice.wayland)
-        out += "clipboard: X11 selections through XWayland\n";
+        out += "clipboard: " +
+               (waylandClipboard.empty() ? std::string("X11 selections through XWayland")
+                                         : waylandClipboard) +
+               "\n";
     else
         out += "clipboard: X11 selections\n";
     out += choice.picking == PickingBackend::Portal

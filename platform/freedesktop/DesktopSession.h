@@ -2,11 +2,12 @@
 // the back-ends of the clipboard and of picking. Read from the environment alone, so that the
 // choice can be shown (--diagnose) on a console without any display.
 //
-// In a Wayland session the program still runs as an X11 client, through XWayland: the clipboard
-// watching (XFixes), the floating window that stays on top and its placement all need X11, and
-// none of them has a Wayland equivalent for an ordinary client. Only picking changes there: an
-// X11 client reads black from every native Wayland window and its grab sees nothing outside its
-// own windows, so the desktop portal's picker is asked instead.
+// In a Wayland session the program still runs as an X11 client, through XWayland: the floating
+// window that stays on top and its placement need X11, and have no Wayland equivalent for an
+// ordinary client. Picking changes there: an X11 client reads black from every native Wayland
+// window and its grab sees nothing outside its own windows, so the desktop portal's picker is
+// asked instead. So does the clipboard, where the compositor offers data control: it is watched
+// beside the X11 one.
 #pragma once
 
 #include <string>
@@ -38,5 +39,6 @@ SSessionChoice ChooseSession(const SSessionEnv& env);
 void ApplyQtPlatform(const SSessionChoice& choice);
 
 // The lines --diagnose prints: the session, Qt's platform, the clipboard's and picking's
-// back-ends.
-std::string DescribeSession(const SSessionChoice& choice);
+// back-ends. waylandClipboard, where given, is the clipboard's line in a Wayland session that runs
+// through XWayland, as what the compositor offers makes it.
+std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard = {});

@@ -9,8 +9,11 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusReply>
+#include <QGuiApplication>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -69,6 +72,7 @@ public:
     Impl() : m_bus(QDBusConnection::sessionBus()) {}
 
     bool PortalOnBus();
+    QString ParentWindowHandle() const;
     bool Begin(InputGrabHandlers handlers);
     void End();
     void ListenTo(const QString& path);
@@ -84,7 +88,15 @@ public:
     quint64 m_nRequests = 0;  // tells the answers of an ended request from the current one
     QString m_strRequestPath;
     InputGrabHandlers m_handlers;
+    QPointer<QWindow> m_parent;
 };
+
+// The portals name a parent by its windowing system: "x11:" and the window's id in hex. Without
+// an X11 window the picker has no parent to be placed over.
+QString CPortalPicker::Impl::ParentWindowHandle() const {
+    if (!m_parent || QGuiApplication::platformName() != QLatin1String("xcb")) return {};
+    return QStringLiteral("x11:") + QString::number(m_parent->winId(), 16);
+}
 
 bool CPortalPicker::Impl::PortalOnBus() {
     if (!m_bus.isConnected()) return false;
@@ -111,7 +123,7 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
 
     QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath, kScreenshot,
                                                        QStringLiteral("PickColor"));
-    call << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    call << ParentWindowHandle() << QVariantMap{{QStringLiteral("handle_token"), token}};
     auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, request](QDBusPendingCallWatcher* w) {
@@ -202,6 +214,10 @@ bool CPortalPicker::Begin(InputGrabHandlers handlers) {
 
 void CPortalPicker::End() {
     d->End();
+}
+
+void CPortalPicker::SetParentWindow(QWindow* window) {
+    d->m_parent = window;
 }
 
 bool CPortalPicker::IsActive() const {

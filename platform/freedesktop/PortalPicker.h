@@ -33,6 +33,8 @@ public:
     bool IsActive() const override;
     bool PicksColour() const override { return true; }
     PickFailure Refusal() const override { return PickFailure::NoPicker; }
+    // Named to the portal as the picker's parent, so the desktop can place its picker over it.
+    void SetParentWindow(QWindow* window) override;
 
 private:
     struct Impl;

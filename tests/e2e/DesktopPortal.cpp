@@ -56,4 +56,15 @@ int DesktopPortal::PickColorCalls() const {
     return calls;
 }
 
+std::string DesktopPortal::LastParentWindow() const {
+    std::stringstream lines(ReadFile(m_dir / "calls"));
+    const std::string prefix = "parent_window ";
+    std::string line;
+    std::string parent;
+    while (std::getline(lines, line)) {
+        if (line.rfind(prefix, 0) == 0) parent = line.substr(prefix.size());
+    }
+    return parent;
+}
+
 }  // namespace e2e

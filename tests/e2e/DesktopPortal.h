@@ -21,6 +21,8 @@ public:
     void Answer(const std::string& answer);
     // How many PickColor calls the back-end has had.
     int PickColorCalls() const;
+    // The parent window the last PickColor named ("x11:XID" in hex, or empty).
+    std::string LastParentWindow() const;
 
 private:
     std::filesystem::path m_dir;

@@ -1,7 +1,8 @@
-// The program in a Wayland session: a real compositor (sway, headless) with XWayland, native
-// Wayland clients on its clipboard (wl-copy, wl-paste), and picking through the desktop portal's
-// real frontend in front of a screenshot back-end of the test's own. The program's windows are
-// read and clicked through XWayland.
+// The program in a Wayland session: a real compositor (sway, headless; for the clipboard KWin
+// too) with XWayland, native Wayland clients on its clipboard (wl-copy, wl-paste, an owner of the
+// test's own) and holding the focus (wev), and picking through the desktop portal's real frontend
+// in front of a screenshot back-end of the test's own. The program's windows are read and clicked
+// through XWayland.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -9,7 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "e2e/Harness.h"
 #include "res/Resource.h"
@@ -24,26 +27,34 @@ std::string Name(QRgb c) {
 
 const QRgb kRed = qRgb(255, 0, 0);  // slot 1's default, slot 2's once a colour came in
 
+// The program as a Wayland session starts it, with a Qt platform asked for that it must not
+// take: on Wayland it would have no X11 services. Its Wayland log tells when it takes a change
+// for the bridge's copy.
+std::unique_ptr<Program> StartInSession(XServer& x, const WaylandSession& wayland) {
+    const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "settings") << "SmallWindow=1\n";
+    return std::make_unique<Program>(
+        x, ProgramStart{.env = {{"WAYLAND_DISPLAY", wayland.WaylandSocket()},
+                                {"XDG_SESSION_TYPE", "wayland"},
+                                {"QT_QPA_PLATFORM", "wayland"},
+                                {"QT_LOGGING_RULES", "tintpost.wayland.info=true"}}});
+}
+
+QRgb SlotOf(const Program& program, int n) {
+    return ColourAt(program.Screenshot(), program.ControlRect(ColorId(n))).rgb();
+}
+
 class WaylandTest : public ::testing::Test {
 protected:
-    // The program as a Wayland session starts it, with a Qt platform asked for that it must
-    // not take: on Wayland it would have no X11 services.
     void StartProgram() {
-        const std::filesystem::path dir = x.Home().ConfigHome() / "Tintpost";
-        std::filesystem::create_directories(dir);
-        std::ofstream(dir / "settings") << "SmallWindow=1\n";
-        program = std::make_unique<Program>(
-            x, ProgramStart{.env = {{"WAYLAND_DISPLAY", wayland.WaylandSocket()},
-                                    {"XDG_SESSION_TYPE", "wayland"},
-                                    {"QT_QPA_PLATFORM", "wayland"}}});
+        program = StartInSession(x, wayland);
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
         floating = program->WaitForFloatingWindow();
         ASSERT_NE(floating, 0u) << "no floating window is shown";
     }
 
-    QRgb Slot(int n) const {
-        return ColourAt(program->Screenshot(), program->ControlRect(ColorId(n))).rgb();
-    }
+    QRgb Slot(int n) const { return SlotOf(*program, n); }
     QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(IDC_SWATCH)); }
     // The pick button is drawn sunken while latched, shaded at the left; raised (hovered) or
     // flat otherwise, whatever the pointer and the window's activation make of it.
@@ -84,6 +95,10 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 1; }))
         << "the portal was not asked\n"
         << program->Stderr();
+    // So that the desktop can place its picker over the floating window.
+    std::stringstream xid;
+    xid << "x11:" << std::hex << floating;
+    EXPECT_EQ(portal.LastParentWindow(), xid.str());
     EXPECT_TRUE(WaitUntil([&] { return Slot(1) == picked; })) << "slot 1: " << Name(Slot(1));
     EXPECT_EQ(Slot(2), kRed);
     EXPECT_TRUE(WaitUntil([&] { return wayland.Paste() == Name(picked); }))
@@ -127,10 +142,12 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
     } cases[] = {
         {{}, "clipboard: X11 selections\n", "picking: X11 pointer and keyboard grab\n"},
         {{{"WAYLAND_DISPLAY", "wayland-0"}},
-         "clipboard: X11 selections through XWayland\n",
+         "clipboard: X11 selections through XWayland's clipboard bridge: no Wayland compositor "
+         "answers on WAYLAND_DISPLAY\n",
          "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"},
         {{{"XDG_SESSION_TYPE", "wayland"}, {"QT_QPA_PLATFORM", "wayland"}},
-         "clipboard: X11 selections through XWayland\n",
+         "clipboard: X11 selections through XWayland's clipboard bridge: no Wayland compositor "
+         "answers on WAYLAND_DISPLAY\n",
          "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"},
     };
     for (const auto& c : cases) {
@@ -142,5 +159,181 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
         EXPECT_NE(r.out.find(c.picking), std::string::npos) << r.out;
     }
 }
+
+// ---------------------------------------------------------------------------------------------
+// The clipboard under each compositor whose bridge hands the Wayland clipboard to X11 only while
+// an X11 window has the focus; a native window (wev's) holds the focus unless a test moves it.
+
+// The bound on the longest round trip catches a freeze: a read on the GUI thread would wait for
+// an owner that never closes for ever. How far below it the window stays is the figure printed.
+constexpr auto kLongestRoundTrip = 2000ms;
+
+// How many lines of a log hold the text.
+int Lines(const std::string& log, const std::string& text) {
+    std::stringstream lines(log);
+    int n = 0;
+    for (std::string line; std::getline(lines, line);) n += line.find(text) != std::string::npos;
+    return n;
+}
+
+class WaylandClipboardTest : public ::testing::TestWithParam<Compositor> {
+protected:
+    void SetUp() override {
+        if (!WaylandSession::Installed(GetParam()))
+            GTEST_SKIP() << CompositorName(GetParam()) << " is not installed";
+        wayland = std::make_unique<WaylandSession>(GetParam());
+        x = std::make_unique<XServer>(wayland->XDisplay());
+    }
+    // The holder comes after the program's last window: a compositor focuses each new one.
+    void StartWithNativeFocus() {
+        program = StartInSession(*x, *wayland);
+        ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+        ASSERT_NE(program->WaitForFloatingWindow(), 0u) << "no floating window is shown";
+        ASSERT_TRUE(wayland->StartFocusHolder()) << "the native window did not get the focus";
+    }
+    QRgb Slot(int n) const { return SlotOf(*program, n); }
+    bool Slot1Becomes(const std::string& text) const {
+        const QRgb colour = QColor(QString::fromStdString(text)).rgb();
+        return WaitUntil([&] { return Slot(1) == colour; }, 10s);
+    }
+    int BridgeCopies() const { return Lines(program->Stderr(), "the bridge's copy"); }
+
+    std::unique_ptr<WaylandSession> wayland;
+    std::unique_ptr<XServer> x;
+    std::unique_ptr<Program> program;
+};
+
+// The window hides into the tray (a StatusNotifierItem host of the test's own), and a slot is
+// copied from the tray's menu.
+TEST_P(WaylandClipboardTest, CopiesLandInOrderAndACopyFromTheTrayReachesNativeProgramsAtOnce) {
+    ASSERT_TRUE(x->StartSessionBus());
+    const auto host = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{TINTPOST_SNI_HOST};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return x->RunClient(argv);
+    };
+    ChildProcess& watcher = x->StartClient({TINTPOST_SNI_HOST, "watch"}, "sni-host");
+    ASSERT_TRUE(WaitUntil([&] { return host({"items"}).Ok() || !watcher.Running(); }, 10s));
+    ASSERT_NO_FATAL_FAILURE(StartWithNativeFocus());
+
+    const std::string copies[] = {"#0A0B0C", "#1A1B1C", "#2A2B2C"};
+    for (const std::string& copy : copies) {
+        ASSERT_TRUE(wayland->Copy(copy));
+        EXPECT_TRUE(Slot1Becomes(copy)) << copy << " did not land; slot 1: " << Name(Slot(1));
+    }
+    EXPECT_EQ(Name(Slot(1)), copies[2]);
+    EXPECT_EQ(Name(Slot(2)), copies[1]);
+    EXPECT_EQ(Name(Slot(3)), copies[0]);
+    EXPECT_EQ(Slot(4), kRed);
+    EXPECT_TRUE(wayland->HolderHasFocus()) << "the native window lost the focus";
+
+    ASSERT_TRUE(program->ClickControl(IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !x->IsViewable(program->Window()); }));
+    // KWin gives the focus to the X11 window a click lands on, as a user's click would.
+    if (!wayland->HolderHasFocus()) {
+        ASSERT_TRUE(wayland->StartFocusHolder());
+    }
+    std::string item;
+    ASSERT_TRUE(WaitUntil([&] { return !(item = host({"items"}).out).empty(); }, 10s));
+    item = item.substr(0, item.find('\n'));
+    // As a user's host does: the menu is shown, then an item is chosen.
+    ASSERT_TRUE(host({"menu", item}).Ok());
+    const RunResult click = host({"click", item, copies[0]});
+    ASSERT_TRUE(click.Ok()) << click.err;
+    EXPECT_TRUE(WaitUntil([&] { return wayland->Paste() == copies[0]; }))
+        << "wl-paste: " << wayland->Paste().value_or("(nothing)");
+    EXPECT_TRUE(wayland->HolderHasFocus()) << "the native window lost the focus";
+    EXPECT_FALSE(x->IsViewable(program->Window()));
+}
+
+// The bridge hands the Wayland copy to X11 each time an X11 window gets the focus. Typed over
+// in between, so that no slot holds it, the copy would show again in slot 1 if it were taken in
+// again.
+TEST_P(WaylandClipboardTest, AValueCopiedOnceIsTakenInOnceWhereverTheFocusGoes) {
+    if (!wayland->CanMoveFocus())
+        GTEST_SKIP() << "the test cannot move the focus in " << CompositorName(GetParam());
+    ASSERT_NO_FATAL_FAILURE(StartWithNativeFocus());
+    ASSERT_TRUE(wayland->Copy("#3C3C3C"));
+    ASSERT_TRUE(Slot1Becomes("#3C3C3C"));
+
+    int copies = BridgeCopies();
+    ASSERT_TRUE(wayland->MoveFocus(program->Window()));
+    ASSERT_TRUE(WaitUntil([&] { return BridgeCopies() > copies; }, 10s))
+        << "the bridge did not hand the copy to X11\n"
+        << program->Stderr();
+    ASSERT_TRUE(program->ClickControl(IDC_HEX));
+    ASSERT_TRUE(x->KeysToFocus({"Home", "shift+End"}));
+    ASSERT_TRUE(x->RunClient({"xdotool", "type", "--delay", "20", "--", "#4D4D4D"}).Ok());
+    ASSERT_TRUE(Slot1Becomes("#4D4D4D"));
+
+    copies = BridgeCopies();
+    ASSERT_TRUE(wayland->MoveFocus(0));
+    ASSERT_TRUE(wayland->MoveFocus(program->Window()));
+    ASSERT_TRUE(WaitUntil([&] { return BridgeCopies() > copies; }, 10s))
+        << "the bridge did not hand the copy to X11 again";
+    EXPECT_EQ(Name(Slot(1)), "#4D4D4D");
+    EXPECT_EQ(Slot(2), kRed);
+}
+
+// A Wayland owner of the test's own offers text and never finishes: it writes nothing, or a
+// colour without ever closing its end. The window's answer, measured by the ping probe beside
+// it, does not wait for it, nothing of it lands, and the next copy is taken in as usual.
+TEST_P(WaylandClipboardTest, AnOwnerThatNeverFinishesFreezesNothing) {
+    ASSERT_NO_FATAL_FAILURE(StartWithNativeFocus());
+    const std::filesystem::path pings = x->LogPath("pings.txt");
+    ChildProcess& probe = x->StartClient(
+        {TINTPOST_PING_PROBE, std::to_string(program->Window()), pings.string()}, "ping-probe");
+    ASSERT_TRUE(WaitUntil([&] { return std::filesystem::exists(pings); }, 10s))
+        << "the probe gets no answers";
+    const struct {
+        const char* what;
+        std::vector<std::string> args;
+        std::string next;
+    } cases[] = {
+        {"never writes", {}, "#6A6A6A"},
+        {"writes a colour and never closes", {"--write", "#5E5E5E"}, "#7B7B7B"},
+    };
+    QRgb before = Slot(1);
+    for (const auto& c : cases) {
+        std::vector<std::string> argv{TINTPOST_SILENT_WAYLAND_OWNER};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ChildProcess& owner = wayland->StartNative(argv, "silent-owner");
+        EXPECT_TRUE(WaitUntil([&] { return Lines(ReadFile(owner.OutputFile()), "asked") > 0; }))
+            << c.what << ": the program did not ask";
+        ASSERT_TRUE(wayland->Copy(c.next)) << c.what;
+        EXPECT_TRUE(Slot1Becomes(c.next)) << c.what << ": the next copy did not land";
+        EXPECT_EQ(Slot(2), before) << c.what << ": something of the owner's landed";
+        before = Slot(1);
+    }
+    std::stringstream words(ReadFile(pings));
+    std::string word;
+    long long us = -1;
+    words >> word >> us;
+    probe.Stop();
+    std::printf(
+        "[  FIGURE  ] %s: longest round trip with Wayland owners that never finish: "
+        "%.1f ms\n",
+        CompositorName(GetParam()), static_cast<double>(us) / 1000.0);
+    EXPECT_GE(us, 0);
+    EXPECT_LT(std::chrono::microseconds(us), kLongestRoundTrip);
+}
+
+// What --diagnose finds the compositor offers.
+TEST_P(WaylandClipboardTest, DiagnoseNamesTheDataControlTheCompositorOffers) {
+    const RunResult r =
+        RunCommand({TINTPOST_BIN, "--diagnose"},
+                   {{"PATH", "/usr/bin:/bin"}, {"WAYLAND_DISPLAY", wayland->WaylandSocket()}});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("clipboard: Wayland data control (zwlr_data_control_manager_v1 version 2) "
+                         "beside the X11 selections through XWayland"),
+              std::string::npos)
+        << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Compositors, WaylandClipboardTest,
+                         ::testing::Values(Compositor::Sway, Compositor::KWin),
+                         [](const ::testing::TestParamInfo<Compositor>& p) {
+                             return std::string(CompositorName(p.param));
+                         });
 
 }  // namespace

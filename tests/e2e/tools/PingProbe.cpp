@@ -56,15 +56,21 @@ int main(int argc, char** argv) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
     const xcb_atom_t protocols = InternAtom(c, "WM_PROTOCOLS");
     const xcb_atom_t ping = InternAtom(c, "_NET_WM_PING");
-    // The answer goes to the root window, to the one client that redirects its substructure: a
-    // window manager, which the tests run without. So the probe takes that part, and carries out
-    // at once what it is asked to do instead.
-    const std::uint32_t mask =
-        XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
+    // The answer goes to the root window, to the client that redirects its substructure: a
+    // window manager, which the X11 tests run without. So the probe takes that part, and carries
+    // out at once what it is asked to do instead. Where a window manager runs (XWayland's), the
+    // probe watches the root's structure instead, which Qt's answer is sent to as well.
+    std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT;
     xcb_generic_error_t* refused = xcb_request_check(
         c, xcb_change_window_attributes_checked(c, screen->root, XCB_CW_EVENT_MASK, &mask));
     if (refused) {
-        std::fprintf(stderr, "PingProbe: another client manages the windows\n");
+        std::free(refused);
+        mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        refused = xcb_request_check(
+            c, xcb_change_window_attributes_checked(c, screen->root, XCB_CW_EVENT_MASK, &mask));
+    }
+    if (refused) {
+        std::fprintf(stderr, "PingProbe: cannot watch the root window\n");
         return 1;
     }
 

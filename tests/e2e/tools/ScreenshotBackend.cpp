@@ -2,7 +2,8 @@
 // (org.freedesktop.impl.portal.Screenshot), for the tests of picking through the portal: it
 // shows nothing and answers every PickColor with what the answer file says at that moment, a
 // colour "#rrggbb" or "cancel". Every call it gets is appended to the log file as a line, so a
-// test can tell whether the portal was asked at all.
+// test can tell whether the portal was asked at all; a PickColor's is followed by a line with
+// its parent window, "parent_window HANDLE".
 //   ScreenshotBackend BUS-NAME ANSWER-FILE LOG-FILE
 // The bus name is taken on the session bus; the process runs until killed.
 #include <QCoreApplication>
@@ -54,6 +55,8 @@ public:
         }
         if (message.interface() != kInterface) return false;
         if (message.member() == QLatin1String("PickColor")) {
+            const QList<QVariant> args = message.arguments();
+            Log(QStringLiteral("parent_window ") + (args.size() > 2 ? args[2].toString() : ""));
             connection.send(PickColorReply(message));
         } else {
             connection.send(message.createReply({2u, QVariantMap()}));

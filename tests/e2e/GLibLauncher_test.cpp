@@ -1,69 +1,70 @@
 // GLib's launcher, the one the desktops start entries with, reads the entries we write as we
-// do, whatever the program's path holds.
+// do, whatever the program's path holds: a shell started through it (never through a shell
+// command line of ours) writes the argument it was given, which must be the one we wrote.
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-#include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QThread>
+#include <QFileDevice>
+#include <QString>
+#include <QStringList>
+#include <filesystem>
+#include <string>
 
+#include "e2e/Harness.h"
 #include "platform/freedesktop/DesktopEntry.h"
 #include "tests/unit/DesktopQuoteCases.h"
 
+namespace e2e {
 namespace {
 
+namespace fs = std::filesystem;
 using desktop_cases::kQuoteCases;
 using desktop_cases::QuoteCase;
 
-QString U(const char* s) {
-    return QString::fromUtf8(s);
+QString Q(const fs::path& p) {
+    return QString::fromStdString(p.string());
 }
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-class DesktopEntry : public ::testing::Test {
+class GLibLauncher : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-    QString Path(const QString& name) const { return dir.path() + "/" + name; }
-    static desktop::SEntry Entry(const QStringList& exec) {
-        return {QStringLiteral("tintpost"), exec, QStringLiteral("/opt/"), QStringLiteral("/opt/")};
+    // Only the test's own folders, and a session bus that is not there: GLib announces each
+    // launch on the bus, and must find none rather than start one that outlives the test.
+    Env LauncherEnv() const {
+        Env env = home.Vars();
+        env["PATH"] = SearchPath();
+        env["LANG"] = "C.UTF-8";
+        env["DBUS_SESSION_BUS_ADDRESS"] = "unix:path=" + (home.RuntimeDir() / "no-bus").string();
+        return env;
     }
 
-    QTemporaryDir dir;
+    TempHome home;
 };
 
-// GLib's launcher reads our entries as we do: a shell started through it (never through a shell
-// command line of ours) writes the argument it was given, which must be the one we wrote.
-TEST_F(DesktopEntry, GLibsLauncherGetsTheArgumentVectorWeWrote) {
-    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    if (gio.isEmpty()) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
+TEST_F(GLibLauncher, GetsTheArgumentVectorWeWrote) {
     int n = 0;
     for (const QuoteCase& c : kQuoteCases) {
         SCOPED_TRACE(c.label);
-        const QString out = Path(QStringLiteral("out%1").arg(++n));
-        const QStringList argv{QStringLiteral("/bin/sh"),
-                               QStringLiteral("-c"),
-                               QStringLiteral(R"(printf '%s' "$1" >"$2")"),
-                               QStringLiteral("sh"),
-                               U(c.arg),
-                               out};
-        const QString file = Path(QStringLiteral("run%1.desktop").arg(n));
-        ASSERT_TRUE(desktop::WriteEntry(file, Entry(argv),
-                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QProcess launch;
-        launch.start(gio, {QStringLiteral("launch"), file});
-        ASSERT_TRUE(launch.waitForFinished(30000));
-        ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().constData();
-        QElapsedTimer waited;
-        waited.start();
-        while (ReadAll(out) != QByteArray(c.arg) && waited.elapsed() < 30000) QThread::msleep(20);
-        EXPECT_EQ(ReadAll(out), QByteArray(c.arg));
+        const fs::path out = home.Root() / ("out" + std::to_string(++n));
+        // The shell writes beside the file and renames it, so that the file, once there, is
+        // whole; gio ends as soon as it has started the shell.
+        const QStringList argv{
+            QStringLiteral("/bin/sh"),
+            QStringLiteral("-c"),
+            QStringLiteral(R"(printf '%s' "$1" >"$2.part" && mv "$2.part" "$2")"),
+            QStringLiteral("sh"),
+            QString::fromUtf8(c.arg),
+            Q(out)};
+        const fs::path file = home.Root() / ("run" + std::to_string(n) + ".desktop");
+        ASSERT_TRUE(desktop::WriteEntry(
+            Q(file),
+            {QStringLiteral("tintpost"), argv, QStringLiteral("/opt/"), QStringLiteral("/opt/")},
+            QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+        const RunResult launch =
+            RunCommand({"gio", "launch", file.string()}, LauncherEnv(), {}, 30s);
+        ASSERT_TRUE(launch.Ok()) << "gio launch failed: " << launch.err;
+        ASSERT_TRUE(WaitUntil([&] { return fs::exists(out); }, 30s)) << "the shell wrote nothing";
+        EXPECT_EQ(ReadFile(out), c.arg);
     }
 }
 
 }  // namespace
+}  // namespace e2e

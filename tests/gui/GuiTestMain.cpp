@@ -1,10 +1,11 @@
 // Entry of every gui test: widgets under the offscreen platform, with the settings, the home and
-// the runtime folder pointed at folders of each test's own.
+// the runtime folder pointed at folders of each test's own, and a watchdog over modal windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <cstdlib>
 
+#include "gui/ModalWatchdog.h"
 #include "gui/TestFolders.h"
 #include "gui/TestFoldersListener.h"
 
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
     // For what the application object does before the first test and after the last.
     const TestFolders run;
     QApplication app(argc, argv);
+    const ModalWatchdog watchdog;
     ::testing::UnitTest::GetInstance()->listeners().Append(new TestFoldersListener);
     return RUN_ALL_TESTS();
 }

@@ -1,11 +1,11 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
-#include <QColorDialog>
 #include <QWindow>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
 #include "controls/HexEdit.h"
 #include "controls/Paste.h"
+#include "dialogkit/ColorDialog.h"
 #include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
@@ -36,14 +36,13 @@ void CMainDlg::OnToggleMain() {
 }
 
 void CMainDlg::OnEditSlotColor() {
-    QColorDialog dlg(ToQColor(m_slots.Current().packed));
-    dlg.setOption(QColorDialog::DontUseNativeDialog);
-    dlg.setWindowModality(Qt::ApplicationModal);
     // Its fields would read the clipboard through Qt, waiting on an owner that does not answer.
-    CPasteGuard::Install(&dlg, m_services.clipboard.PasteSource());
-    if (dlg.exec() != QDialog::Accepted) return;
+    const std::optional<QColor> answer = ChooseColor(
+        ToQColor(m_slots.Current().packed),
+        [this](QWidget& dlg) { CPasteGuard::Install(&dlg, m_services.clipboard.PasteSource()); });
+    if (!answer) return;
 
-    const QColor chosen = dlg.selectedColor();
+    const QColor chosen = *answer;
     const colour::PackedColor c = colour::PackColor(chosen.red(), chosen.green(), chosen.blue());
     colour::Slot& s = m_slots.Current();
     s.packed = c;

@@ -3,16 +3,18 @@
 // opened through the real xdg-open and, when that fails, through the web-page handler, with a
 // browser of the test's own registered as the desktop's handler; and the links as a screen
 // reader and the keyboard reach them.
+#include <xcb/xcb.h>
+
 #include <gtest/gtest.h>
 
 #include <QUrl>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e/Harness.h"
@@ -26,6 +28,44 @@ namespace fs = std::filesystem;
 constexpr const char* kAboutTitle = "^关于Tintpost Ver 1\\.0$";
 constexpr const char* kHomeTarget = "file://" TINTPOST_SOURCE_DIR "/README.md";
 constexpr const char* kMailTarget = "mailto:?subject=Tintpost%20V1.0";
+
+// Whether some client holds the keyboard in an active grab, as an open menu does. The question is
+// a grab of our own dated an hour from now: the server answers AlreadyGrabbed while another client
+// holds the keyboard and refuses the date otherwise, so the keyboard is never taken from anyone.
+bool KeyboardGrabbed(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool grabbed = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        // The server's time now, as it stamps the change of a property on a window of our own.
+        const xcb_window_t w = xcb_generate_id(c);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, 0,
+                            nullptr);
+        xcb_flush(c);
+        xcb_timestamp_t now = 0;
+        while (xcb_generic_event_t* e = xcb_wait_for_event(c)) {
+            const bool notify = (e->response_type & 0x7f) == XCB_PROPERTY_NOTIFY;
+            if (notify) now = reinterpret_cast<xcb_property_notify_event_t*>(e)->time;
+            std::free(e);
+            if (notify) break;
+        }
+        xcb_grab_keyboard_reply_t* r =
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 0, screen->root, now + 3600 * 1000,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        grabbed = r && r->status == XCB_GRAB_STATUS_ALREADY_GRABBED;
+        // Should the server ever take that date, the keyboard goes back at once.
+        if (r && r->status == XCB_GRAB_STATUS_SUCCESS) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+        std::free(r);
+    }
+    xcb_disconnect(c);
+    return grabbed;
+}
 
 void WriteFile(const fs::path& file, const std::string& text, fs::perms perms = fs::perms::none) {
     fs::create_directories(file.parent_path());
@@ -107,7 +147,8 @@ protected:
         const QRect about = program->ControlRect(IDC_ABOUT);
         if (!x.Click(program->Window(), {about.left() - 5, about.center().y()}, 3)) return 0;
         // The menu takes the keyboard once it is up; until then the key would go to the window.
-        std::this_thread::sleep_for(300ms);
+        if (!WaitUntil([&] { return !x.MenuWindows().empty() && KeyboardGrabbed(x.Display()); }))
+            return 0;
         if (!x.RunClient({"xdotool", "key", "a"}).Ok()) return 0;
         return x.WaitForWindow(kAboutTitle);
     }

@@ -16,7 +16,6 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 #include "e2e/Harness.h"
 #include "res/Resource.h"
@@ -113,13 +112,30 @@ protected:
     // the desktop shortcut; Tab goes on to start hidden, floating window, log-in entry) and
     // waits until the sheet has gone.
     void UseSheet(const std::vector<std::string>& keys) {
-        // A press on the Settings button soon after the last one is a double click, which
-        // opens the colour dialog instead; the pause is well past the double-click time.
-        std::this_thread::sleep_for(1s);
+        ASSERT_NO_FATAL_FAILURE(LeaveSettingsButton());
         ASSERT_TRUE(program->ClickControl(IDC_SETTINGS));
         ASSERT_TRUE(WaitUntil([&] { return Sheet() != 0; }, 10s)) << "no options sheet";
         ASSERT_TRUE(x.KeysToFocus(keys));
         ASSERT_TRUE(WaitUntil([&] { return Sheet() == 0; }, 10s)) << "the sheet stays open";
+    }
+    // A press on the Settings button soon after the last one would be the second press of a
+    // double click, which the button swallows. Qt counts a double click only while the pointer
+    // stays near the first press, so the pointer goes over the About button first: once that
+    // button lights up, the program has seen the pointer leave.
+    void LeaveSettingsButton() {
+        ASSERT_TRUE(x.MoveTo(program->Window(), program->ControlRect(IDC_SETTINGS).center()));
+        const QRect about = program->ControlRect(IDC_ABOUT);
+        const QImage unlit = program->Screenshot().copy(about);
+        int nudge = 0;
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                // Moved on each look: a button lights up only in the active window, and the main
+                // window may not be active again yet when the sheet has just gone.
+                x.MoveTo(program->Window(), about.center() + QPoint(nudge ^= 1, 0));
+                return program->Screenshot().copy(about) != unlit;
+            },
+            10s))
+            << "the About button does not light up under the pointer";
     }
     // The logs of the clients whose log name starts with prefix.
     std::string Logs(const std::string& prefix) const {

@@ -175,7 +175,9 @@ TEST_F(SingleInstance, IdleClientsBeyondItsDescriptorsNeitherSpinItNorKeepALater
     ASSERT_GT(idle.size(), kSpare);
     RecordProperty("idle_clients", static_cast<int>(idle.size()));
 
-    // Out of descriptors with connections waiting, a busy loop would take the whole time.
+    // Out of descriptors with connections waiting, a busy loop would take the whole time. The
+    // span is fixed on purpose: the absence of spinning has no event to wait for, only a time
+    // over which to add up the CPU the program used.
     const double before = CpuSeconds(pid);
     std::this_thread::sleep_for(3s);
     const double used = CpuSeconds(pid) - before;

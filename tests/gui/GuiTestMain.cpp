@@ -1,20 +1,21 @@
-// Entry of every gui test: widgets under the offscreen platform, with the settings and the home
-// folder pointed at folders of this run's own.
+// Entry of every gui test: widgets under the offscreen platform, with the settings, the home and
+// the runtime folder pointed at folders of each test's own, and a watchdog over modal windows.
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QTemporaryDir>
 #include <cstdlib>
+
+#include "gui/ModalWatchdog.h"
+#include "gui/TestFolders.h"
+#include "gui/TestFoldersListener.h"
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QTemporaryDir home;  // the desktop folder is looked for here
-    setenv("HOME", home.path().toLocal8Bit().constData(), 1);
-    QTemporaryDir runtime;  // created 0700, as the runtime folder must be
-    setenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit().constData(), 1);
+    // For what the application object does before the first test and after the last.
+    const TestFolders run;
     QApplication app(argc, argv);
+    const ModalWatchdog watchdog;
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TestFoldersListener);
     return RUN_ALL_TESTS();
 }

@@ -7,7 +7,7 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QColorDialog>
+#include <QDialog>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -22,19 +22,19 @@
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
 
-// Closes every modal dialog that opens while it lives, and counts the colour dialogs among them.
+// Closes every modal dialog that opens while it lives, and counts them.
 class ModalDialogCloser {
 public:
     ModalDialogCloser() {
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
             if (!d) return;
-            if (qobject_cast<QColorDialog*>(d)) ++colourDialogs;
+            ++dialogs;
             d->reject();
         });
         m_timer.start(1);
     }
-    int colourDialogs = 0;
+    int dialogs = 0;
 
 private:
     QTimer m_timer;

@@ -1,12 +1,15 @@
 // The main window's side of the floating picker window: its messages, the picker toggle and the
 // copy menu that the floating window pops up.
-#include <QColorDialog>
 #include <QMenu>
 #include <QTimer>
+#include <optional>
+#include <vector>
 
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/ColorDialog.h"
 #include "gui/MainDlgFixture.h"
 #include "picker/PickerDlg.h"
+#include "platform/PackedColor.h"
 
 TEST_F(MainWindow, ToggleMainShowsFirstThenHides) {
     ASSERT_TRUE(dlg->isVisible());
@@ -143,25 +146,26 @@ TEST_F(MainWindow, OnlyTheColourButtonsOpenTheColourDialogOnADoubleClick) {
     const struct {
         int id;
         int clicks;  // of a click followed by a double click
-        int colourDialogs;
+        std::size_t colourDialogs;
     } cases[] = {
         {IDOK, 1, 0},
         {IDC_SETTINGS, 1, 0},
         {IDC_ABOUT, 1, 0},
         {ColorId(2), 2, 1},  // the double click is a second press as well
     };
-    ModalDialogCloser closer;
+    const CColorDialogSeam colours;  // cancelled
+    ModalDialogCloser closer;        // the sheet and the About box that the clicks open
     for (const auto& c : cases) {
         auto* button = Item<QAbstractButton>(c.id);
         button->setEnabled(true);  // as they will be once their windows exist
         int clicks = 0;
         QObject::connect(button, &QAbstractButton::clicked, [&clicks] { ++clicks; });
-        const int dialogsBefore = closer.colourDialogs;
+        const std::size_t dialogsBefore = colours.Shown().size();
         QTest::mouseClick(button, Qt::LeftButton);
         QTest::mouseDClick(button, Qt::LeftButton);
         QTest::mouseRelease(button, Qt::LeftButton);
         EXPECT_EQ(clicks, c.clicks) << c.id;
-        EXPECT_EQ(closer.colourDialogs - dialogsBefore, c.colourDialogs) << c.id;
+        EXPECT_EQ(colours.Shown().size() - dialogsBefore, c.colourDialogs) << c.id;
         EXPECT_FALSE(button->isDown()) << c.id;
     }
 }
@@ -177,13 +181,10 @@ TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
         {false, QColor(1, 2, 3), "18,52,86 #123456"},  // cancelled
     };
     for (const Case& c : cases) {
-        QTimer::singleShot(0, [&c] {
-            auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
-            ASSERT_NE(d, nullptr);
-            d->setCurrentColor(c.chosen);
-            c.accept ? d->accept() : d->reject();
-        });
+        const CColorDialogSeam colours(c.accept ? std::optional<QColor>(c.chosen) : std::nullopt);
+        const QColor current = ToQColor(dlg->Slots().Current().packed);
         SendMessage(dlg, WM_EDIT_SLOT_COLOR);
+        EXPECT_EQ(colours.Shown(), std::vector<QColor>{current}) << "starts at the slot's colour";
         EXPECT_EQ(Editor(), c.editor);
     }
     EXPECT_EQ(Slot(1), "#123456");

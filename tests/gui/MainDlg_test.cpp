@@ -15,6 +15,7 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
+#include "dialogkit/ColorDialog.h"
 #include "dialogkit/DialogTemplate.h"
 #include "gui/MainDlgFixture.h"
 
@@ -190,6 +191,7 @@ TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
     // copies nothing, ends nothing, opens no dialog and latches no toggle.
     bool ended = false;
     QObject::connect(dlg, &QDialog::finished, [&ended] { ended = true; });
+    const CColorDialogSeam colours;
     ModalDialogCloser closer;
     const std::pair<Qt::Key, Qt::KeyboardModifiers> keys[] = {{Qt::Key_Return, Qt::NoModifier},
                                                               {Qt::Key_Enter, Qt::KeypadModifier}};
@@ -205,7 +207,8 @@ TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
             EXPECT_FALSE(dlg->isVisible()) << id << ": hidden into the tray";
         }
     }
-    EXPECT_EQ(closer.colourDialogs, 0);
+    EXPECT_TRUE(colours.Shown().empty());
+    EXPECT_EQ(closer.dialogs, 0);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#ABCDEF");
     EXPECT_EQ(Text(IDC_STATUS), QString::fromStdString(colour::StartupStatusText()));
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 1);

@@ -1,55 +1,22 @@
 // Desktop entries: the quoting of program paths with every character a shell or a launcher could
-// take for something else, the way back from the file to the argument vector (ours, and GLib's
-// own launcher's), and the field codes of entries written by others.
+// take for something else, the way back from the file to the argument vector (GLib's own launcher
+// takes it in the e2e tier), and the field codes of entries written by others.
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include "platform/freedesktop/DesktopEntry.h"
+#include "tests/unit/DesktopQuoteCases.h"
 
 namespace {
 
-struct QuoteCase {
-    const char* label;
-    const char* arg;
-    const char* exec;      // the Exec text: the quoting of the command line
-    const char* fileLine;  // the line in the file: that text with the value escapes
-};
-
-// clang-format off
-const QuoteCase kQuoteCases[] = {
-    {"plain",     "/opt/apps/tintpost",   R"(/opt/apps/tintpost)",       R"(Exec=/opt/apps/tintpost)"},
-    {"space",     "/opt/my apps/tp",      R"("/opt/my apps/tp")",        R"(Exec="/opt/my apps/tp")"},
-    {"tab",       "/opt/my\tapps/tp",     "\"/opt/my\tapps/tp\"",        R"(Exec="/opt/my\tapps/tp")"},
-    {"dquote",    R"(/opt/"Apps"/tp)",    R"("/opt/\"Apps\"/tp")",       R"(Exec="/opt/\\"Apps\\"/tp")"},
-    {"squote",    "/opt/it's/tp",         R"("/opt/it's/tp")",           R"(Exec="/opt/it's/tp")"},
-    {"backslash", R"(/opt/a\b/tp)",       R"("/opt/a\\b/tp")",           R"(Exec="/opt/a\\\\b/tp")"},
-    {"dollar",    "/opt/$HOME/tp",        R"("/opt/\$HOME/tp")",         R"(Exec="/opt/\\$HOME/tp")"},
-    {"backtick",  "/opt/`id`/tp",         R"("/opt/\`id\`/tp")",         R"(Exec="/opt/\\`id\\`/tp")"},
-    {"percent",   "/opt/100%/tp",         R"(/opt/100%%/tp)",            R"(Exec=/opt/100%%/tp)"},
-    {"field code","/opt/%u/tp",           R"(/opt/%%u/tp)",              R"(Exec=/opt/%%u/tp)"},
-    {"semicolon", "/opt/a;b/tp",          R"("/opt/a;b/tp")",            R"(Exec="/opt/a;b/tp")"},
-    {"ampersand", "/opt/a&b/tp",          R"("/opt/a&b/tp")",            R"(Exec="/opt/a&b/tp")"},
-    {"pipe",      "/opt/a|b/tp",          R"("/opt/a|b/tp")",            R"(Exec="/opt/a|b/tp")"},
-    {"asterisk",  "/opt/a*/tp",           R"("/opt/a*/tp")",             R"(Exec="/opt/a*/tp")"},
-    {"question",  "/opt/a?/tp",           R"("/opt/a?/tp")",             R"(Exec="/opt/a?/tp")"},
-    {"hash",      "/opt/#a/tp",           R"("/opt/#a/tp")",             R"(Exec="/opt/#a/tp")"},
-    {"tilde",     "/opt/~a/tp",           R"("/opt/~a/tp")",             R"(Exec="/opt/~a/tp")"},
-    {"parens",    "/opt/a(b)/tp",         R"("/opt/a(b)/tp")",           R"(Exec="/opt/a(b)/tp")"},
-    {"less",      "/opt/a<b/tp",          R"("/opt/a<b/tp")",            R"(Exec="/opt/a<b/tp")"},
-    {"greater",   "/opt/a>b/tp",          R"("/opt/a>b/tp")",            R"(Exec="/opt/a>b/tp")"},
-    {"chinese",   "/opt/颜色工具/tp",      R"(/opt/颜色工具/tp)",          R"(Exec=/opt/颜色工具/tp)"},
-    {"all of it", R"(/My "Apps" $HOME 100% 颜色/tp)", R"("/My \"Apps\" \$HOME 100%% 颜色/tp")",
-                  R"(Exec="/My \\"Apps\\" \\$HOME 100%% 颜色/tp")"},
-};
-// clang-format on
+using desktop_cases::kQuoteCases;
+using desktop_cases::QuoteCase;
 
 QString U(const char* s) {
     return QString::fromUtf8(s);
@@ -206,35 +173,6 @@ TEST_F(DesktopEntry, ReadsOnlyItsOwnGroupAndKey) {
     EXPECT_EQ(desktop::ReadCommand(noGroup, {}), std::nullopt);
     const QString onlyCodes = Write("c.desktop", "[Desktop Entry]\nExec=%i %c\n");
     EXPECT_EQ(desktop::ReadCommand(onlyCodes, {}), std::nullopt);
-}
-
-// GLib's launcher reads our entries as we do: a shell started through it (never through a shell
-// command line of ours) writes the argument it was given, which must be the one we wrote.
-TEST_F(DesktopEntry, GLibsLauncherGetsTheArgumentVectorWeWrote) {
-    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
-    if (gio.isEmpty()) GTEST_SKIP() << "gio (libglib2.0-bin) is not installed";
-    int n = 0;
-    for (const QuoteCase& c : kQuoteCases) {
-        SCOPED_TRACE(c.label);
-        const QString out = Path(QStringLiteral("out%1").arg(++n));
-        const QStringList argv{QStringLiteral("/bin/sh"),
-                               QStringLiteral("-c"),
-                               QStringLiteral(R"(printf '%s' "$1" >"$2")"),
-                               QStringLiteral("sh"),
-                               U(c.arg),
-                               out};
-        const QString file = Path(QStringLiteral("run%1.desktop").arg(n));
-        ASSERT_TRUE(desktop::WriteEntry(file, Entry(argv),
-                                        QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-        QProcess launch;
-        launch.start(gio, {QStringLiteral("launch"), file});
-        ASSERT_TRUE(launch.waitForFinished(30000));
-        ASSERT_EQ(launch.exitCode(), 0) << launch.readAllStandardError().constData();
-        QElapsedTimer waited;
-        waited.start();
-        while (ReadAll(out) != QByteArray(c.arg) && waited.elapsed() < 30000) QThread::msleep(20);
-        EXPECT_EQ(ReadAll(out), QByteArray(c.arg));
-    }
 }
 
 // desktop-file-validate accepts what we write, whatever the path holds.

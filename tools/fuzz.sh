@@ -23,4 +23,4 @@ mkdir -p "$build/corpus"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 cd "$build"
 ./ColourCore_fuzz -max_total_time="$seconds" -max_len=256 -timeout=10 -print_final_stats=1 \
-    corpus ../tests/fuzz/corpus
+    corpus ../tests/fuzz/corpus/ColourCore

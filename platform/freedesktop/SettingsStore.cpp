@@ -58,7 +58,8 @@ std::optional<std::int32_t> ParseValue(const QByteArray& text) {
     if (t.isEmpty()) return std::nullopt;
     const char* first = t.constData();
     const char* last = first + t.size();
-    if (*first == '+') ++first;  // from_chars takes no plus sign
+    // from_chars takes no plus sign, but it would take a minus sign after the one skipped.
+    if (*first == '+' && t.size() > 1 && t[1] != '-') ++first;
     long long v = 0;
     const auto [end, ec] = std::from_chars(first, last, v, 10);
     if (ec != std::errc() || end != last) return std::nullopt;

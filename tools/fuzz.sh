@@ -4,7 +4,7 @@
 # of seconds (default 60) split evenly between the targets. Exits non-zero when a target finds a
 # crash, a sanitizer report or a broken check; the input that did it is left in build-fuzz/ as
 # <target>-crash-* (or -leak-*, -timeout-*). Naming targets runs only those.
-#   tools/fuzz.sh [seconds] [target...]   targets: ColourCore DesktopEntry SettingsFile
+#   tools/fuzz.sh [seconds] [target...]   targets: ColourCore DesktopEntry SettingsFile ElfNote
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -16,10 +16,10 @@ fi
 shift $(($# > 0 ? 1 : 0))
 
 # The longest input each target is given: a script of slot operations, an Exec line or a few
-# arguments, a settings file.
-declare -A max_len=([ColourCore]=256 [DesktopEntry]=512 [SettingsFile]=512)
+# arguments, a settings file, a small ELF file (the seeds are under 2 KB).
+declare -A max_len=([ColourCore]=256 [DesktopEntry]=512 [SettingsFile]=512 [ElfNote]=2048)
 targets=("$@")
-[[ ${#targets[@]} -eq 0 ]] && targets=(ColourCore DesktopEntry SettingsFile)
+[[ ${#targets[@]} -eq 0 ]] && targets=(ColourCore DesktopEntry SettingsFile ElfNote)
 for t in "${targets[@]}"; do
     if [[ -z ${max_len[$t]-} ]]; then
         echo "fuzz.sh: no fuzz target '$t' (${!max_len[*]})" >&2

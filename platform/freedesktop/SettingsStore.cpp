@@ -47,7 +47,8 @@ constexpr std::size_t IndexOf(SettingKey<T> key) {
     return kSettingCount;
 }
 
-using Values = std::array<std::optional<std::int32_t>, kSettingCount>;
+using Values = SettingValues;
+static_assert(std::tuple_size_v<Values> == kSettingCount);
 
 // Four short lines; anything longer is not ours, and a huge file must not be read whole.
 constexpr qint64 kMaxFileBytes = 4096;
@@ -57,7 +58,8 @@ std::optional<std::int32_t> ParseValue(const QByteArray& text) {
     if (t.isEmpty()) return std::nullopt;
     const char* first = t.constData();
     const char* last = first + t.size();
-    if (*first == '+') ++first;  // from_chars takes no plus sign
+    // from_chars takes no plus sign, but it would take a minus sign after the one skipped.
+    if (*first == '+' && t.size() > 1 && t[1] != '-') ++first;
     long long v = 0;
     const auto [end, ec] = std::from_chars(first, last, v, 10);
     if (ec != std::errc() || end != last) return std::nullopt;
@@ -71,17 +73,7 @@ std::optional<std::int32_t> ParseValue(const QByteArray& text) {
 std::optional<Values> Load(const QString& path) {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) return std::nullopt;
-    Values values;
-    const QByteArray content = file.read(kMaxFileBytes);
-    for (const QByteArray& line : content.split('\n')) {
-        const qsizetype eq = line.indexOf('=');
-        if (eq <= 0) continue;
-        const QByteArray name = line.left(eq).trimmed();
-        for (std::size_t i = 0; i < kSettingCount; ++i) {
-            if (name == kSettings[i].name) values[i] = ParseValue(line.mid(eq + 1));
-        }
-    }
-    return values;
+    return ParseSettings(file.read(kMaxFileBytes));
 }
 
 // A save killed before its rename leaves its temporary file behind, named after the file with a
@@ -155,6 +147,19 @@ std::int32_t ReadOrDefault(SettingKey<T> key) {
 }
 
 }  // namespace
+
+SettingValues ParseSettings(const QByteArray& content) {
+    SettingValues values;
+    for (const QByteArray& line : content.split('\n')) {
+        const qsizetype eq = line.indexOf('=');
+        if (eq <= 0) continue;
+        const QByteArray name = line.left(eq).trimmed();
+        for (std::size_t i = 0; i < kSettingCount; ++i) {
+            if (name == kSettings[i].name) values[i] = ParseValue(line.mid(eq + 1));
+        }
+    }
+    return values;
+}
 
 QString ConfigHomePath() {
     // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.

@@ -2,7 +2,11 @@
 // "Name=decimal" lines; the file's existence is the settings' existence.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <array>
+#include <cstdint>
+#include <optional>
 
 #include "platform/Settings.h"
 
@@ -10,6 +14,14 @@
 // path in it, from the environment as it is at the moment of the call.
 QString ConfigHomePath();
 QString SettingsFilePath();
+
+// The values that a settings file's content gives, in the order the file lists them (Minimize,
+// SmallWindow, left, top): a "Name=decimal" line of one of the four names sets its value, or
+// unsets it when the number is not a decimal within int32; the last line of a name decides.
+// Lines of other names and without '=' are ignored. The store parses what it reads of the file
+// with it; taking bytes, not a file, it can be tried on any content without a file system.
+using SettingValues = std::array<std::optional<std::int32_t>, 4>;
+SettingValues ParseSettings(const QByteArray& content);
 
 class CSettingsStore : public ISettings {
 public:

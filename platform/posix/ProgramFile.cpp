@@ -38,8 +38,21 @@ namespace {
 constexpr std::uint64_t kMaxSections = 1u << 16;
 constexpr std::uint64_t kMaxNoteSection = 64u * 1024;
 
-// Reads byte ranges of a file, refusing any range that does not lie wholly inside it.
-class CFileBytes {
+// Reads byte ranges of an ELF file, refusing any range that does not lie wholly inside it.
+class CByteSource {
+public:
+    virtual bool Read(std::uint64_t offset, std::uint64_t size, void* into) const = 0;
+    template <class T>
+    bool ReadStruct(std::uint64_t offset, T& into) const {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return Read(offset, sizeof(T), &into);
+    }
+
+protected:
+    ~CByteSource() = default;
+};
+
+class CFileBytes final : public CByteSource {
 public:
     explicit CFileBytes(const std::string& name) : m_fd(open(name.c_str(), O_RDONLY | O_CLOEXEC)) {
         struct stat st {};
@@ -52,7 +65,7 @@ public:
     CFileBytes(const CFileBytes&) = delete;
     CFileBytes& operator=(const CFileBytes&) = delete;
 
-    bool Read(std::uint64_t offset, std::uint64_t size, void* into) const {
+    bool Read(std::uint64_t offset, std::uint64_t size, void* into) const override {
         if (offset > m_size || size > m_size - offset) return false;
         auto* p = static_cast<char*>(into);
         while (size > 0) {
@@ -64,15 +77,24 @@ public:
         }
         return true;
     }
-    template <class T>
-    bool ReadStruct(std::uint64_t offset, T& into) const {
-        static_assert(std::is_trivially_copyable_v<T>);
-        return Read(offset, sizeof(T), &into);
-    }
 
 private:
     int m_fd;
     std::uint64_t m_size = 0;
+};
+
+class CImageBytes final : public CByteSource {
+public:
+    explicit CImageBytes(std::span<const char> image) : m_image(image) {}
+
+    bool Read(std::uint64_t offset, std::uint64_t size, void* into) const override {
+        if (offset > m_image.size() || size > m_image.size() - offset) return false;
+        if (size > 0) std::memcpy(into, m_image.data() + offset, size);
+        return true;
+    }
+
+private:
+    std::span<const char> m_image;
 };
 
 constexpr std::uint64_t Align4(std::uint64_t n) {
@@ -104,7 +126,7 @@ std::optional<std::vector<char>> FindNote(const std::vector<char>& notes, std::s
 }
 
 template <class Ehdr, class Shdr>
-std::optional<std::vector<char>> ReadNote(const CFileBytes& file, std::string_view owner,
+std::optional<std::vector<char>> ReadNote(const CByteSource& file, std::string_view owner,
                                           std::uint32_t type) {
     Ehdr eh;
     if (!file.ReadStruct(0, eh) || eh.e_shoff == 0 || eh.e_shentsize < sizeof(Shdr))
@@ -129,11 +151,8 @@ std::optional<std::vector<char>> ReadNote(const CFileBytes& file, std::string_vi
     return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::vector<char>> ReadElfNote(const std::string& fileName, std::string_view owner,
-                                             std::uint32_t type) {
-    const CFileBytes file(fileName);
+std::optional<std::vector<char>> ReadElfNoteIn(const CByteSource& file, std::string_view owner,
+                                               std::uint32_t type) {
     unsigned char ident[EI_NIDENT];
     if (!file.Read(0, sizeof ident, ident) || std::memcmp(ident, ELFMAG, SELFMAG) != 0)
         return std::nullopt;
@@ -148,6 +167,18 @@ std::optional<std::vector<char>> ReadElfNote(const std::string& fileName, std::s
         note = ReadNote<Elf32_Ehdr, Elf32_Shdr>(file, owner, type);
     }
     return note;
+}
+
+}  // namespace
+
+std::optional<std::vector<char>> ReadElfNote(const std::string& fileName, std::string_view owner,
+                                             std::uint32_t type) {
+    return ReadElfNoteIn(CFileBytes(fileName), owner, type);
+}
+
+std::optional<std::vector<char>> ReadElfNoteInImage(std::span<const char> image,
+                                                    std::string_view owner, std::uint32_t type) {
+    return ReadElfNoteIn(CImageBytes(image), owner, type);
 }
 
 std::optional<QString> CProgramFile::Path() const {

@@ -2,6 +2,7 @@
 // section headers.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/ProgramFile.h"
@@ -22,3 +23,6 @@ std::optional<QString> RunningProgramPath();
 // this machine's byte order or has no such note.
 std::optional<std::vector<char>> ReadElfNote(const std::string& file, std::string_view owner,
                                              std::uint32_t type);
+// The same walk over a file's bytes held in memory; nothing outside image is read.
+std::optional<std::vector<char>> ReadElfNoteInImage(std::span<const char> image,
+                                                    std::string_view owner, std::uint32_t type);

@@ -112,6 +112,13 @@ TEST_F(SettingsStore, ReadsGiveTheValuesOrTheDefaults) {
     }
 }
 
+// A number takes one sign at most: a plus sign before a minus sign spells none.
+TEST(SettingsFile, ANumberTakesOneSign) {
+    // Minimize, SmallWindow, left, top.
+    const SettingValues expected{1, 0, std::nullopt, std::nullopt};
+    EXPECT_EQ(ParseSettings("left=+-5\ntop=-+5\nMinimize=+1\nSmallWindow=-0\n"), expected);
+}
+
 TEST_F(SettingsStore, OnlyTheStartUpReadingCreatesTheFile) {
     EXPECT_FALSE(store.WriteMinimize(false));
     EXPECT_FALSE(store.WriteSmallWindow(true));

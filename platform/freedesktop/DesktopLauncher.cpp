@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/freedesktop/DesktopEntry.h"
+#include "platform/freedesktop/FreedesktopLog.h"
 
 namespace launch {
 
@@ -97,6 +98,10 @@ public:
         auto* xdgOpen = NewProcess(QStringLiteral("xdg-open"), {m_target});
         connect(xdgOpen, &QProcess::finished, this, [this](int code, QProcess::ExitStatus st) {
             m_xdgOpenRunning = false;
+            if (st == QProcess::CrashExit)
+                qCWarning(lcLauncher) << "xdg-open crashed";
+            else if (code != 0)
+                qCWarning(lcLauncher) << "xdg-open exited with status" << code;
             if (!m_answered) {
                 const int outcome = launch::XdgOpenOutcome(st == QProcess::CrashExit, code);
                 if (outcome > kLaunchErrorMax) {
@@ -109,6 +114,7 @@ public:
         });
         connect(xdgOpen, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;
+            qCWarning(lcLauncher) << "xdg-open could not be started";
             m_xdgOpenRunning = false;
             Fallback(kLaunchNoAssociation);
         });
@@ -138,10 +144,12 @@ private:
 
     void QueryHandler(QStringList types) {
         if (types.isEmpty()) {
+            qCWarning(lcLauncher) << "no web-page handler to fall back on";
             Answer(m_fallbackOutcome);
             return;
         }
         const QString type = types.takeFirst();
+        qCInfo(lcLauncher).noquote() << "falling back on the default handler of" << type;
         auto* query = NewProcess(QStringLiteral("xdg-mime"),
                                  {QStringLiteral("query"), QStringLiteral("default"), type});
         query->setProcessChannelMode(QProcess::SeparateChannels);
@@ -157,6 +165,7 @@ private:
         });
         connect(query, &QProcess::errorOccurred, this, [this, query](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;
+            qCWarning(lcLauncher) << "xdg-mime could not be started";
             query->deleteLater();
             Answer(m_fallbackOutcome);
         });
@@ -172,11 +181,17 @@ private:
         const std::optional<QStringList> argv =
             parsed ? launch::HandlerCommand(*parsed, m_target) : std::nullopt;
         if (!argv) {
+            qCWarning(lcLauncher).noquote()
+                << "the handler" << id << "has no entry with a usable Exec line";
             Answer(m_fallbackOutcome);
             return;
         }
         const QString dir = desktop::ReadKey(entry, QStringLiteral("Path")).value_or(QString());
         const bool started = QProcess::startDetached(argv->front(), argv->mid(1), dir);
+        if (started)
+            qCInfo(lcLauncher).noquote() << "opened through" << id;
+        else
+            qCWarning(lcLauncher).noquote() << "the handler" << id << "could not be started";
         Answer(started ? kLaunched : kLaunchFileNotFound);
     }
 

@@ -56,5 +56,8 @@ std::string DescribeSession(const SSessionChoice& choice, const std::string& way
     out += choice.picking == PickingBackend::Portal
                ? "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"
                : "picking: X11 pointer and keyboard grab\n";
+    // The back-ends' failures are logged only when asked for, so the one place that tells what a
+    // start would do also tells how to see why it did something else.
+    out += "logging: off unless QT_LOGGING_RULES turns it on; 'tintpost.*=true' turns on all\n";
     return out;
 }

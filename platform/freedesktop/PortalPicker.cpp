@@ -17,6 +17,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/freedesktop/FreedesktopLog.h"
+
 namespace {
 
 const QString kPortalService = QStringLiteral("org.freedesktop.portal.Desktop");
@@ -99,7 +101,10 @@ QString CPortalPicker::Impl::ParentWindowHandle() const {
 }
 
 bool CPortalPicker::Impl::PortalOnBus() {
-    if (!m_bus.isConnected()) return false;
+    if (!m_bus.isConnected()) {
+        qCInfo(lcPortal).noquote() << "no session bus:" << m_bus.lastError().name();
+        return false;
+    }
     QDBusConnectionInterface* bus = m_bus.interface();
     if (!bus) return false;
     // Both are answered by the bus itself; a portal that is only activatable starts with the
@@ -107,7 +112,9 @@ bool CPortalPicker::Impl::PortalOnBus() {
     const QDBusReply<bool> owned = bus->isServiceRegistered(kPortalService);
     if (owned.isValid() && owned.value()) return true;
     const QDBusReply<QStringList> activatable = bus->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(kPortalService);
+    if (activatable.isValid() && activatable.value().contains(kPortalService)) return true;
+    qCInfo(lcPortal).noquote() << kPortalService << "is neither on the session bus nor activatable";
+    return false;
 }
 
 bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
@@ -131,6 +138,7 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
                 if (!m_bActive || request != m_nRequests) return;
                 const QDBusPendingReply<QDBusObjectPath> reply = *w;
                 if (reply.isError()) {
+                    qCWarning(lcPortal).noquote() << "PickColor failed:" << reply.error().name();
                     Finish(std::nullopt, MeansNoPicker(reply.error()) ? PickFailure::NoPicker
                                                                       : PickFailure::Failed);
                     return;
@@ -188,6 +196,8 @@ void CPortalPicker::Impl::OnResponse(const QDBusMessage& message) {
     if (!m_bActive || message.path() != m_strRequestPath) return;
     const QList<QVariant> args = message.arguments();
     if (args.size() < 2 || !args[0].canConvert<uint>()) {
+        qCWarning(lcPortal).noquote()
+            << "a Response of signature" << message.signature() << "instead of (ua{sv})";
         Finish(std::nullopt, PickFailure::Failed);
         return;
     }
@@ -199,6 +209,10 @@ void CPortalPicker::Impl::OnResponse(const QDBusMessage& message) {
     std::optional<QRgb> colour;
     if (response == kResponsePicked && args[1].canConvert<QDBusArgument>())
         colour = ColourOfResults(qdbus_cast<QVariantMap>(args[1]));
+    if (response != kResponsePicked)
+        qCWarning(lcPortal) << "the pick ended with response" << response;
+    else if (!colour)
+        qCWarning(lcPortal) << "the pick's results hold no colour of signature (ddd)";
     Finish(colour, PickFailure::Failed);
 }
 

@@ -123,6 +123,18 @@ private:
             !lastChance)
             return;
         // A whole line, too much, too late, or the client hung up: this conversation is over.
+        if (end < 0) {
+            const std::size_t got = static_cast<std::size_t>(m_received.size());
+            if (got > kMaxRequest)
+                qCWarning(lcInstance) << "a client sent more than" << kMaxRequest
+                                      << "bytes without a request; hung up on it";
+            else if (lastChance)
+                qCWarning(lcInstance).nospace() << "a client sent no whole request within "
+                                                << CLocalSingleInstance::kRequestPatience.count()
+                                                << " ms (" << got << " bytes); hung up on it";
+            else
+                qCInfo(lcInstance) << "a client hung up after" << got << "bytes";
+        }
         m_notifier.setEnabled(false);
         m_patience.stop();
         if (end >= 0 && m_received.left(end + 1) == kRequest) {
@@ -333,7 +345,12 @@ void CLocalSingleInstance::AcceptClients() {
         const int client = accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (client < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+            const int error = errno;
+            if (error == EMFILE || error == ENFILE || error == ENOBUFS || error == ENOMEM) {
+                qCWarning(lcInstance).noquote()
+                    << QStringLiteral("cannot take a client in: %1; listening rests %2 ms")
+                           .arg(QString::fromLocal8Bit(std::strerror(error)))
+                           .arg(kAcceptRetryMs);
                 // The connection stays in the backlog, so the notifier would fire again at once
                 // and for ever: listening rests until a client ends or a while has passed.
                 m_listener->setEnabled(false);
@@ -346,6 +363,7 @@ void CLocalSingleInstance::AcceptClients() {
         // Lives until its conversation is over; the event loop deletes it.
         new CClient(m_listener.get(), client, m_bringUp, [this] { OnClientEnded(); });
     }
+    qCInfo(lcInstance) << kMaxClients << "clients at once; the next wait until one ends";
     m_listener->setEnabled(false);
 }
 

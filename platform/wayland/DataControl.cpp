@@ -248,13 +248,20 @@ void CDataControl::Close() {
 
 // The watch goes on with a new connection; the timer runs only while none can be had.
 void CDataControl::Lost() {
-    qCWarning(lcDataControl) << "the Wayland connection broke; opening another";
+    const int error = m_display ? wl_display_get_error(m_display) : 0;
+    qCWarning(lcDataControl).nospace()
+        << "the Wayland connection broke (" << (error ? std::strerror(error) : "lost")
+        << "); opening another";
     Close();
     if (m_bClosedForGood || !m_onSelection) return;
     m_bReopened = true;
     m_bJoined = false;
-    if (Open()) return;
+    if (Open()) {
+        qCInfo(lcDataControl) << "the Wayland connection is open again";
+        return;
+    }
     Close();
+    qCDebug(lcDataControl) << "no Wayland connection; trying again in" << kReopenMs << "ms";
     if (!m_reopenTimer) {
         m_reopenTimer = new QTimer(this);
         m_reopenTimer->setSingleShot(true);
@@ -262,6 +269,8 @@ void CDataControl::Lost() {
             if (!Open()) {
                 Close();
                 m_reopenTimer->start(kReopenMs);
+            } else {
+                qCInfo(lcDataControl) << "the Wayland connection is open again";
             }
         });
     }

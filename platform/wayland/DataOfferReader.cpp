@@ -4,13 +4,18 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 
 namespace {
+
+// The Wayland clipboard's category, shared by name with the data control's.
+Q_LOGGING_CATEGORY(lcOfferReader, "tintpost.wayland", QtCriticalMsg)
 
 // Text as the offering clients name it: the MIME types first, then the X11 targets that
 // XWayland's bridge passes on. A type without a charset is taken as UTF-8 too, as every Wayland
@@ -23,7 +28,12 @@ constexpr const char* kTextTypes[] = {"text/plain;charset=utf-8", "UTF8_STRING",
 CDataOfferReader::CDataOfferReader(QObject* parent) : QObject(parent) {
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
-    connect(m_deadline, &QTimer::timeout, this, [this] { Finish({}); });
+    connect(m_deadline, &QTimer::timeout, this, [this] {
+        qCWarning(lcOfferReader).nospace()
+            << "a read of the Wayland selection hit its deadline of " << kDeadlineMs << " ms ("
+            << m_text.size() << " bytes kept)";
+        Finish({});
+    });
 }
 
 CDataOfferReader::~CDataOfferReader() {
@@ -53,7 +63,15 @@ void CDataOfferReader::Read(const std::vector<std::string>& mimeTypes, std::size
     };
     const std::string type = TextType(mimeTypes);
     int fds[2];
-    if (type.empty() || pipe2(fds, O_CLOEXEC) != 0) {
+    if (type.empty()) {
+        qCInfo(lcOfferReader) << "the selection offers no text among its" << mimeTypes.size()
+                              << "types";
+        failLater();
+        return;
+    }
+    if (pipe2(fds, O_CLOEXEC) != 0) {
+        const int error = errno;
+        qCWarning(lcOfferReader) << "no pipe for a read:" << std::strerror(error);
         failLater();
         return;
     }
@@ -78,6 +96,10 @@ void CDataOfferReader::OnReadable() {
             // A piece came: the client has its time again for the next.
             if (progressed) m_deadline->start(kDeadlineMs);
             return;
+        }
+        if (n < 0) {
+            const int error = errno;
+            qCWarning(lcOfferReader) << "reading the selection failed:" << std::strerror(error);
         }
         if (n <= 0) {
             // The end of the text, or a client gone wrong: what came is all there is.

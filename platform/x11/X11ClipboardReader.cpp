@@ -9,6 +9,7 @@
 #include <chrono>
 #include <vector>
 
+#include "platform/x11/X11Log.h"
 #include "platform/x11/X11SelectionTransfer.h"
 #include "platform/x11/Xcb.h"
 
@@ -47,7 +48,12 @@ std::unique_ptr<CX11ClipboardReader::SConnection> CX11ClipboardReader::SConnecti
     int screenNumber = 0;
     opened->connection.reset(xcb_connect(displayName, &screenNumber));
     xcb_connection_t* c = opened->connection.get();
-    if (xcb_connection_has_error(c)) return nullptr;
+    if (const int error = xcb_connection_has_error(c)) {
+        qCDebug(lcX11Clipboard).nospace()
+            << "cannot connect to the X server of " << (displayName ? displayName : "DISPLAY")
+            << " (xcb error " << error << ")";
+        return nullptr;
+    }
 
     const xcb_screen_t* screen = XcbScreen(c, screenNumber);
     if (!screen) return nullptr;
@@ -55,7 +61,10 @@ std::unique_ptr<CX11ClipboardReader::SConnection> CX11ClipboardReader::SConnecti
     const auto version =
         XcbTake(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
     const xcb_query_extension_reply_t* xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!version || !xfixes || !xfixes->present) return nullptr;
+    if (!version || !xfixes || !xfixes->present) {
+        qCWarning(lcX11Clipboard) << "the X server has no XFIXES: the clipboard is not watched";
+        return nullptr;
+    }
     opened->xfixesFirstEvent = xfixes->first_event;
 
     SX11TransferContext& transfers = opened->transfers;
@@ -102,7 +111,11 @@ std::unique_ptr<CX11ClipboardReader::SConnection> CX11ClipboardReader::SConnecti
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                               deadline - std::chrono::steady_clock::now())
                               .count();
-        if (left <= 0 || xcb_connection_has_error(c)) return nullptr;
+        if (left <= 0 || xcb_connection_has_error(c)) {
+            qCWarning(lcX11Clipboard)
+                << "the X server gave no time within" << kDeadlineMs << "ms of connecting";
+            return nullptr;
+        }
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
         poll(&fd, 1, static_cast<int>(left));
     }
@@ -122,7 +135,13 @@ CX11ClipboardReader::~CX11ClipboardReader() {
 }
 
 bool CX11ClipboardReader::Available() {
-    if (m_conn && xcb_connection_has_error(m_conn->connection.get())) Close();
+    if (m_conn) {
+        if (const int error = xcb_connection_has_error(m_conn->connection.get())) {
+            qCWarning(lcX11Clipboard).nospace()
+                << "the X11 connection broke (xcb error " << error << "); opening another";
+            Close();
+        }
+    }
     if (!m_conn) Open();
     return m_conn != nullptr;
 }
@@ -139,6 +158,7 @@ bool CX11ClipboardReader::Open() {
     // The changes made while the connection was down went to nobody: the owner of now is told
     // of as a change, from the event loop, so that the last of them is never lost.
     if (m_bOpenedBefore) {
+        qCInfo(lcX11Clipboard) << "the X11 connection is open again";
         QTimer::singleShot(0, this, [this] {
             if (m_onChange && Available()) m_onChange(CurrentOwner());
         });
@@ -168,6 +188,7 @@ void CX11ClipboardReader::ScheduleReopen() {
             if (!Available()) ScheduleReopen();
         });
     }
+    qCDebug(lcX11Clipboard) << "no X11 connection; trying again in" << kReopenMs << "ms";
     m_reopenTimer->start(kReopenMs);
 }
 
@@ -260,7 +281,9 @@ void CX11ClipboardReader::OnReadable() {
         }
     }
     if (!m_conn) return;
-    if (xcb_connection_has_error(m_conn->connection.get())) {
+    if (const int error = xcb_connection_has_error(m_conn->connection.get())) {
+        qCWarning(lcX11Clipboard).nospace()
+            << "the X11 connection broke (xcb error " << error << "); opening another";
         Close();
         if (!Available()) ScheduleReopen();
         return;

@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <optional>
 
+#include "platform/x11/X11Log.h"
 #include "platform/x11/Xcb.h"
 
 namespace {
@@ -17,6 +18,25 @@ constexpr std::uint16_t kCursorFontCrosshair = 34;  // XC_crosshair in the "curs
 // Keysyms of the arrows, also on the keypad with Num Lock off.
 constexpr xcb_keysym_t kLeft = 0xff51, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
 constexpr xcb_keysym_t kKpLeft = 0xff96, kKpUp = 0xff97, kKpRight = 0xff98, kKpDown = 0xff99;
+
+// The name of a grab's reply status, as the protocol names it; "no reply" when there was none.
+const char* GrabStatusName(const std::uint8_t* status) {
+    if (!status) return "no reply";
+    switch (*status) {
+        case XCB_GRAB_STATUS_SUCCESS:
+            return "Success";
+        case XCB_GRAB_STATUS_ALREADY_GRABBED:
+            return "AlreadyGrabbed";
+        case XCB_GRAB_STATUS_INVALID_TIME:
+            return "InvalidTime";
+        case XCB_GRAB_STATUS_NOT_VIEWABLE:
+            return "NotViewable";
+        case XCB_GRAB_STATUS_FROZEN:
+            return "Frozen";
+        default:
+            return "an unknown status";
+    }
+}
 
 }  // namespace
 
@@ -94,6 +114,8 @@ bool X11InputGrab::Impl::EnsureConnection() {
         m_notifier = new QSocketNotifier(xcb_get_file_descriptor(own), QSocketNotifier::Read);
         QObject::connect(m_notifier, &QSocketNotifier::activated, [this] { OnReadable(); });
     } else {
+        qCInfo(lcX11Grab).nospace() << "no X11 connection of its own (xcb error "
+                                    << xcb_connection_has_error(own) << "); grabbing on Qt's";
         xcb_disconnect(own);
         m_connection = m_qtConnection;
         QCoreApplication::instance()->installNativeEventFilter(this);
@@ -129,7 +151,10 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     // Sized at every start: the screen may have been resized since the last one.
     const auto root = XcbTake(
         xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, m_root), nullptr));
-    if (!root) return false;
+    if (!root) {
+        qCWarning(lcX11Grab) << "no geometry of the root window: the grab is not tried";
+        return false;
+    }
     const std::uint32_t geometry[] = {0, 0, root->width, root->height, XCB_STACK_MODE_ABOVE};
     xcb_configure_window(m_connection, m_window,
                          XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y | XCB_CONFIG_WINDOW_WIDTH |
@@ -154,6 +179,10 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     const bool pointerOk = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS;
     const bool keyboardOk = keyboard && keyboard->status == XCB_GRAB_STATUS_SUCCESS;
     if (!pointerOk || !keyboardOk) {
+        qCWarning(lcX11Grab).nospace()
+            << "the grab was refused: pointer "
+            << GrabStatusName(pointer ? &pointer->status : nullptr) << ", keyboard "
+            << GrabStatusName(keyboard ? &keyboard->status : nullptr);
         if (pointerOk) xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
         if (keyboardOk) xcb_ungrab_keyboard(m_connection, XCB_CURRENT_TIME);
         xcb_unmap_window(m_connection, m_window);
@@ -212,6 +241,9 @@ void X11InputGrab::Impl::OnReadable() {
     if (xcb_connection_has_error(m_connection)) {
         // The server has let go of the grab with the connection; the next pick opens another.
         // Until then the socket would be announced readable for ever.
+        qCWarning(lcX11Grab).nospace()
+            << "the grab's X11 connection broke (xcb error "
+            << xcb_connection_has_error(m_connection) << "); the next pick opens another";
         m_notifier->setEnabled(false);
         if (m_bActive) {
             m_bActive = false;

@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/x11/X11Log.h"
 #include "platform/x11/Xcb.h"
 
 namespace {
+
+const char* SelectionName(xcb_atom_t selection) {
+    return selection == XCB_ATOM_PRIMARY ? "PRIMARY" : "CLIPBOARD";
+}
 
 // Whole 32-bit units, which is what the server counts property lengths in.
 std::uint32_t Units(std::size_t bytes) {
@@ -32,6 +37,13 @@ CX11SelectionTransfer::CX11SelectionTransfer(const SX11TransferContext& context,
                       &eventMask);
     m_deadline.setSingleShot(true);
     QObject::connect(&m_deadline, &QTimer::timeout, [this] {
+        const char* step = m_step == Step::Converting ? "waiting for the conversion"
+                           : m_step == Step::Fetching ? "waiting for the property"
+                                                      : "taking the text in pieces";
+        qCWarning(lcX11Clipboard).nospace()
+            << "a read of " << SelectionName(m_selection) << " hit its deadline of "
+            << m_context.deadlineMs << " ms " << step << " (request dated " << m_time << ", "
+            << m_text.size() << " bytes kept)";
         // What was collected of a text sent in pieces still tells that it is long.
         End(m_text.size() >= m_wanted ? std::move(m_text) : std::string());
     });
@@ -91,6 +103,8 @@ void CX11SelectionTransfer::OnSelectionNotify(const xcb_selection_notify_event_t
     } else if (m_target == m_context.utf8) {
         Convert(XCB_ATOM_STRING);  // an owner of Latin-1 text only
     } else {
+        qCInfo(lcX11Clipboard) << "the owner of" << SelectionName(m_selection)
+                               << "refused it as UTF8_STRING and as STRING";
         End({});
     }
 }
@@ -111,10 +125,14 @@ bool CX11SelectionTransfer::PollReply() {
     const auto refusal = XcbTake(error);
     const auto property = XcbTake(static_cast<xcb_get_property_reply_t*>(reply));
     m_bAwaitingReply = false;
-    if (property)
+    if (property) {
         HandleReply(*property);
-    else
+    } else {
+        qCWarning(lcX11Clipboard) << "reading the property of a read of"
+                                  << SelectionName(m_selection) << "failed with X error"
+                                  << (refusal ? refusal->error_code : 0);
         End({});
+    }
     return true;
 }
 
@@ -132,6 +150,8 @@ void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
         return;
     }
     if (reply.format != 8 && !(m_step == Step::Incremental && reply.format == 0)) {
+        qCInfo(lcX11Clipboard) << "the owner of" << SelectionName(m_selection)
+                               << "wrote its text in format" << reply.format << "instead of 8";
         End({});
         return;
     }

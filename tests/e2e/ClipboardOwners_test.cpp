@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <array>
 #include <cstdlib>
@@ -165,6 +166,52 @@ TEST_F(ClipboardReaderTest, HugeTextIsNotAColourAndItsOwnerStillServesOthers) {
     const std::optional<std::string> again = m_x.ReadClipboard(20s);
     ASSERT_TRUE(again.has_value());
     EXPECT_EQ(again->size(), kHugeText.size());
+}
+
+// The reader's category prints nothing until a rule turns it on; then a read that hits its
+// deadline is told of, with nothing of what the clipboard held before.
+TEST_F(ClipboardReaderTest, TellsOfADeadlineOnlyWhenItsCategoryIsOnAndNeverTheText) {
+    static std::vector<std::string> lines;  // "category: message", of our categories only
+    lines.clear();
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext& context, const QString& m) {
+            const std::string category = context.category ? context.category : "";
+            if (category.rfind("tintpost.", 0) == 0)
+                lines.push_back(category + ": " + m.toStdString());
+        });
+    const std::string text = "private words, not a colour";
+    ASSERT_TRUE(m_x.SetClipboard(text));
+    EXPECT_EQ(ReadText(64), text);
+    StartSilentOwner(m_x, false);
+    EXPECT_EQ(ReadText(64), "");
+    EXPECT_TRUE(lines.empty()) << lines.front();
+
+    QLoggingCategory::setFilterRules(QStringLiteral("tintpost.*=true"));
+    EXPECT_EQ(ReadText(64), "");
+    QLoggingCategory::setFilterRules({});
+    qInstallMessageHandler(previous);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].rfind("tintpost.x11.clipboard: a read of CLIPBOARD hit its deadline", 0), 0u)
+        << lines[0];
+    EXPECT_EQ(lines[0].find("words"), std::string::npos) << lines[0];
+}
+
+// Rules in the program's environment turn its lines on.
+TEST(ClipboardLog, TheProgramTellsOfAnOwnerThatNeverAnswersWhenTheRulesSaySo) {
+    XServer x;
+    Program program(x, {}, {{"QT_LOGGING_RULES", "tintpost.*=true"}});
+    ASSERT_TRUE(program.WaitForMainWindow()) << program.Stderr();
+    ASSERT_TRUE(x.SetClipboard("private words, not a colour"));
+    StartSilentOwner(x, false);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+            return program.Stderr().find(
+                       "tintpost.x11.clipboard: a read of CLIPBOARD hit its deadline") !=
+                   std::string::npos;
+        },
+        10s))
+        << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("words"), std::string::npos) << program.Stderr();
 }
 
 // Without a server a read still ends, with the empty text and from the event loop: never inside

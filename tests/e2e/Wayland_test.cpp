@@ -157,6 +157,7 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find(c.clipboard), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.picking), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("QT_LOGGING_RULES"), std::string::npos) << "how to turn logging on";
     }
 }
 

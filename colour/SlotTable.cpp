@@ -87,14 +87,24 @@ std::string CSlotTable::ToggleLock(int n) {
     return LockStatusText(ClampSlot(n), s.locked);
 }
 
+namespace {
+
+void SetColor(Slot& s, const Components& c) {
+    const auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+    s.r = clamp(c.r);
+    s.g = clamp(c.g);
+    s.b = clamp(c.b);
+    s.packed = PackColor(s.r, s.g, s.b);
+}
+
+}  // namespace
+
+void CSlotTable::SetCurrentColor(const Components& c) {
+    SetColor(Current(), c);
+}
+
 void CSlotTable::RecomputeAllComponents() {
-    for (Slot& s : m_slots) {
-        const Components c = ParseComponents(s.text);
-        s.r = c.r;
-        s.g = c.g;
-        s.b = c.b;
-        s.packed = PackColor(c.r, c.g, c.b);
-    }
+    for (Slot& s : m_slots) SetColor(s, ParseComponents(s.text));
 }
 
 std::string StartupStatusText() {

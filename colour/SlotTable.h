@@ -47,6 +47,9 @@ public:
     InsertResult InsertValue(std::string_view text);
     // Flips the lock of slot n and gives the status text that reports it.
     std::string ToggleLock(int n);
+    // Gives the current slot the colour of three components, each clamped to 0..255; its text
+    // is the editor's to compose.
+    void SetCurrentColor(const Components& c);
     void RecomputeAllComponents();
 
 private:

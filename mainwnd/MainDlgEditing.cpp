@@ -99,12 +99,9 @@ void CMainDlg::OnComponentChanged() {
     const std::string composed = colour::ComposeColorText(r, g, b);
     m_editHex->SetText(ToQString(composed));
 
-    colour::Slot& s = m_slots.Current();
-    s.r = colour::ComponentFieldValue(r);
-    s.g = colour::ComponentFieldValue(g);
-    s.b = colour::ComponentFieldValue(b);
-    s.packed = colour::PackColor(s.r, s.g, s.b);
-    s.text = composed;
+    m_slots.SetCurrentColor({colour::ComponentFieldValue(r), colour::ComponentFieldValue(g),
+                             colour::ComponentFieldValue(b)});
+    m_slots.Current().text = composed;
     RefreshSlotLabel(m_slots.CurrentSlot());
 }
 
@@ -117,12 +114,8 @@ void CMainDlg::OnHexChanged() {
     m_strLastHex = text;
     RefreshSlotLabel(m_slots.CurrentSlot());
 
-    colour::Slot& s = m_slots.Current();
     const colour::Components c = colour::ParseComponents(text);
-    s.r = c.r;
-    s.g = c.g;
-    s.b = c.b;
-    s.packed = colour::PackColor(c.r, c.g, c.b);
+    m_slots.SetCurrentColor(c);
     RepaintColorButtons(false);
 
     m_editRed->SetText(QString::number(c.r));

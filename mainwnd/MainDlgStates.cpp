@@ -43,13 +43,8 @@ void CMainDlg::OnEditSlotColor() {
     if (!answer) return;
 
     const QColor chosen = *answer;
-    const colour::PackedColor c = colour::PackColor(chosen.red(), chosen.green(), chosen.blue());
-    colour::Slot& s = m_slots.Current();
-    s.packed = c;
-    const colour::Components parts = colour::UnpackColor(c);
-    s.r = parts.r;
-    s.g = parts.g;
-    s.b = parts.b;
+    const colour::Components parts{chosen.red(), chosen.green(), chosen.blue()};
+    m_slots.SetCurrentColor(parts);
     RepaintColorButtons(false);
 
     m_editRed->SetText(QString::number(parts.r));

@@ -5,6 +5,8 @@
 //   c<digit>  SetCurrentSlot(n)
 //   e<text>   the hex field writes its text into the current slot (colour characters only)
 //   k         the editor shows the current slot: its text is composed again from its components
+//   p<3 bytes> the colour dialog's answer: SetCurrentColor from the three bytes, then the editor
+//             composes the text as for k
 //   r         RecomputeAllComponents()
 //   d         LoadDefaultSlots()
 // The table starts from its defaults, as the program does. After every operation the table is
@@ -318,6 +320,20 @@ void Run(std::string_view script) {
                 break;
             case 'k':
                 ShowCurrent(table, model);
+                break;
+            case 'p':
+                if (arg.size() >= 3) {
+                    const auto byte = [&](std::size_t i) {
+                        return static_cast<unsigned char>(arg[i]);
+                    };
+                    table.SetCurrentColor({byte(0), byte(1), byte(2)});
+                    const Slot& s = table.Current();
+                    CHECK(s.r == byte(0) && s.g == byte(1) && s.b == byte(2));
+                    CHECK(s.packed ==
+                          static_cast<PackedColor>(byte(0) + byte(1) * 256 + byte(2) * 65536));
+                    ShowCurrent(table, model);
+                    CheckComponents(table);
+                }
                 break;
             case 'r':
                 table.RecomputeAllComponents();

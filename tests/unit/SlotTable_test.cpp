@@ -148,3 +148,27 @@ TEST(SlotTable, DefaultsAndStatusTexts) {
     EXPECT_EQ(t.ToggleLock(3), "第3个色值已经被解锁。\n锁定的颜色值将无法自动更新。");
     EXPECT_EQ(CopyStatusText("#00FF00"), "新色值#00FF00已经植入剪贴板了。");
 }
+
+// The editor's three ways of giving the current slot a colour (the number fields, the hex field,
+// the colour dialog) end in the same place: its components and packed value, and nothing else.
+TEST(SlotTable, SetCurrentColorSetsOnlyTheCurrentSlotsComponents) {
+    CSlotTable t;
+    t.LoadDefaultSlots();
+    t.SetCurrentSlot(4);
+    const struct {
+        Components given, kept;
+        PackedColor packed;
+    } cases[] = {
+        {{0x12, 0x34, 0x56}, {0x12, 0x34, 0x56}, 0x563412},
+        {{-1, 256, 1000}, {0, 255, 255}, 0xFFFF00},
+    };
+    for (const auto& c : cases) {
+        t.SetCurrentColor(c.given);
+        const Slot& s = t.At(4);
+        EXPECT_EQ((Components{s.r, s.g, s.b}), c.kept);
+        EXPECT_EQ(s.packed, c.packed);
+        EXPECT_EQ(s.text, "#808000");  // the text is the editor's to compose
+        EXPECT_EQ(t.At(5).text, "#800080");
+        EXPECT_EQ(t.At(5).packed, 8388736u);
+    }
+}

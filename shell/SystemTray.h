@@ -10,6 +10,7 @@
 #include <array>
 #include <functional>
 
+#include "colour/SlotTable.h"
 #include "dialogkit/Messages.h"
 #include "platform/TrayIcon.h"
 
@@ -26,7 +27,7 @@ class CSystemTray : public CMessageWindow<QObject> {
     Q_OBJECT
 public:
     static constexpr int kCopyMenuPosition = 2;  // the copy menu's place in the tray menu
-    static constexpr int kSlotCount = 8;
+    static constexpr int kSlotCount = colour::kSlotCount;
 
     explicit CSystemTray(ITrayIcon& icon);
     ~CSystemTray() override;

@@ -17,6 +17,7 @@
 #include "controls/StateBitmapButton.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
+#include "platform/QtString.h"
 #include "res/DialogTemplates.h"
 #include "res/Pictures.h"
 #include "res/Strings.h"
@@ -264,13 +265,13 @@ void CMainDlg::keyReleaseEvent(QKeyEvent* e) {
 
 void CMainDlg::SetStatusText(const std::string& text) {
     const std::string& shown = text.empty() ? colour::StartupStatusText() : text;
-    m_lblStatus->setText(QString::fromUtf8(shown.data(), static_cast<qsizetype>(shown.size())));
+    m_lblStatus->setText(ToQString(shown));
 }
 
 void CMainDlg::BuildCopyMenu() {
     m_menuCopy.CreatePopupMenu();
     for (int i = 0; i < colour::kSlotCount; ++i) {
         const std::string& t = m_slots.At(i + 1).text;
-        m_menuCopy.AppendMenu(CMenu::MF_STRING, ColorId(i + 1), QString::fromStdString(t));
+        m_menuCopy.AppendMenu(CMenu::MF_STRING, ColorId(i + 1), ToQString(t));
     }
 }

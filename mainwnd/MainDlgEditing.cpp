@@ -8,13 +8,10 @@
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
 #include "mainwnd/MainDlg.h"
+#include "platform/QtString.h"
 #include "res/Strings.h"
 
 namespace {
-
-QString ToQString(const std::string& s) {
-    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 std::string FieldText(const CHexEdit* e) {
     return e->text().toStdString();

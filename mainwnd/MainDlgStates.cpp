@@ -11,6 +11,7 @@
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
 #include "platform/PackedColor.h"
+#include "platform/QtString.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {
@@ -53,7 +54,7 @@ void CMainDlg::OnEditSlotColor() {
     const std::string composed =
         colour::ComposeColorText(m_editRed->text().toStdString(), m_editGreen->text().toStdString(),
                                  m_editBlue->text().toStdString());
-    m_editHex->SetText(QString::fromStdString(composed));
+    m_editHex->SetText(ToQString(composed));
 }
 
 void CMainDlg::OnToggleClicked(int id) {
@@ -69,7 +70,7 @@ void CMainDlg::OnToggleClicked(int id) {
 void CMainDlg::OnShowCopyMenu(QPoint at) {
     const int cur = m_slots.CurrentSlot();
     const int prev = m_nMenuChecked;
-    const auto slotText = [this](int n) { return QString::fromStdString(m_slots.At(n).text); };
+    const auto slotText = [this](int n) { return ToQString(m_slots.At(n).text); };
     if (cur != prev) m_nMenuChecked = cur;
     // Intake, picks and edits change the slots under the menu: every item gets its slot's text
     // afresh, and only the current slot's item keeps the check mark.

@@ -79,17 +79,12 @@ QString CHexEdit::FilterTyped(const QString& text) const {
 }
 
 void CHexEdit::Paste(QClipboard::Mode mode) {
-    // A character takes at most four bytes; a field without a limit takes a generous prefix.
-    constexpr std::size_t kUnlimitedBytes = 1 << 20;
-    const std::size_t maxBytes =
-        m_nLimit > 0 ? static_cast<std::size_t>(m_nLimit) * 4 : kUnlimitedBytes;
     // The text is inserted unfiltered, as QLineEdit pastes, and the limit shortens it.
-    paste::Into(this, mode, maxBytes, m_pasteSource);
+    paste::Into(this, mode, paste::ByteBudget(m_nLimit), m_pasteSource);
 }
 
 void CHexEdit::mouseReleaseEvent(QMouseEvent* e) {
-    if (m_pasteSource && e->button() == Qt::MiddleButton && !isReadOnly() &&
-        QGuiApplication::clipboard()->supportsSelection()) {
+    if (m_pasteSource && !isReadOnly() && paste::GestureMode(*e) == QClipboard::Selection) {
         deselect();  // the press has put the caret where the text goes
         Paste(QClipboard::Selection);
         e->accept();
@@ -117,7 +112,7 @@ void CHexEdit::keyPressEvent(QKeyEvent* e) {
     const bool controlCharacter =
         ctrl && ((e->key() >= Qt::Key_A && e->key() <= Qt::Key_Z) ||
                  (e->key() >= Qt::Key_BracketLeft && e->key() <= Qt::Key_Underscore));
-    if (m_pasteSource && !controlCharacter && e->matches(QKeySequence::Paste)) {
+    if (m_pasteSource && !controlCharacter && paste::GestureMode(*e) == QClipboard::Clipboard) {
         Paste(QClipboard::Clipboard);  // Shift+Insert and the like
         e->accept();
         return;

@@ -14,6 +14,22 @@
 
 namespace paste {
 
+std::size_t ByteBudget(int maxChars) {
+    constexpr std::size_t kMostBytes = 1 << 20;
+    return maxChars > 0 ? std::min(static_cast<std::size_t>(maxChars) * 4, kMostBytes) : kMostBytes;
+}
+
+std::optional<QClipboard::Mode> GestureMode(const QEvent& e) {
+    if (e.type() == QEvent::KeyPress &&
+        static_cast<const QKeyEvent&>(e).matches(QKeySequence::Paste))
+        return QClipboard::Clipboard;
+    if (e.type() == QEvent::MouseButtonRelease &&
+        static_cast<const QMouseEvent&>(e).button() == Qt::MiddleButton &&
+        QGuiApplication::clipboard()->supportsSelection())
+        return QClipboard::Selection;
+    return std::nullopt;
+}
+
 void Into(QLineEdit* edit, QClipboard::Mode mode, std::size_t maxBytes, const Source& source) {
     if (edit->isReadOnly()) return;
     source(mode, maxBytes, [guarded = QPointer<QLineEdit>(edit)](const QString& text) {
@@ -77,10 +93,7 @@ void CPasteGuard::Install(QWidget* root, paste::Source source) {
 }
 
 void CPasteGuard::Paste(QLineEdit* edit, QClipboard::Mode mode) {
-    // A character takes at most four bytes; the longest field still takes only a prefix.
-    constexpr std::size_t kMostBytes = 1 << 20;
-    const auto maxBytes = std::min(static_cast<std::size_t>(edit->maxLength()) * 4, kMostBytes);
-    paste::Into(edit, mode, maxBytes, m_source);
+    paste::Into(edit, mode, paste::ByteBudget(edit->maxLength()), m_source);
 }
 
 bool CPasteGuard::eventFilter(QObject* watched, QEvent* event) {
@@ -90,17 +103,16 @@ bool CPasteGuard::eventFilter(QObject* watched, QEvent* event) {
     if (!spin) spin = qobject_cast<QAbstractSpinBox*>(edit->parentWidget());
     switch (event->type()) {
         case QEvent::KeyPress:
-            if (!static_cast<QKeyEvent*>(event)->matches(QKeySequence::Paste)) return false;
-            Paste(edit, QClipboard::Clipboard);
-            return true;
-        case QEvent::MouseButtonRelease:
-            if (watched != edit || static_cast<QMouseEvent*>(event)->button() != Qt::MiddleButton ||
-                !QGuiApplication::clipboard()->supportsSelection()) {
+        case QEvent::MouseButtonRelease: {
+            const std::optional<QClipboard::Mode> mode = paste::GestureMode(*event);
+            // The spin box's own button releases are not the field's.
+            if (!mode || (event->type() == QEvent::MouseButtonRelease && watched != edit))
                 return false;
-            }
-            edit->deselect();  // the press has put the caret where the text goes
-            Paste(edit, QClipboard::Selection);
+            // A middle press has put the caret where the text goes.
+            if (*mode == QClipboard::Selection) edit->deselect();
+            Paste(edit, *mode);
             return true;
+        }
         case QEvent::ContextMenu:
             paste::ExecMenu(
                 edit, static_cast<QContextMenuEvent*>(event)->globalPos(),

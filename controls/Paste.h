@@ -11,6 +11,7 @@
 #include <QPoint>
 #include <cstddef>
 #include <functional>
+#include <optional>
 
 class QAbstractSpinBox;
 class QLineEdit;
@@ -27,6 +28,15 @@ using Source = std::function<void(QClipboard::Mode mode, std::size_t maxBytes,
 // selection, through the edit's validator. Nothing happens when edit is gone or read-only by
 // then, nor for an empty text with nothing selected.
 void Into(QLineEdit* edit, QClipboard::Mode mode, std::size_t maxBytes, const Source& source);
+
+// How many bytes a paste into a field of maxChars characters fetches: a character takes at most
+// four, and a field without a limit (0), or with a huge one, takes only a generous prefix.
+std::size_t ByteBudget(int maxChars);
+
+// The mode a paste gesture asks for: Clipboard for the platform's paste keys (Ctrl+V,
+// Shift+Insert), Selection for a middle-button release where the platform has a selection;
+// nothing for any other event.
+std::optional<QClipboard::Mode> GestureMode(const QEvent& e);
 
 // QLineEdit's own context menu, or a spin box's when spin is given (its Select All and its
 // steps), with Paste running onPaste; shown at globalPos until it closes.

@@ -1,12 +1,12 @@
 #include "about/VersionBlock.h"
 
-#include "platform/ProgramFile.h"
-
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <optional>
+
+#include "platform/ProgramFile.h"
 
 namespace {
 

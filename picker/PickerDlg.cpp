@@ -1,6 +1,5 @@
 #include "picker/PickerDlg.h"
 
-#include <qdrawutil.h>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -10,6 +9,7 @@
 #include <QScreen>
 #include <QWindow>
 #include <optional>
+#include <qdrawutil.h>
 
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/DialogTemplate.h"

@@ -3,9 +3,8 @@
 // opened through the real xdg-open and, when that fails, through the web-page handler, with a
 // browser of the test's own registered as the desktop's handler; and the links as a screen
 // reader and the keyboard reach them.
-#include <xcb/xcb.h>
-
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QUrl>
 #include <cstdlib>

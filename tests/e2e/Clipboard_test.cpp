@@ -3,13 +3,12 @@
 // of their colour buttons.
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <cstring>
-
 #include <QBuffer>
 #include <QColor>
 #include <algorithm>
 #include <array>
+#include <csignal>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>

@@ -1,11 +1,10 @@
 #include "e2e/XServer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
-
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <cstring>

@@ -1,4 +1,6 @@
 // The controls the dialog kit makes from a template: their focus, names, frames, icons and labels.
+#include "dialogkit/DialogTemplate.h"
+
 #include <gtest/gtest.h>
 
 #include <QGroupBox>
@@ -8,8 +10,6 @@
 #include <QPushButton>
 #include <map>
 #include <string>
-
-#include "dialogkit/DialogTemplate.h"
 
 namespace {
 

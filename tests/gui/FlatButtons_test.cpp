@@ -2,8 +2,6 @@
 // paint.
 #include <gtest/gtest.h>
 
-#include "res/Resource.h"
-
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
@@ -15,6 +13,7 @@
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/Messages.h"
 #include "platform/DirectPainter.h"
+#include "res/Resource.h"
 
 namespace {
 

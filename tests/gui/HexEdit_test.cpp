@@ -1,5 +1,7 @@
 // The hex-only edit and its spin buttons under the offscreen platform: what typing lets through,
 // the change notices and the length limit.
+#include "controls/HexEdit.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -16,7 +18,6 @@
 #include <memory>
 #include <vector>
 
-#include "controls/HexEdit.h"
 #include "controls/Paste.h"
 #include "controls/SpinButtonCtrl.h"
 

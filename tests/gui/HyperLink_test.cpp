@@ -1,6 +1,8 @@
 // The link control under the offscreen platform: its colours through hover, press, release and
 // focus loss, the keys that open it, its shown text, and the error box when nothing opens the
 // target.
+#include "controls/HyperLink.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -9,7 +11,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include "controls/HyperLink.h"
 #include "dialogkit/MessageBox.h"
 #include "gui/Fakes.h"
 

@@ -1,5 +1,7 @@
 // The popup menu's two ways of handing back a choice: posted to the owner, or returned to the
 // caller, and never both.
+#include "dialogkit/Menu.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -8,7 +10,6 @@
 #include <QTimer>
 #include <vector>
 
-#include "dialogkit/Menu.h"
 #include "dialogkit/Messages.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The watchdog of the gui tests: a modal window still open past its limit fails the test and is
 // closed, a dialog as a cancel would close it, so that the test goes on.
+#include "gui/ModalWatchdog.h"
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <QDialog>
 #include <QTest>
 #include <QWidget>
-
-#include "gui/ModalWatchdog.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
 // Ending the program from outside while a popup or a modal dialog runs its own loop: every such
 // loop ends as a cancel would, and the code after it leaves things as they were.
+#include "dialogkit/NestedLoops.h"
+
 #include <QColorDialog>
 #include <QMenu>
 #include <QTimer>
 
-#include "dialogkit/NestedLoops.h"
 #include "gui/MainDlgFixture.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // The options sheet opened from the main window's Settings button, with the real shortcuts and
 // settings in this run's own home folder: what it shows, what OK carries out, what Cancel and an
 // ending program leave alone.
+#include "shell/OptionSheet.h"
+
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -15,7 +17,6 @@
 #include "platform/freedesktop/DesktopEntry.h"
 #include "platform/posix/ProgramFile.h"
 #include "res/Strings.h"
-#include "shell/OptionSheet.h"
 
 namespace {
 

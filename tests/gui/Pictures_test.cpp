@@ -1,5 +1,7 @@
 // The pictures come out of the program's resources: the linking of the resource registration
 // into a static library's users is what these tests watch.
+#include "res/Pictures.h"
+
 #include <gtest/gtest.h>
 
 #include <QCursor>
@@ -9,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "res/Pictures.h"
 #include "res/Resource.h"
 
 namespace {

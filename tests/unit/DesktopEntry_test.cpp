@@ -1,6 +1,8 @@
 // Desktop entries: the quoting of program paths with every character a shell or a launcher could
 // take for something else, the way back from the file to the argument vector (GLib's own launcher
 // takes it in the e2e tier), and the field codes of entries written by others.
+#include "platform/freedesktop/DesktopEntry.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "platform/freedesktop/DesktopEntry.h"
 #include "tests/unit/DesktopQuoteCases.h"
 
 namespace {

@@ -1,11 +1,12 @@
 // The session's choice of Qt's platform and of the picking back-end, and the portal's colour
 // as the picker takes it.
+#include "platform/freedesktop/DesktopSession.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "platform/freedesktop/DesktopSession.h"
 #include "platform/freedesktop/PortalPicker.h"
 
 namespace {

@@ -3,6 +3,8 @@
 // answer as we do, clients that say nothing, and whatever else is found at the socket's or the
 // lock's path. The later start runs on a thread of its own, as it would in its own process,
 // while this thread's event loop serves.
+#include "platform/posix/LocalSingleInstance.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
@@ -27,8 +29,6 @@
 #include <iterator>
 #include <string>
 #include <vector>
-
-#include "platform/posix/LocalSingleInstance.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The settings file: defaults for missing and damaged content, who may create it, and writes that
 // keep the other values, never leave a broken file and say when they could not keep a value.
+#include "platform/freedesktop/SettingsStore.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -14,8 +16,6 @@
 #include <climits>
 #include <cstdlib>
 #include <functional>
-
-#include "platform/freedesktop/SettingsStore.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // The desktop launcher and the log-in entry, in a home folder of the test's own: where they go,
 // what they run, which files the options' OK touches and which it leaves alone.
+#include "platform/freedesktop/Shortcuts.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 
 #include "platform/freedesktop/DesktopEntry.h"
 #include "platform/freedesktop/SettingsStore.h"
-#include "platform/freedesktop/Shortcuts.h"
 #include "platform/posix/ProgramFile.h"
 #include "shell/OptionStates.h"
 

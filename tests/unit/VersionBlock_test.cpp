@@ -2,9 +2,8 @@
 // block, and against damaged copies of that program.
 #include "about/VersionBlock.h"
 
-#include <gtest/gtest.h>
-
 #include <elf.h>
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>

@@ -3,12 +3,12 @@
 // Prints "owner" once it holds the selection, and exits when it loses it or when killed.
 #include <xcb/xcb.h>
 
-#include "ClipboardOwner.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "ClipboardOwner.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {

@@ -6,13 +6,13 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
-#include "ClipboardOwner.h"
-
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+
+#include "ClipboardOwner.h"
 
 namespace {
 

@@ -9,8 +9,6 @@
 // exits when another client takes the selection away or when killed.
 #include <xcb/xcb.h>
 
-#include "ClipboardOwner.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +16,8 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "ClipboardOwner.h"
 
 namespace {
 

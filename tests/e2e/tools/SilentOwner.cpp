@@ -15,13 +15,13 @@
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
 
-#include "ClipboardOwner.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
+
+#include "ClipboardOwner.h"
 
 namespace {
 

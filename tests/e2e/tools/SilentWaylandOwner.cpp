@@ -3,9 +3,9 @@
 // for it keeps the descriptor open for good, writing nothing, or with --write the text given
 // and nothing after. Prints "owner" once the selection is its own and "asked" at each request.
 //   SilentWaylandOwner [--write TEXT]
+#include <unistd.h>
 #include <wayland-client.h>
 
-#include <unistd.h>
 #include <cstdio>
 #include <cstring>
 #include <string>

@@ -58,7 +58,7 @@ class Watcher : public QObject, protected QDBusContext {
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ HostRegistered)
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
 public:
-    explicit Watcher(QDBusConnection bus)
+    explicit Watcher(const QDBusConnection& bus)
         : m_owners(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
         connect(&m_owners, &QDBusServiceWatcher::serviceUnregistered, this, &Watcher::Gone);
     }

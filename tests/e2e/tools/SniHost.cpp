@@ -336,7 +336,7 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("icon")) return Icon(*item);
     if (verb == QLatin1String("menu")) return Menu(*item, nullptr);
     if (verb == QLatin1String("click") && args.size() >= 3) {
-        const QString label = args.at(2);
+        const QString& label = args.at(2);
         return Menu(*item, &label);
     }
     if (verb == QLatin1String("activate")) {

@@ -83,8 +83,11 @@ public Q_SLOTS:
     void RegisterStatusNotifierHost(const QString&) { Q_EMIT StatusNotifierHostRegistered(); }
 
 Q_SIGNALS:
+    // The names are those of the watcher's interface; moc's definitions name them _t1.
+    // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
+    // NOLINTEND(readability-inconsistent-declaration-parameter-name)
     void StatusNotifierHostRegistered();
     void StatusNotifierHostUnregistered();
 

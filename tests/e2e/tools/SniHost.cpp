@@ -245,7 +245,7 @@ std::optional<MenuNode> Layout(const ItemAddress& menu, QString& error) {
 }
 
 void PrintNode(const MenuNode& node, int depth) {
-    QString line(2 * depth, QLatin1Char(' '));
+    QString line(qsizetype(2) * depth, QLatin1Char(' '));
     if (node.props.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
         line += QStringLiteral("---");
     } else {

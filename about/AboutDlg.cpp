@@ -102,8 +102,7 @@ void CAboutDlg::OnInitDialog() {
 
     m_linkMail->SetLinkTarget(res::LoadString(IDS_MAIL_TARGET));
     m_linkHome->SetLinkTarget(HomepageTarget());
-    const std::optional<QCursor> cursor = res::LoadLinkCursor();
-    for (CHyperLink* link : {m_linkHome, m_linkMail}) link->SetSharedCursor(cursor);
+    CHyperLink::SetSharedCursor(res::LoadLinkCursor());
 
     UpdateControls();
 }

@@ -39,5 +39,5 @@ int main(int argc, char** argv) {
     }
 
     dlg.show();
-    return app.exec();
+    return QApplication::exec();
 }

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <xcb/xcb.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -54,8 +55,8 @@ int main() {
         return 1;
     }
 
-    std::vector<std::uint32_t> frame(kFrame * kFrame);
-    std::vector<std::uint32_t> face(60 * 20, 0xFFDDDDDDu);
+    std::vector<std::uint32_t> frame(std::size_t{kFrame} * kFrame);
+    std::vector<std::uint32_t> face(std::size_t{60} * 20, 0xFFDDDDDDu);
     const int fd = xcb_get_file_descriptor(grab);
     for (;;) {
         xcb_generic_event_t* event;

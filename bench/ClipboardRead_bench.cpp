@@ -18,8 +18,6 @@
 #include "colour/ClipboardExchange.h"
 #include "platform/x11/X11ClipboardReader.h"
 
-extern char** environ;
-
 namespace {
 
 // xclip in the foreground holding text on CLIPBOARD until destroyed.

@@ -30,8 +30,6 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -193,9 +191,9 @@ int main(int argc, char** argv) {
     const char* config = mkdtemp(configTemplate);
     std::vector<std::string> env = baseEnv;
     env.push_back("DISPLAY=" + display);
-    env.push_back("QT_QPA_PLATFORM=xcb");
+    env.emplace_back("QT_QPA_PLATFORM=xcb");
     // No session bus: nothing gets autolaunched, and the tray falls back to XEmbed.
-    env.push_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
+    env.emplace_back("DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent");
     if (config) env.push_back(std::string("XDG_CONFIG_HOME=") + config);
 
     pid_t trayHost = -1;

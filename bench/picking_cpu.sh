@@ -21,14 +21,15 @@ exec 3>"$work/displayfd"
 Xvfb -displayfd 3 -noreset -screen 0 1280x1024x24 -dpi 96 -nolisten tcp >/dev/null 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do [[ -s "$work/displayfd" ]] && break; sleep 0.05; done
-export DISPLAY=":$(head -n1 "$work/displayfd")"
+display=$(head -n1 "$work/displayfd")
+export DISPLAY=":$display"
 xsetroot -solid '#123456'
 
 mkdir -p "$work/config/Tintpost"
 echo "SmallWindow=1" >"$work/config/Tintpost/settings"
 XDG_CONFIG_HOME="$work/config" HOME="$work" "$bin" >/dev/null 2>&1 &
 app=$!
-pids+=($app)
+pids+=("$app")
 xdotool search --sync --onlyvisible --name 'Tintpost Ver 1.0' >/dev/null
 
 # CPU time in nanoseconds, from the scheduler's own accounting, of all the program's threads (Qt

@@ -164,7 +164,8 @@ bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
         const auto* pixels = reinterpret_cast<const QRgb*>(in);
         uchar* const blockTop = out + qsizetype(sy) * block * outStride;
         auto* first = reinterpret_cast<QRgb*>(blockTop);
-        for (int sx = 0; sx < columns; ++sx) std::fill_n(first + sx * block, block, pixels[sx]);
+        for (int sx = 0; sx < columns; ++sx)
+            std::fill_n(first + qsizetype(sx) * block, block, pixels[sx]);
         for (int by = 1; by < block; ++by) std::memcpy(blockTop + by * outStride, first, rowBytes);
     }
     const int c = width() / 2;

@@ -111,7 +111,7 @@ QPixmap LoadIconPicture(int id, int size) {
     if (sizes.empty()) return {};
     const auto larger = std::lower_bound(sizes.begin(), sizes.end(), size);
     const int source = larger != sizes.end() ? *larger : sizes.back();
-    const QPixmap pm = LoadPng(IconPath(folder, source));
+    QPixmap pm = LoadPng(IconPath(folder, source));
     if (source == size || pm.isNull()) return pm;
     return pm.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
 }

@@ -21,7 +21,8 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # are only a recommendation of clang's, so they are named here.
 # The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
 # python's GObject bindings of its client library.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
+# tools/tidy.sh runs clang-tidy over the compile database; CI runs shellcheck over the scripts.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy shellcheck
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev

@@ -74,8 +74,7 @@ QString FindDesktopEntry(const QString& id) {
     // An entry in a subfolder has its path's slashes turned into dashes in its id.
     QString relative = id;
     for (;;) {
-        const QString found =
-            QStandardPaths::locate(QStandardPaths::ApplicationsLocation, relative);
+        QString found = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, relative);
         if (!found.isEmpty() && QFileInfo(found).isFile()) return found;
         const qsizetype dash = relative.indexOf(u'-');
         if (dash <= 0) return {};

@@ -50,7 +50,7 @@ bool MeansNoPicker(const QDBusError& error) {
 std::optional<QRgb> ColourOfResults(const QVariantMap& results) {
     const QVariant colour = results.value(QStringLiteral("color"));
     if (!colour.canConvert<QDBusArgument>()) return std::nullopt;
-    const QDBusArgument arg = colour.value<QDBusArgument>();
+    const auto arg = colour.value<QDBusArgument>();
     if (arg.currentType() != QDBusArgument::StructureType) return std::nullopt;
     if (arg.currentSignature() != QLatin1String("(ddd)")) return std::nullopt;
     double r = 0, g = 0, b = 0;

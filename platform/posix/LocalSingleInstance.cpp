@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -186,9 +187,9 @@ CLocalSingleInstance::CLocalSingleInstance()
                                : dir + u'/' + SocketName(qEnvironmentVariable("DISPLAY"));
       }()) {}
 
-CLocalSingleInstance::CLocalSingleInstance(const QString& socketPath,
+CLocalSingleInstance::CLocalSingleInstance(QString socketPath,
                                            std::chrono::milliseconds answerTimeout)
-    : m_path(socketPath), m_answerTimeout(answerTimeout) {}
+    : m_path(std::move(socketPath)), m_answerTimeout(answerTimeout) {}
 
 CLocalSingleInstance::~CLocalSingleInstance() {
     Unlock();

@@ -18,7 +18,7 @@ public:
     // The socket for this user and display: <runtime folder>/tintpost-<display>.
     CLocalSingleInstance();
     // A socket of the caller's choosing, for tests.
-    explicit CLocalSingleInstance(const QString& socketPath,
+    explicit CLocalSingleInstance(QString socketPath,
                                   std::chrono::milliseconds answerTimeout = kAnswerTimeout);
     ~CLocalSingleInstance() override;
     CLocalSingleInstance(const CLocalSingleInstance&) = delete;

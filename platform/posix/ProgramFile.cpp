@@ -36,7 +36,7 @@ namespace {
 
 // Far beyond what any real file has; they keep a garbage header from making us read gigabytes.
 constexpr std::uint64_t kMaxSections = 1u << 16;
-constexpr std::uint64_t kMaxNoteSection = 64u * 1024;
+constexpr std::uint64_t kMaxNoteSection = std::uint64_t{64} * 1024;
 
 // Reads byte ranges of an ELF file, refusing any range that does not lie wholly inside it.
 class CByteSource {

@@ -41,7 +41,7 @@ void CWaylandClipboard::RegisterViewer(std::size_t maxBytes, TextHandler onNotic
         OnChange(kX11, text);
     });
     QTimer::singleShot(0, this, [this, maxBytes] {
-        m_dataControl->Watch(maxBytes, [this](std::string text, bool joining) {
+        m_dataControl->Watch(maxBytes, [this](const std::string& text, bool joining) {
             if (joining) {
                 m_mirrors.Joined(kWayland, text, colour::CClipboardMirrors::Clock::now());
                 return;

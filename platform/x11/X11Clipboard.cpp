@@ -38,7 +38,7 @@ void CX11Clipboard::OnOwnerChanged(Owner owner) {
     // Reading works for our own window too: the request is answered by our event loop, and
     // nothing here waits for it.
     m_nNoticeRead = m_reader->Read(CX11ClipboardReader::Selection::Clipboard, MaxBytes(),
-                                   [this](std::string text) {
+                                   [this](const std::string& text) {
                                        m_nNoticeRead = 0;
                                        Deliver(text);
                                    });
@@ -49,9 +49,9 @@ void CX11Clipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes, Pas
     const auto selection = mode == QClipboard::Selection
                                ? CX11ClipboardReader::Selection::Primary
                                : CX11ClipboardReader::Selection::Clipboard;
-    m_nPasteRead =
-        m_reader->Read(selection, maxBytes, [this, done = std::move(done)](std::string text) {
-            m_nPasteRead = 0;
-            done(ToQString(text));
-        });
+    m_nPasteRead = m_reader->Read(selection, maxBytes,
+                                  [this, done = std::move(done)](const std::string& text) {
+                                      m_nPasteRead = 0;
+                                      done(ToQString(text));
+                                  });
 }

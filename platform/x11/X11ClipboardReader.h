@@ -79,7 +79,7 @@ private:
     void Close();
     void ScheduleReopen();
     void OnReadable();
-    void HandleEvent(const void* event);
+    void HandleEvent(const void* raw);
     void Finish(int id, std::string text);
     bool IsOursWindow(std::uint32_t window) const;
     Owner OwnerOf(std::uint32_t window) const;

@@ -70,7 +70,8 @@ bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
     if (image.format() != QImage::Format_RGB32 || image.size() != widget.size() * scale)
         return false;
     const auto bytes = static_cast<std::uint32_t>(image.sizeInBytes());
-    if (image.bytesPerLine() != image.width() * 4 || bytes > m_maxRequestBytes) return false;
+    if (image.bytesPerLine() != qsizetype(image.width()) * 4 || bytes > m_maxRequestBytes)
+        return false;
     const auto window = static_cast<xcb_window_t>(handle->winId());
     if (!Usable(window)) return false;
 

@@ -174,10 +174,9 @@ void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
         if (m_text.size() >= m_wanted) m_bComplete = true;
     }
     if (m_text.size() > m_wanted) m_text.resize(m_wanted);
-    if (m_step == Step::Fetching) {
+    // A plain reply is the whole text; in an incremental transfer, the empty piece ends it.
+    if (m_step == Step::Fetching || (count == 0 && reply.bytes_after == 0)) {
         End(std::move(m_text));
-    } else if (count == 0 && reply.bytes_after == 0) {
-        End(std::move(m_text));  // the empty piece that ends a transfer
     } else if (m_bPieceWaiting) {
         FetchPiece();
     }

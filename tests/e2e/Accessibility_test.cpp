@@ -153,7 +153,7 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
                                         "link"};
     int count = 0;
     for (const AccessibleNode& n : tree) {
-        if (!buttons.count(n.role)) continue;
+        if (!buttons.contains(n.role)) continue;
         ++count;
         EXPECT_TRUE(HasWords(n.name)) << n.path << " " << n.role << " named '" << n.name << "'";
         EXPECT_FALSE(n.actions.empty()) << n.path << " " << n.name;

@@ -20,8 +20,8 @@ AccessibleNode NodeFrom(const QJsonObject& o) {
     n.role = Utf8(o[QLatin1String("role")]);
     n.name = Utf8(o[QLatin1String("name")]);
     n.description = Utf8(o[QLatin1String("description")]);
-    for (const QJsonValue& s : o[QLatin1String("states")].toArray()) n.states.insert(Utf8(s));
-    for (const QJsonValue& a : o[QLatin1String("actions")].toArray()) n.actions.push_back(Utf8(a));
+    for (const auto& s : o[QLatin1String("states")].toArray()) n.states.insert(Utf8(s));
+    for (const auto& a : o[QLatin1String("actions")].toArray()) n.actions.push_back(Utf8(a));
     const auto rect = [](const QJsonValue& v) {
         const QJsonArray e = v.toArray();
         return e.size() == 4 ? QRect(e[0].toInt(), e[1].toInt(), e[2].toInt(), e[3].toInt())
@@ -30,8 +30,7 @@ AccessibleNode NodeFrom(const QJsonObject& o) {
     n.extents = rect(o[QLatin1String("extents")]);
     n.screen = rect(o[QLatin1String("screen")]);
     if (o.contains(QLatin1String("text"))) n.text = Utf8(o[QLatin1String("text")]);
-    for (const QJsonValue& l : o[QLatin1String("labelledBy")].toArray())
-        n.labelledBy.push_back(Utf8(l));
+    for (const auto& l : o[QLatin1String("labelledBy")].toArray()) n.labelledBy.push_back(Utf8(l));
     return n;
 }
 
@@ -52,7 +51,7 @@ std::vector<AccessibleNode> AccessibleTree::Read() const {
     const RunResult r = RunReader(m_x, {"dump", std::to_string(m_pid)});
     std::vector<AccessibleNode> nodes;
     if (!r.Ok()) return nodes;
-    for (const QJsonValue& v : QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array())
+    for (const auto& v : QJsonDocument::fromJson(QByteArray::fromStdString(r.out)).array())
         nodes.push_back(NodeFrom(v.toObject()));
     return nodes;
 }

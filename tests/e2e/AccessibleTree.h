@@ -27,7 +27,7 @@ struct AccessibleNode {
     std::optional<std::string> text;
     std::vector<std::string> labelledBy;  // the paths of the objects that label it
 
-    bool Has(const std::string& state) const { return states.count(state) != 0; }
+    bool Has(const std::string& state) const { return states.contains(state); }
     // The path of the window the object is in.
     std::string Window() const { return path.substr(0, path.find('.')); }
 };

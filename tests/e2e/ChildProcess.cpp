@@ -22,7 +22,7 @@ std::string FindExecutable(const std::string& name) {
     std::stringstream dirs(SearchPath());
     std::string dir;
     while (std::getline(dirs, dir, ':')) {
-        const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+        std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
         if (access(candidate.c_str(), X_OK) == 0) return candidate;
     }
     return name;

@@ -160,10 +160,10 @@ TEST_F(Install, InstalledProgramStartsByItsMenuEntry) {
 
 TEST(DebianPackage, HoldsTheInstallUnderUsrAndWhatTheProgramNeeds) {
     TempHome out;
-    const RunResult pack =
-        RunCommand({CMAKE_CPACK_COMMAND, "-G", "DEB", "--config",
-                    TINTPOST_BUILD_DIR "/CPackConfig.cmake", "-B", out.Root().string()},
-                   ToolEnv(), {}, 120s);
+    const RunResult pack = RunCommand(
+        {CMAKE_CPACK_COMMAND, "-G", "DEB", "--config",
+         std::string(TINTPOST_BUILD_DIR) + "/CPackConfig.cmake", "-B", out.Root().string()},
+        ToolEnv(), {}, 120s);
     ASSERT_TRUE(pack.Ok()) << pack.out << pack.err;
     const RunResult arch = RunCommand({"dpkg", "--print-architecture"}, ToolEnv());
     std::string a = arch.out;

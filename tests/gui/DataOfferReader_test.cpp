@@ -153,7 +153,7 @@ TEST_F(DataOfferReaderTest, ReadsTheMostExactTextTypeAndNothingOfAnOfferWithoutT
 TEST_F(DataOfferReaderTest, ANewerOfferSupersedesTheReadInFlightAndCancelEndsOneUntold) {
     SClient first;
     bool firstTold = false;
-    m_reader.Read(kText, 7, first.Receive(), [&](std::string) { firstTold = true; });
+    m_reader.Read(kText, 7, first.Receive(), [&](const std::string&) { firstTold = true; });
     SClient second;
     Start(second);
     EXPECT_FALSE(first.Write("#111111")) << "the superseded read still holds its end";
@@ -166,7 +166,7 @@ TEST_F(DataOfferReaderTest, ANewerOfferSupersedesTheReadInFlightAndCancelEndsOne
     for (const std::vector<std::string>& types : {kText, std::vector<std::string>{"image/png"}}) {
         SClient cancelled;
         bool told = false;
-        m_reader.Read(types, 7, cancelled.Receive(), [&](std::string) { told = true; });
+        m_reader.Read(types, 7, cancelled.Receive(), [&](const std::string&) { told = true; });
         m_reader.Cancel();
         EXPECT_FALSE(m_reader.Reading());
         SClient next;

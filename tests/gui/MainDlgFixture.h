@@ -61,7 +61,7 @@ protected:
         return w;
     }
     QString Text(int id) {
-        QWidget* w = Item<QWidget>(id);
+        auto* w = Item<QWidget>(id);
         if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
         if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
         return {};
@@ -72,7 +72,7 @@ protected:
     }
     void Copy(const char* text) { QGuiApplication::clipboard()->setText(QString::fromUtf8(text)); }
     void Type(int id, const QString& keys) {
-        CHexEdit* e = Item<CHexEdit>(id);
+        auto* e = Item<CHexEdit>(id);
         e->setFocus();
         e->selectAll();
         if (keys.isEmpty()) {

@@ -136,7 +136,7 @@ TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
 }
 
 TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {
-    CHexEdit* red = Item<CHexEdit>(IDC_RED);
+    auto* red = Item<CHexEdit>(IDC_RED);
     red->setFocus();
     QTest::keyClick(red, Qt::Key_Up);
     EXPECT_EQ(red->text(), "255");
@@ -150,7 +150,7 @@ TEST_F(MainWindow, JunkInEveryFieldNeverLoopsAndLeavesWellFormedColours) {
                            "#zz##zz", "",    "１２３", "#ABCDEF0", QString(5000, 'f')};
     for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX}) {
         for (const QString& j : junk) {
-            CHexEdit* e = Item<CHexEdit>(id);
+            auto* e = Item<CHexEdit>(id);
             e->setFocus();
             e->selectAll();
             e->insert(j);  // as a paste from the context menu would
@@ -199,7 +199,7 @@ TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
          {ColorId(1), IDC_EXIT, IDC_PALETTE, IDC_PICKER_TOGGLE, LockId(2), SelectId(3), IDC_HEX}) {
         for (const auto& [key, modifiers] : keys) {
             dlg->show();
-            QWidget* w = Item<QWidget>(id);
+            auto* w = Item<QWidget>(id);
             w->setFocus();
             ASSERT_EQ(dlg->focusWidget(), w) << id;
             QTest::keyClick(w, key, modifiers);

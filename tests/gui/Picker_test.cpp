@@ -442,7 +442,7 @@ TEST_F(Picker, TheWindowHasARaisedFrameAroundASunkenClientEdge) {
 
 TEST(PickerSwatch, TheReadoutFontsCellIsFourteenPixelsHigh) {
     CPickerSwatch swatch;
-    const QFontMetrics metrics(swatch.ReadoutFont());
+    const QFontMetrics metrics(CPickerSwatch::ReadoutFont());
     EXPECT_EQ(metrics.ascent() + metrics.descent(), 14);
 }
 

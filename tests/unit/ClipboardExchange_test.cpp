@@ -48,11 +48,12 @@ TEST_F(Exchange, ContentAtStartupIsNotTakenInButTheNextCopyIs) {
 }
 
 TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
-    for (std::string text : {std::string("#123ABC\n"), std::string("#123ABC "), std::string(""),
-                             std::string(10'000'000, 'A'), std::string("\xff\xfe\x00\x01", 4),
-                             std::string("12\0"
-                                         "3456",
-                                         7)}) {
+    for (const std::string& text :
+         {std::string("#123ABC\n"), std::string("#123ABC "), std::string(""),
+          std::string(10'000'000, 'A'), std::string("\xff\xfe\x00\x01", 4),
+          std::string("12\0"
+                      "3456",
+                      7)}) {
         clipboard.CopyFromOtherProgram(text);
         EXPECT_EQ(table.At(1).text, "#FF0000");
     }

@@ -107,5 +107,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ScreenshotBackend: cannot serve on the session bus\n");
         return 1;
     }
-    return app.exec();
+    return QCoreApplication::exec();
 }

@@ -58,7 +58,7 @@ class Watcher : public QObject, protected QDBusContext {
     Q_PROPERTY(bool IsStatusNotifierHostRegistered READ HostRegistered)
     Q_PROPERTY(int ProtocolVersion READ ProtocolVersion)
 public:
-    explicit Watcher(QDBusConnection bus)
+    explicit Watcher(const QDBusConnection& bus)
         : m_owners(QString(), bus, QDBusServiceWatcher::WatchForUnregistration) {
         connect(&m_owners, &QDBusServiceWatcher::serviceUnregistered, this, &Watcher::Gone);
     }
@@ -83,8 +83,11 @@ public Q_SLOTS:
     void RegisterStatusNotifierHost(const QString&) { Q_EMIT StatusNotifierHostRegistered(); }
 
 Q_SIGNALS:
+    // The names are those of the watcher's interface; moc's definitions name them _t1.
+    // NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
     void StatusNotifierItemRegistered(const QString& item);
     void StatusNotifierItemUnregistered(const QString& item);
+    // NOLINTEND(readability-inconsistent-declaration-parameter-name)
     void StatusNotifierHostRegistered();
     void StatusNotifierHostUnregistered();
 
@@ -242,7 +245,7 @@ std::optional<MenuNode> Layout(const ItemAddress& menu, QString& error) {
 }
 
 void PrintNode(const MenuNode& node, int depth) {
-    QString line(2 * depth, QLatin1Char(' '));
+    QString line(qsizetype(2) * depth, QLatin1Char(' '));
     if (node.props.value(QStringLiteral("type")).toString() == QLatin1String("separator")) {
         line += QStringLiteral("---");
     } else {
@@ -336,7 +339,7 @@ int main(int argc, char** argv) {
     if (verb == QLatin1String("icon")) return Icon(*item);
     if (verb == QLatin1String("menu")) return Menu(*item, nullptr);
     if (verb == QLatin1String("click") && args.size() >= 3) {
-        const QString label = args.at(2);
+        const QString& label = args.at(2);
         return Menu(*item, &label);
     }
     if (verb == QLatin1String("activate")) {

@@ -125,7 +125,7 @@ private:
             return;
         // A whole line, too much, too late, or the client hung up: this conversation is over.
         if (end < 0) {
-            const std::size_t got = static_cast<std::size_t>(m_received.size());
+            const auto got = static_cast<std::size_t>(m_received.size());
             if (got > kMaxRequest)
                 qCWarning(lcInstance) << "a client sent more than" << kMaxRequest
                                       << "bytes without a request; hung up on it";

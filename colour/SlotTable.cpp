@@ -104,7 +104,14 @@ void CSlotTable::SetCurrentColor(const Components& c) {
 }
 
 void CSlotTable::RecomputeAllComponents() {
-    for (Slot& s : m_slots) SetColor(s, ParseComponents(s.text));
+    // A text's components are whatever it spells, as the editor shows them; no clamping here.
+    for (Slot& s : m_slots) {
+        const Components c = ParseComponents(s.text);
+        s.r = c.r;
+        s.g = c.g;
+        s.b = c.b;
+        s.packed = PackColor(c.r, c.g, c.b);
+    }
 }
 
 std::string StartupStatusText() {

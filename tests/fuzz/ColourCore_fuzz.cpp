@@ -332,7 +332,9 @@ void Run(std::string_view script) {
                     CHECK(s.packed ==
                           static_cast<PackedColor>(byte(0) + byte(1) * 256 + byte(2) * 65536));
                     ShowCurrent(table, model);
-                    CheckComponents(table);
+                    // Only this slot: an edited slot elsewhere keeps components of its own.
+                    const Components shown = ModelParse(table.Current().text);
+                    CHECK(s.r == shown.r && s.g == shown.g && s.b == shown.b);
                 }
                 break;
             case 'r':

@@ -9,6 +9,7 @@
 #include "e2e/Helpers.h"
 #include "e2e/MapRecorder.h"
 #include "e2e/Program.h"
+#include "e2e/SniWatcher.h"
 #include "e2e/TempHome.h"
 #include "e2e/WaylandSession.h"
 #include "e2e/XServer.h"

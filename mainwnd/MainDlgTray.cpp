@@ -20,6 +20,9 @@ void CMainDlg::OnSize(WPARAM type) {
 }
 
 void CMainDlg::HideToTray() {
+    // Told from the first tray question on, icon or not: a tray that comes later takes in a
+    // window minimised for want of one.
+    m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
     // The icon and its menu are made once. Where there is no tray nothing is made, and a later
     // hide tries again: a tray that has appeared since is used.
     if (!m_tray.HasWindow() &&
@@ -30,7 +33,6 @@ void CMainDlg::HideToTray() {
                               &m_menuCopy);
         SetPickerMenuItem();
         m_tray.AttachMenu(m_menuTray);
-        m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
     }
     if (m_tray.IsInTray()) {
         hide();
@@ -54,7 +56,14 @@ void CMainDlg::OnPickerMenu() {
 }
 
 // A window hidden in a tray that goes away (its panel ended) would be out of reach until a
-// tray comes back: it is minimised instead. The icon returns by itself with the next tray.
+// tray comes back: it is minimised instead. The icon returns by itself with the next tray. A
+// window minimised for want of a tray (hidden, or started hidden, before the panel was there)
+// goes into a tray that comes, as it would have gone with the tray there: the icon shows and
+// the window leaves the task list. One the user has given back stays where it is.
 void CMainDlg::OnTrayAvailability(bool available) {
-    if (!available && !isVisible()) IconifyWindow(this);
+    if (!available && !isVisible()) {
+        IconifyWindow(this);
+    } else if (available && isVisible() && isMinimized()) {
+        HideToTray();
+    }
 }

@@ -1,6 +1,7 @@
 // Trays that come after the program, as at a log-in where the autostart entry runs before the
 // panel: an XEmbed host (trayer) or a StatusNotifierItem host (the tests' own watcher) started
-// late is used by the next hide, and where both kinds are there the icon is an item.
+// late is used by the next hide and takes in a window minimised for want of it, and where both
+// kinds are there the icon is an item.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -78,6 +79,15 @@ TEST_P(LateTrayTest, TheNextHideUsesATrayThatCameAfterTheStart) {
 
     ASSERT_TRUE(StartHost());
     ASSERT_NO_FATAL_FAILURE(ClickHide(x, *program));
+    EXPECT_TRUE(WaitUntil([&] { return InTray(); }, 10s));
+}
+
+// Started hidden before the panel, as autostart at a log-in often is: minimised, then taken in
+// by the tray when it comes.
+TEST_P(LateTrayTest, AStartHiddenWindowMovesIntoATrayThatComes) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram({.firstStart = true}));
+    ASSERT_TRUE(WaitUntil([&] { return Iconic(); })) << "no tray yet: minimised";
+    ASSERT_TRUE(StartHost());
     EXPECT_TRUE(WaitUntil([&] { return InTray(); }, 10s));
 }
 

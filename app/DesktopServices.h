@@ -21,6 +21,7 @@
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
 #include "platform/x11/X11TrayHostWatch.h"
+#include "platform/x11/X11WindowHints.h"
 
 struct SDesktopServices {
     explicit SDesktopServices(PickingBackend picking = PickingBackend::X11Grab)
@@ -43,8 +44,10 @@ struct SDesktopServices {
     CShortcuts shortcuts{program.Path()};  // for the program file that is running
     CDesktopLauncher launcher;
     CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
+    CX11WindowHints windowHints;
 
     SAppServices Services() {
-        return {*clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};
+        return {*clipboard, screen, *grab,   settings,   shortcuts,
+                launcher,   tray,   program, windowHints};
     }
 };

@@ -12,6 +12,7 @@
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
 #include "platform/PackedColor.h"
+#include "platform/WindowHints.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {
@@ -20,6 +21,14 @@ void CMainDlg::OnOK() {
 
 void CMainDlg::OnExit() {
     accept();
+}
+
+// Every show of the window comes here before the window is mapped, whoever shows it (the tray,
+// the menus, the floating window): a window shown as not minimised is mapped in the normal
+// state, even after the window manager gave back one that we had minimised.
+void CMainDlg::showEvent(QShowEvent* e) {
+    if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
+    CMessageWindow<QDialog>::showEvent(e);
 }
 
 void CMainDlg::OnShowMain() {

@@ -61,6 +61,20 @@ protected:
     bool Shown() const {
         return x.IsViewable(program->Window()) && x.WmState(program->Window()) == "Normal";
     }
+    // What a user does to bring the window back from the icon: a double click on an XEmbed
+    // icon, a host's Activate (its left click) on an item.
+    bool ActivateIcon() const {
+        if (GetParam() == HostKind::StatusNotifier)
+            return watcher.Ask("activate", watcher.WaitForItem()).Ok();
+        const QRect r = x.WindowGeometry(x.TrayIconWindow());
+        return x.RunClient({"xdotool", "mousemove", std::to_string(r.left() - 30),
+                            std::to_string(r.top() - 30)})
+                   .Ok() &&
+               x.RunClient({"xdotool", "mousemove", std::to_string(r.center().x()),
+                            std::to_string(r.center().y()), "click", "--repeat", "2", "--delay",
+                            "80", "1"})
+                   .Ok();
+    }
     bool Activate() const {
         return x.RunClient({"xdotool", "windowactivate", std::to_string(program->Window())}).Ok();
     }
@@ -70,7 +84,10 @@ protected:
     std::unique_ptr<Program> program;
 };
 
-TEST_P(LateTrayTest, TheNextHideUsesATrayThatCameAfterTheStart) {
+// The window manager gives back the window minimised for want of a tray; then a tray comes,
+// takes the next hide, and one activation from it shows the window, whatever its minimise left
+// in the window's hints.
+TEST_P(LateTrayTest, TheNextHideUsesATrayThatCameAfterTheStartAndOneActivationShows) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     ASSERT_TRUE(program->ClickControl(IDOK));
     ASSERT_TRUE(WaitUntil([&] { return Iconic(); })) << "no tray yet: minimised";
@@ -79,7 +96,9 @@ TEST_P(LateTrayTest, TheNextHideUsesATrayThatCameAfterTheStart) {
 
     ASSERT_TRUE(StartHost());
     ASSERT_NO_FATAL_FAILURE(ClickHide(x, *program));
-    EXPECT_TRUE(WaitUntil([&] { return InTray(); }, 10s));
+    ASSERT_TRUE(WaitUntil([&] { return InTray(); }, 10s));
+    ASSERT_TRUE(ActivateIcon());
+    EXPECT_TRUE(WaitUntil([&] { return Shown(); }));
 }
 
 // Started hidden before the panel, as autostart at a log-in often is: minimised, then taken in

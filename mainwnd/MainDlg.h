@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "colour/ClipboardExchange.h"
@@ -54,6 +55,7 @@ protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -138,6 +140,7 @@ private:
 
     QIcon m_hIcon;
     bool m_bShown = false;
+    std::optional<QPoint> m_ptHiddenAt;  // the frame's place when the window was last hidden
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
     CSystemTray m_tray;
     CMenu m_menuTray;  // the tray menu, popup 0 of menu 137

@@ -1,6 +1,8 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
 #include <QColorDialog>
 #include <QCursor>
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "controls/DblClkFlatButton.h"
@@ -25,10 +27,21 @@ void CMainDlg::OnExit() {
 
 // Every show of the window comes here before the window is mapped, whoever shows it (the tray,
 // the menus, the floating window): a window shown as not minimised is mapped in the normal
-// state, even after the window manager gave back one that we had minimised.
+// state, even after the window manager gave back one that we had minimised. A window shown
+// again goes where it was hidden: a window manager places a window mapped afresh as it places a
+// new one (openbox centres it) unless the window names its place. The window system's own shows
+// and hides, as it minimises and restores the window, leave the place to it.
 void CMainDlg::showEvent(QShowEvent* e) {
-    if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
+    if (!e->spontaneous()) {
+        if (m_ptHiddenAt) move(*m_ptHiddenAt);
+        if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
+    }
     CMessageWindow<QDialog>::showEvent(e);
+}
+
+void CMainDlg::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) m_ptHiddenAt = pos();
+    CMessageWindow<QDialog>::hideEvent(e);
 }
 
 void CMainDlg::OnShowMain() {

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -140,6 +141,47 @@ TEST_F(TrayTest, TrayMenuExitEndsTheProgram) {
     ASSERT_TRUE(OpenTrayMenu(icon));
     ASSERT_TRUE(Keys({"x"}));  // 退出(&X)
     EXPECT_EQ(program->WaitForExit(10s), 0);
+}
+
+// Hiding and showing never moves the window: put somewhere by the user, it comes back exactly
+// there, whichever way it is shown again.
+TEST_F(TrayTest, TheWindowComesBackWhereItWasLeft) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QRect placed = program->Geometry();
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowmove", "--sync", std::to_string(program->Window()),
+                             std::to_string(placed.x() + 173), std::to_string(placed.y() - 61)})
+                    .Ok());
+    QRect before;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (before = program->Geometry()).topLeft() != placed.topLeft(); }));
+
+    ASSERT_TRUE(program->ClickControl(IDOK));
+    const WindowId icon = WaitForIcon();
+    ASSERT_NE(icon, 0u);
+    const struct {
+        const char* how;
+        std::function<bool()> show;
+    } ways[] = {
+        {"a double click on the icon", [&] { return ClickIcon(icon, 1, 2); }},
+        {"显示主屏 in the tray menu", [&] { return OpenTrayMenu(icon) && Keys({"m"}); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(); }));
+        ASSERT_TRUE(way.show());
+        ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+        QRect after;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                after = program->Geometry();
+                return std::abs(after.x() - before.x()) <= 1 &&
+                       std::abs(after.y() - before.y()) <= 1;
+            },
+            2s))
+            << "at " << after.x() << "," << after.y() << ", left at " << before.x() << ","
+            << before.y();
+        ASSERT_TRUE(program->ClickControl(IDOK));
+    }
 }
 
 // No window manager here, so the main window's own map is seen on the root window.

@@ -56,6 +56,7 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -100,6 +101,8 @@ private:
     // The tray icon and hiding (MainDlgTray.cpp)
     void OnSize(WPARAM type);
     void HideToTray();
+    // Hides the window into the tray; false, and nothing done, where there is no tray.
+    bool MoveIntoTray();
     void OnPickerMenu();
     void SetPickerMenuItem();
     void OnTrayAvailability(bool available);

@@ -7,6 +7,7 @@
 #include "controls/FlatButton.h"
 #include "controls/FlatToggleButton.h"
 #include "controls/HexEdit.h"
+#include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
@@ -14,6 +15,7 @@
 #include "res/Strings.h"
 
 void CMainDlg::OnInitDialog() {
+    SetUpApplicationWindow(this);
     SetUpSystemMenu();
     setWindowIcon(m_hIcon);
     SetStatusText({});

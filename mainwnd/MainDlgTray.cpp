@@ -2,6 +2,8 @@
 // and the tray's picker item. Without a tray (a bare window manager, or a desktop that shows no
 // tray icons) hiding minimises the window instead, so that the window manager's task list still
 // reaches it.
+#include <QWindowStateChangeEvent>
+
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
@@ -20,6 +22,28 @@ void CMainDlg::OnSize(WPARAM type) {
 }
 
 void CMainDlg::HideToTray() {
+    if (!MoveIntoTray()) IconifyWindow(this);
+}
+
+// A minimise that reaches the window from outside (the window manager's button or shortcut, a
+// click in the task list) hides it into a tray where there is one, as the Hide button does;
+// without a tray it stays minimised. The window system's word of a minimise we asked for
+// ourselves may come after the window was given back already: only a window still minimised
+// once the news has been taken in goes.
+void CMainDlg::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && e->spontaneous() && isMinimized() &&
+        !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && isMinimized()) MoveIntoTray();
+            },
+            Qt::QueuedConnection);
+    }
+    CMessageWindow<QDialog>::changeEvent(e);
+}
+
+bool CMainDlg::MoveIntoTray() {
     // Told from the first tray question on, icon or not: a tray that comes later takes in a
     // window minimised for want of one.
     m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
@@ -34,11 +58,9 @@ void CMainDlg::HideToTray() {
         SetPickerMenuItem();
         m_tray.AttachMenu(m_menuTray);
     }
-    if (m_tray.IsInTray()) {
-        hide();
-    } else {
-        IconifyWindow(this);
-    }
+    if (!m_tray.IsInTray()) return false;
+    hide();
+    return true;
 }
 
 // The stored picker item is replaced by one that shows the toggle's latched state; only the

@@ -231,13 +231,21 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
         OnCommand(IDOK);
         return;
     }
-    if (e->key() == Qt::Key_Escape && e->isAutoRepeat()) {
+    const bool pairedWithRelease = e->timestamp() != 0 && e->timestamp() == m_nEscapeUpAt;
+    if (e->key() == Qt::Key_Escape && (e->isAutoRepeat() || pairedWithRelease)) {
         // A held Escape that closed a box over this window goes on repeating here once the box
-        // has gone; only a press of its own ends the program.
+        // has gone; only a press of its own ends the program. The server repeats a key as a
+        // release and a press of the same time, and Qt marks the pair as a repeat only when it
+        // reads both at once: a press of the same time as the last release is one, too.
         e->accept();
         return;
     }
     QDialog::keyPressEvent(e);  // Escape ends the window
+}
+
+void CMainDlg::keyReleaseEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape) m_nEscapeUpAt = e->timestamp();
+    QDialog::keyReleaseEvent(e);
 }
 
 void CMainDlg::SetStatusText(const std::string& text) {

@@ -54,6 +54,7 @@ public:
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
     void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -150,4 +151,5 @@ private:
     CMenu m_menuCopy;
     CMenu m_menuSystem;
     int m_nMenuChecked = 1;
+    quint64 m_nEscapeUpAt = 0;  // when the last Escape was released, in the window system's time
 };

@@ -19,6 +19,7 @@
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Menu.h"
 #include "dialogkit/Messages.h"
+#include "dialogkit/ModalFocus.h"
 #include "mainwnd/AppServices.h"
 #include "res/Resource.h"
 #include "shell/SystemTray.h"
@@ -119,6 +120,7 @@ private:
     void OnSysCommand(WPARAM id, LPARAM param);
 
     SAppServices m_services;
+    CModalFocus m_modalFocus;  // for every box the program opens while the window lives
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;

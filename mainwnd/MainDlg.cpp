@@ -258,5 +258,6 @@ void CMainDlg::BuildCopyMenu() {
     for (int i = 0; i < colour::kSlotCount; ++i) {
         const std::string& t = m_slots.At(i + 1).text;
         m_menuCopy.AppendMenu(CMenu::MF_STRING, ColorId(i + 1), QString::fromStdString(t));
+        m_menuCopy.CheckMenuItem(i, CMenu::MF_UNCHECKED);  // each may carry the current's tick
     }
 }

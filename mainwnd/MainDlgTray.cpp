@@ -63,12 +63,13 @@ bool CMainDlg::MoveIntoTray() {
     return true;
 }
 
-// The stored picker item is replaced by one that shows the toggle's latched state; only the
-// first hide and the item's own command write it.
+// The stored picker item is replaced by one that shows the toggle's latched state, an item that
+// carries a tick from the first hide on; only the first hide and the item's own command write it.
 void CMainDlg::SetPickerMenuItem() {
-    m_menuTray.ModifyMenu(kPickerPosition,
-                          m_btnPicker->IsLatched() ? CMenu::MF_CHECKED : CMenu::MF_STRING,
-                          ID_PICKER_MENU, res::LoadString(IDS_MENU_PICKER));
+    m_menuTray.ModifyMenu(kPickerPosition, CMenu::MF_STRING, ID_PICKER_MENU,
+                          res::LoadString(IDS_MENU_PICKER));
+    m_menuTray.CheckMenuItem(kPickerPosition,
+                             m_btnPicker->IsLatched() ? CMenu::MF_CHECKED : CMenu::MF_UNCHECKED);
 }
 
 void CMainDlg::OnPickerMenu() {

@@ -26,13 +26,13 @@ CAboutDlg::CAboutDlg(ILauncher& launcher, const IProgramFile& program, QWidget* 
 CAboutDlg::~CAboutDlg() = default;
 
 QString CAboutDlg::HomepageTarget() {
-    const QString installed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/tintpost/README.md");
-    const QString source = QStringLiteral(TINTPOST_SOURCE_DIR "/README.md");
-    const QString readme = QFileInfo::exists(installed) || !QFileInfo::exists(source)
-                               ? QFileInfo(installed).absoluteFilePath()
-                               : source;
-    return QUrl::fromLocalFile(readme).toString();
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString installed = dir + QStringLiteral("/../share/doc/tintpost/usage.html");
+    const QString beside = dir + QStringLiteral("/usage.html");
+    const QString page = QFileInfo::exists(installed) || !QFileInfo::exists(beside)
+                             ? QFileInfo(installed).absoluteFilePath()
+                             : beside;
+    return QUrl::fromLocalFile(page).toString();
 }
 
 void CAboutDlg::CreateControls() {

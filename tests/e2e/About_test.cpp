@@ -22,7 +22,7 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 constexpr const char* kAboutTitle = "^关于Tintpost Ver 1\\.0$";
-constexpr const char* kHomeTarget = "file://" TINTPOST_SOURCE_DIR "/README.md";
+constexpr const char* kHomeTarget = "file://" TINTPOST_USAGE_PAGE;
 constexpr const char* kMailTarget = "mailto:?subject=Tintpost%20V1.0";
 
 void WriteFile(const fs::path& file, const std::string& text, fs::perms perms = fs::perms::none) {
@@ -190,9 +190,16 @@ TEST_F(AboutTest, TheLinksHandTheirTargetsToTheBrowserThroughXdgOpen) {
     ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
     const auto home = BrowserArgs();
     ASSERT_TRUE(home) << program->Stderr();
-    // xdg-open hands a file: URL on as its path.
-    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_SOURCE_DIR "/README.md"};
+    // xdg-open hands a file: URL on as its path. The usage page is an HTML page in Chinese that
+    // a browser shows as it is.
+    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_USAGE_PAGE};
     EXPECT_TRUE(*home == asUrl || *home == asPath) << (*home).size();
+    const std::string page = ReadFile(TINTPOST_USAGE_PAGE);
+    EXPECT_NE(page.find("<html lang=\"zh-CN\">"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    for (const char* topic :
+         {"色值槽", "锁定", "编辑", "取色", "任务栏图标", "参数设置", "Wayland"})
+        EXPECT_NE(page.find(std::string("<h2>") + topic), std::string::npos) << topic;
 
     ASSERT_TRUE(ClickLink(about, IDC_LINK_MAIL));
     EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kMailTarget});

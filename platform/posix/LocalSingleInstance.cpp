@@ -48,6 +48,12 @@ std::optional<sockaddr_un> SocketAddress(const QString& path) {
     return addr;
 }
 
+// After a failed send or read: the instance closed the connection unanswered, as one that ends
+// does with the starts still waiting to be taken in.
+bool HungUpOn() {
+    return errno == ECONNRESET || errno == EPIPE;
+}
+
 int NewSocket() {
     return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
@@ -121,12 +127,17 @@ CLocalSingleInstance::CLocalSingleInstance(const QString& socketPath,
 
 CLocalSingleInstance::~CLocalSingleInstance() {
     Unlock();
-    if (m_listenFd >= 0) {
-        m_listener.reset();
-        close(m_listenFd);
-        // Ours while we listened on it; a later start finds no socket and runs at once.
-        QFile::remove(m_path);
-    }
+    Release();
+}
+
+void CLocalSingleInstance::Release() {
+    if (m_listenFd < 0) return;
+    m_listener.reset();
+    // A start whose connection waits in the backlog is hung up on: it learns that we end.
+    close(m_listenFd);
+    m_listenFd = -1;
+    // Ours while we listened on it; a later start finds no socket and runs at once.
+    QFile::remove(m_path);
 }
 
 void CLocalSingleInstance::Unlock() {
@@ -173,13 +184,14 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
         if (!Connect(fd, *addr, deadline)) return Start::First;
         if (!WaitFor(fd, POLLOUT, deadline) ||
             send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
-            return Start::NoAnswer;
+            return HungUpOn() ? Start::Ending : Start::NoAnswer;
         QByteArray received;
         while (!received.contains('\n')) {
             char bytes[kMaxRequest];
             if (!WaitFor(fd, POLLIN, deadline)) return Start::NoAnswer;
             const ssize_t n = read(fd, bytes, sizeof bytes);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (received.isEmpty() && (n == 0 || (n < 0 && HungUpOn()))) return Start::Ending;
             if (n <= 0 || static_cast<std::size_t>(received.size()) > kMaxRequest)
                 return Start::NoAnswer;
             received.append(bytes, n);

@@ -16,6 +16,7 @@
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "dialogkit/DialogEnterKey.h"
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Menu.h"
 #include "dialogkit/Messages.h"
@@ -121,6 +122,7 @@ private:
 
     SAppServices m_services;
     CModalFocus m_modalFocus;  // for every box the program opens while the window lives
+    CDialogEnterKey m_enterKey{this};
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;

@@ -56,26 +56,24 @@ CStatusNotifierItem::~CStatusNotifierItem() {
 
 bool CStatusNotifierItem::Register() {
     if (m_bRegistered) return true;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected()) return false;
-    // A name of its own for each item made, so that a host never takes a new item for one that
-    // went away.
+    // A connection of its own for each item made: the watcher and the hosts know the item by the
+    // connection's unique name, and drop it when the connection closes, however the item ends.
+    // (GNOME's AppIndicator extension fails on an item known by a well-known name of its own.)
     static int s_count = 0;
-    m_service = QStringLiteral("org.kde.StatusNotifierItem-%1-%2")
-                    .arg(QCoreApplication::applicationPid())
-                    .arg(++s_count);
+    m_connection = QStringLiteral("tintpost-tray-%1").arg(++s_count);
+    QDBusConnection bus = QDBusConnection::connectToBus(QDBusConnection::SessionBus, m_connection);
+    if (!bus.isConnected()) {
+        QDBusConnection::disconnectFromBus(m_connection);
+        return false;
+    }
     if (!bus.registerObject(kItemPath, this, kExported)) {
         qCWarning(lcTray) << "cannot export the tray item";
+        QDBusConnection::disconnectFromBus(m_connection);
         return false;
     }
     if (m_menu && !bus.registerObject(kMenuPath, m_menu.get(), kExported))
         qCWarning(lcTray) << "cannot export the tray menu";
-    if (!bus.registerService(m_service)) {
-        qCWarning(lcTray) << "cannot own" << m_service;
-        bus.unregisterObject(kItemPath);
-        bus.unregisterObject(kMenuPath);
-        return false;
-    }
+    m_service = bus.baseService();
     m_bRegistered = true;
     RegisterWithWatcher();
     return true;
@@ -88,21 +86,21 @@ void CStatusNotifierItem::RegisterWithWatcher() {
                                        QStringLiteral("RegisterStatusNotifierItem"));
     call.setArguments({m_service});
     // Never waited for: a watcher that does not answer must not hold the window.
-    QDBusConnection::sessionBus().asyncCall(call);
+    QDBusConnection(m_connection).asyncCall(call);
 }
 
 void CStatusNotifierItem::Unregister() {
     if (!m_bRegistered) return;
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    // The name goes first: watchers and hosts drop an item whose name has no owner.
-    bus.unregisterService(m_service);
+    QDBusConnection bus(m_connection);
     bus.unregisterObject(kMenuPath);
     bus.unregisterObject(kItemPath);
+    // The unique name goes with the connection: watchers and hosts drop the item.
+    QDBusConnection::disconnectFromBus(m_connection);
     m_bRegistered = false;
 }
 
 void CStatusNotifierItem::SetMenu(QMenu* menu) {
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection bus(m_connection);
     if (m_menu && m_bRegistered) bus.unregisterObject(kMenuPath);
     m_menu.reset();
     if (!menu) return;

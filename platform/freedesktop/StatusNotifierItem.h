@@ -1,9 +1,9 @@
-// The tray icon as a StatusNotifierItem of our own: a name on the session bus, the item at
-// /StatusNotifierItem with its pictures and tooltip, its menu at /MenuBar, and a word to the
-// watcher, which hands the item to the hosts. Qt's own item cannot serve here: Qt decides once
-// per process, at its first tray question, whether its icons are items or XEmbed windows, and a
-// host of the other kind that comes later could never be used. The item leaves the bus with
-// this object.
+// The tray icon as a StatusNotifierItem of our own: a connection to the session bus, the item
+// at /StatusNotifierItem on it with its pictures and tooltip, its menu at /MenuBar, and a word
+// to the watcher, which hands the item to the hosts. Qt's own item cannot serve here: Qt decides
+// once per process, at its first tray question, whether its icons are items or XEmbed windows, and
+// a host of the other kind that comes later could never be used. The item leaves the bus with this
+// object.
 #pragma once
 
 #include <QDBusObjectPath>
@@ -50,15 +50,15 @@ public:
     CStatusNotifierItem(const CStatusNotifierItem&) = delete;
     CStatusNotifierItem& operator=(const CStatusNotifierItem&) = delete;
 
-    // Puts the item and its menu on the session bus and tells the watcher; false when the bus
-    // refuses them.
+    // Puts the item and its menu on a connection of their own to the session bus and tells the
+    // watcher; false when the bus refuses them.
     bool Register();
     bool IsRegistered() const { return m_bRegistered; }
     // Tells the watcher of the item again, as a watcher that has just come needs.
     void RegisterWithWatcher();
     // The menu the host draws; null for none. It must outlive this object or be replaced first.
     void SetMenu(QMenu* menu);
-    // The bus name the item is known by.
+    // The bus name the item is known by: its connection's unique name.
     const QString& ServiceName() const { return m_service; }
 
     QString Category() const { return QStringLiteral("ApplicationStatus"); }
@@ -93,6 +93,7 @@ private:
     QString m_tooltip;
     SniPixmapList m_pixmaps;
     Handlers m_handlers;
+    QString m_connection;  // the name Qt knows the item's own connection by
     QString m_service;
     bool m_bRegistered = false;
     std::unique_ptr<CDBusMenuExporter> m_menu;

@@ -14,14 +14,16 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # The Wayland tests run the program through XWayland in a headless sway, with wl-copy/wl-paste
 # as the native clients and the desktop portal's frontend in front of a picker of their own.
-# xfce4-clipman is the clipboard manager that takes the clipboard over at the program's end.
+# xfce4-clipman is the clipboard manager that takes the clipboard over at the program's end;
+# GNOME Shell runs headless with and without its AppIndicator extension.
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
-           sway xwayland wl-clipboard xdg-desktop-portal xfce4-clipman)
+           sway xwayland wl-clipboard xdg-desktop-portal xfce4-clipman
+           gnome-shell gnome-shell-extension-appindicator)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.
 package_pkgs=(dpkg-dev file lintian)

@@ -6,6 +6,7 @@
 #include "e2e/ChildProcess.h"
 #include "e2e/DesktopPortal.h"
 #include "e2e/DialogLayout.h"
+#include "e2e/GnomeSession.h"
 #include "e2e/Helpers.h"
 #include "e2e/MapRecorder.h"
 #include "e2e/Program.h"

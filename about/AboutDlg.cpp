@@ -27,16 +27,16 @@ CAboutDlg::CAboutDlg(ILauncher& launcher, const IProgramFile& program, QWidget* 
 CAboutDlg::~CAboutDlg() = default;
 
 QString CAboutDlg::HomepageTarget() {
-    const QString installed =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/../share/doc/tintpost/README.md");
-    const QString source = QStringLiteral(TINTPOST_SOURCE_DIR "/README.md");
-    const QString readme = QFileInfo::exists(installed) || !QFileInfo::exists(source)
-                               ? QFileInfo(installed).absoluteFilePath()
-                               : source;
+    const QString dir = QCoreApplication::applicationDirPath();
+    const QString installed = dir + QStringLiteral("/../share/doc/tintpost/usage.html");
+    const QString beside = dir + QStringLiteral("/usage.html");
+    const QString page = QFileInfo::exists(installed) || !QFileInfo::exists(beside)
+                             ? QFileInfo(installed).absoluteFilePath()
+                             : beside;
     // QUrl keeps $ ( ) ' raw in a file URL however it is encoded, and spaces too in its display
     // text, where whatever opens the link may take them for shell syntax. A file name needs no
     // delimiter but the slash: every other byte outside the unreserved set is encoded.
-    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(readme, "/"));
+    return QStringLiteral("file://") + QString::fromLatin1(QUrl::toPercentEncoding(page, "/"));
 }
 
 void CAboutDlg::CreateControls() {

@@ -1,5 +1,5 @@
 // The About box: the version line and the legal line read from the program's own file each time
-// it opens, the project's texts, and two links, to the documentation and for mail.
+// it opens, the project's texts, and two links, to the usage page and for mail.
 #pragma once
 
 #include <QDialog>
@@ -19,9 +19,9 @@ public:
     // Runs the box until Close, Enter, Escape or the close box ends it.
     int DoModal() { return exec(); }
 
-    // The homepage link's target: the project's README where it is installed beside the
-    // program, else in the source tree the program was built from, as a file: URL, so that it
-    // opens with no network.
+    // The usage link's target: the usage page (an HTML page, so that it opens in the browser)
+    // where it is installed with the program, else beside the program in the folder it was built
+    // in, as a file: URL, so that it opens with no network.
     static QString HomepageTarget();
 
 protected:

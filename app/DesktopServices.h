@@ -15,6 +15,7 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/freedesktop/ThemeIcon.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
 #include "platform/wayland/WaylandClipboard.h"
@@ -22,6 +23,8 @@
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
 #include "platform/x11/X11TrayHostWatch.h"
+#include "platform/x11/X11WindowHints.h"
+#include "res/Pictures.h"
 
 struct SDesktopServices {
     explicit SDesktopServices(const SSessionChoice& session = {})
@@ -48,11 +51,22 @@ struct SDesktopServices {
     std::unique_ptr<IInputGrab> grab;
     CProgramFile program;
     CSettingsStore settings;
-    CShortcuts shortcuts{program.Path()};  // for the program file that is running
+    // Made only when an entry is written and no icon theme has the icon yet.
+    CThemeIcon appIcon{QStringLiteral(TINTPOST_APP_ID), [] {
+                           std::vector<QImage> pictures;
+                           const QIcon icon = res::AppIcon();
+                           for (const QSize size : icon.availableSizes())
+                               pictures.push_back(icon.pixmap(size).toImage());
+                           return pictures;
+                       }};
+    // For the program file that is running.
+    CShortcuts shortcuts{program.Path(), [this] { return appIcon.EntryIcon(); }};
     CDesktopLauncher launcher;
     CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
+    CX11WindowHints windowHints;
 
     SAppServices Services() {
-        return {*clipboard, screen, *grab, settings, shortcuts, launcher, tray, program};
+        return {*clipboard, screen, *grab,   settings,   shortcuts,
+                launcher,   tray,   program, windowHints};
     }
 };

@@ -1,6 +1,8 @@
 #include "app/TintpostApp.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <optional>
@@ -20,6 +22,26 @@ namespace {
 
 // How often ending is tried again while a nested loop keeps the main loop from returning.
 constexpr int kEndRetryMs = 100;
+// How long a start waits for an instance that is ending to be gone, and how often it looks.
+constexpr int kEndingWaitMs = 10000;
+constexpr unsigned long kEndingPollMs = 50;
+
+// The claim of the single instance. An instance that is ending hangs up on a start without an
+// answer; the start waits until that one has given the name up and then runs itself. One still
+// there after the bound counts as an instance that does not answer.
+std::unique_ptr<CLocalSingleInstance> ClaimInstance(ISingleInstance::Start& start) {
+    const QDeadlineTimer bound(kEndingWaitMs);
+    for (;;) {
+        auto instance = std::make_unique<CLocalSingleInstance>();
+        start = instance->Claim();
+        if (start != ISingleInstance::Start::Ending) return instance;
+        if (bound.hasExpired()) {
+            start = ISingleInstance::Start::NoAnswer;
+            return instance;
+        }
+        QThread::msleep(kEndingPollMs);
+    }
+}
 
 }  // namespace
 
@@ -68,13 +90,15 @@ int CTintpostApp::Main(int argc, char** argv) {
     }
     // Before anything of our own is made: a start while the program runs on this display hands
     // over to the running instance and ends, so there is never a second clipboard watcher.
-    CLocalSingleInstance instance;
-    switch (instance.Claim()) {
+    ISingleInstance::Start start = ISingleInstance::Start::First;
+    const std::unique_ptr<CLocalSingleInstance> instance = ClaimInstance(start);
+    switch (start) {
         case ISingleInstance::Start::First:
             break;
         case ISingleInstance::Start::HandedOver:
             return 0;
         case ISingleInstance::Start::NoAnswer:
+        case ISingleInstance::Start::Ending:
             std::fprintf(stderr,
                          "tintpost: Tintpost already runs on this display but does not "
                          "answer.\n");
@@ -85,17 +109,25 @@ int CTintpostApp::Main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
 
-    SDesktopServices desktop(session);
-    CTintpostApp tintpost(desktop.Services());
-    // Without the name (no private runtime folder, or something else in the socket's place) the
-    // program still runs; later starts may then run as instances of their own, which is said.
-    instance.Serve([&tintpost] { tintpost.BringUpMainWnd(); });
-    if (!instance.Unguarded().isEmpty()) {
-        std::fprintf(stderr,
-                     "tintpost: %s, so a later start on this display may run a second "
-                     "instance.\n",
-                     qPrintable(instance.Unguarded()));
+    {
+        SDesktopServices desktop(session);
+        CTintpostApp tintpost(desktop.Services());
+        // Without the name (no private runtime folder, or something else in the socket's place)
+        // the program still runs; later starts may then run as instances of their own, which is
+        // said.
+        instance->Serve([&tintpost] { tintpost.BringUpMainWnd(); });
+        if (!instance->Unguarded().isEmpty()) {
+            std::fprintf(stderr,
+                         "tintpost: %s, so a later start on this display may run a second "
+                         "instance.\n",
+                         qPrintable(instance->Unguarded()));
+        }
+        tintpost.Run();
+        // The window has gone with the run, and the rest goes now. The end of the application
+        // object hands what we own of the clipboard to a clipboard manager, which may keep the
+        // process for seconds (xfce4-clipman for five); a start meanwhile runs as the next
+        // instance rather than waiting on this one.
+        instance->Release();
     }
-    tintpost.Run();
     return 0;
 }

@@ -52,6 +52,10 @@ foreach(_size ${TINTPOST_APP_ICON_SIZES})
           RENAME ${TINTPOST_APP_ID}.png)
 endforeach()
 
+# The usage page that the About box's link opens: installed with the documentation, and put
+# beside the program in the build folder, where an uninstalled program looks for it.
+configure_file(${_data}/usage.html ${CMAKE_BINARY_DIR}/usage.html COPYONLY)
 # The README's picture sits where the README's link expects it.
-install(FILES README.md ${_data}/copyright ${_gen}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES README.md ${_data}/usage.html ${_data}/copyright ${_gen}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES docs/main-window.png DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)

@@ -109,17 +109,23 @@ bool CMenu::ModifyMenu(int pos, unsigned flags, int id, const QString& text) {
     // knows each item by an id of its own, given when the item is made: an item made afresh on
     // every refresh would turn a choice from the menu the host already shows into a miss.
     if (!old->isSeparator() && !old->menu() && !(flags & (MF_SEPARATOR | MF_POPUP))) {
-        const bool checked = flags & MF_CHECKED;
         old->setText(text);
         old->setProperty(kIdProperty, id);
-        old->setChecked(false);
-        old->setCheckable(checked);
-        old->setChecked(checked);
+        if (flags & MF_CHECKED) old->setCheckable(true);
+        old->setChecked(flags & MF_CHECKED);
         return true;
     }
     m_menu->insertAction(old, MakeAction(flags, id, text, nullptr));
     m_menu->removeAction(old);
     delete old;
+    return true;
+}
+
+bool CMenu::CheckMenuItem(int pos, unsigned flags) {
+    QAction* a = ActionAt(pos);
+    if (!a || a->isSeparator() || a->menu()) return false;
+    a->setCheckable(true);
+    a->setChecked(flags & MF_CHECKED);
     return true;
 }
 

@@ -23,6 +23,7 @@ class CMenu {
 public:
     enum Flags : unsigned {
         MF_STRING = 0x0,
+        MF_UNCHECKED = 0x0,
         MF_CHECKED = 0x8,
         MF_POPUP = 0x10,
         MF_SEPARATOR = 0x800,
@@ -54,8 +55,13 @@ public:
     bool InsertMenu(int pos, unsigned flags, int id = 0, const QString& text = {},
                     CMenu* popup = nullptr);
     // Gives the item at pos new flags, id and text. A command item that stays a command item
-    // is the same item afterwards, so that whoever holds it (a host's copy of the menu) keeps it.
+    // is the same item afterwards, so that whoever holds it (a host's copy of the menu) keeps it,
+    // and one that can carry a tick keeps that: only whether it is ticked changes.
     bool ModifyMenu(int pos, unsigned flags, int id = 0, const QString& text = {});
+    // Ticks the command item at pos (MF_CHECKED) or takes its tick away (MF_UNCHECKED); either
+    // way it is an item that carries a tick from then on. Hosts that draw the menu themselves
+    // draw such items alike only when each has been one from the start.
+    bool CheckMenuItem(int pos, unsigned flags);
     bool DeleteMenu(int pos);
     void SetDefaultItem(int pos);
 

@@ -14,6 +14,15 @@ void IconifyWindow(QWidget* window) {
     window->showMinimized();
 }
 
+void SetUpApplicationWindow(QWidget* dialog) {
+    if (!dialog) return;
+    // The rest of the dialog's frame as it was: a caption, a window menu, a close box, a size of
+    // its own.
+    dialog->setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                           Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint |
+                           Qt::MSWindowsFixedSizeDialogHint);
+}
+
 void RestoreWindow(QWidget* window) {
     if (!window) return;
     // A window manager may iconify the window, and another client may withdraw it, without Qt's

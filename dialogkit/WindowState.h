@@ -9,3 +9,9 @@ void IconifyWindow(QWidget* window);
 
 // Shows the window, minimised or hidden before, raised and active.
 void RestoreWindow(QWidget* window);
+
+// Makes a dialog the application's own window, with a button of its own in the task list: a
+// normal window rather than a dialog, transient for no other, which the window manager may
+// minimise. A window manager minimises only such a window (GNOME's refuses a dialog), and names a
+// dialog without a parent transient for a window of Qt's that it does not know.
+void SetUpApplicationWindow(QWidget* dialog);

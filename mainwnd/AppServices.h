@@ -11,6 +11,7 @@ class ISettings;
 class IShortcuts;
 class ILauncher;
 class ITrayIcon;
+class IWindowHints;
 
 struct SAppServices {
     IClipboardService& clipboard;
@@ -21,4 +22,5 @@ struct SAppServices {
     ILauncher& launcher;
     ITrayIcon& tray;
     IProgramFile& program;
+    IWindowHints& windowHints;
 };

@@ -251,7 +251,9 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
     if (SendContextMenuKey(this, e)) return;
     if (e->key() == Qt::Key_Escape && IsRepeat(*e, m_nEscapeReleaseTime)) {
         // A held Escape that closed a box over this window goes on repeating here once the box
-        // has gone; only a press of its own ends the program.
+        // has gone; only a press of its own ends the program. The server repeats a key as a
+        // release and a press of the same time, and Qt marks the pair as a repeat only when it
+        // reads both at once: a press of the same time as the last release is one, too.
         e->accept();
         return;
     }
@@ -273,5 +275,6 @@ void CMainDlg::BuildCopyMenu() {
     for (int i = 0; i < colour::kSlotCount; ++i) {
         const std::string& t = m_slots.At(i + 1).text;
         m_menuCopy.AppendMenu(CMenu::MF_STRING, ColorId(i + 1), ToQString(t));
+        m_menuCopy.CheckMenuItem(i, CMenu::MF_UNCHECKED);  // each may carry the current's tick
     }
 }

@@ -11,13 +11,16 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "dialogkit/DialogEnterKey.h"
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Menu.h"
 #include "dialogkit/Messages.h"
+#include "dialogkit/ModalFocus.h"
 #include "mainwnd/AppServices.h"
 #include "res/Resource.h"
 #include "shell/SystemTray.h"
@@ -54,6 +57,9 @@ protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
+    void hideEvent(QHideEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
@@ -98,6 +104,8 @@ private:
     // The tray icon and hiding (MainDlgTray.cpp)
     void OnSize(WPARAM type);
     void HideToTray();
+    // Hides the window into the tray; false, and nothing done, where there is no tray.
+    bool MoveIntoTray();
     void OnPickerMenu();
     void SetPickerMenuItem();
     void OnTrayAvailability(bool available);
@@ -114,6 +122,8 @@ private:
     void OnSysCommand(WPARAM id, LPARAM param);
 
     SAppServices m_services;
+    CModalFocus m_modalFocus;  // for every box the program opens while the window lives
+    CDialogEnterKey m_enterKey{this};
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;
@@ -139,6 +149,7 @@ private:
 
     QIcon m_hIcon;
     bool m_bShown = false;
+    std::optional<QPoint> m_ptHiddenAt;  // the frame's place when the window was last hidden
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
     CSystemTray m_tray;
     CMenu m_menuTray;  // the tray menu, popup 0 of menu 137

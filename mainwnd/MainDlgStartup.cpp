@@ -9,6 +9,7 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
+#include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
@@ -16,6 +17,7 @@
 #include "res/Strings.h"
 
 void CMainDlg::OnInitDialog() {
+    SetUpApplicationWindow(this);
     SetUpSystemMenu();
     setWindowIcon(m_hIcon);
     SetStatusText({});

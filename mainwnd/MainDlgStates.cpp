@@ -1,4 +1,6 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
+#include <QHideEvent>
+#include <QShowEvent>
 #include <QWindow>
 
 #include "controls/DblClkFlatButton.h"
@@ -12,6 +14,7 @@
 #include "platform/ClipboardService.h"
 #include "platform/PackedColor.h"
 #include "platform/QtString.h"
+#include "platform/WindowHints.h"
 #include "res/Strings.h"
 
 void CMainDlg::OnOK() {
@@ -20,6 +23,25 @@ void CMainDlg::OnOK() {
 
 void CMainDlg::OnExit() {
     accept();
+}
+
+// Every show of the window comes here before the window is mapped, whoever shows it (the tray,
+// the menus, the floating window): a window shown as not minimised is mapped in the normal
+// state, even after the window manager gave back one that we had minimised. A window shown
+// again goes where it was hidden: a window manager places a window mapped afresh as it places a
+// new one (openbox centres it) unless the window names its place. The window system's own shows
+// and hides, as it minimises and restores the window, leave the place to it.
+void CMainDlg::showEvent(QShowEvent* e) {
+    if (!e->spontaneous()) {
+        if (m_ptHiddenAt) move(*m_ptHiddenAt);
+        if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
+    }
+    CMessageWindow<QDialog>::showEvent(e);
+}
+
+void CMainDlg::hideEvent(QHideEvent* e) {
+    if (!e->spontaneous()) m_ptHiddenAt = pos();
+    CMessageWindow<QDialog>::hideEvent(e);
 }
 
 void CMainDlg::OnShowMain() {

@@ -2,6 +2,8 @@
 // and the tray's picker item. Without a tray (a bare window manager, or a desktop that shows no
 // tray icons) hiding minimises the window instead, so that the window manager's task list still
 // reaches it.
+#include <QWindowStateChangeEvent>
+
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
@@ -20,6 +22,31 @@ void CMainDlg::OnSize(WPARAM type) {
 }
 
 void CMainDlg::HideToTray() {
+    if (!MoveIntoTray()) IconifyWindow(this);
+}
+
+// A minimise that reaches the window from outside (the window manager's button or shortcut, a
+// click in the task list) hides it into a tray where there is one, as the Hide button does;
+// without a tray it stays minimised. The window system's word of a minimise we asked for
+// ourselves may come after the window was given back already: only a window still minimised
+// once the news has been taken in goes.
+void CMainDlg::changeEvent(QEvent* e) {
+    if (e->type() == QEvent::WindowStateChange && e->spontaneous() && isMinimized() &&
+        !(static_cast<QWindowStateChangeEvent*>(e)->oldState() & Qt::WindowMinimized)) {
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (isVisible() && isMinimized()) MoveIntoTray();
+            },
+            Qt::QueuedConnection);
+    }
+    CMessageWindow<QDialog>::changeEvent(e);
+}
+
+bool CMainDlg::MoveIntoTray() {
+    // Told from the first tray question on, icon or not: a tray that comes later takes in a
+    // window minimised for want of one.
+    m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
     // The icon and its menu are made once. Where there is no tray nothing is made, and a later
     // hide tries again: a tray that has appeared since is used.
     if (!m_tray.HasWindow() &&
@@ -30,21 +57,19 @@ void CMainDlg::HideToTray() {
                               &m_menuCopy);
         SetPickerMenuItem();
         m_tray.AttachMenu(m_menuTray);
-        m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
     }
-    if (m_tray.IsInTray()) {
-        hide();
-    } else {
-        IconifyWindow(this);
-    }
+    if (!m_tray.IsInTray()) return false;
+    hide();
+    return true;
 }
 
-// The stored picker item is replaced by one that shows the toggle's latched state; only the
-// first hide and the item's own command write it.
+// The stored picker item is replaced by one that shows the toggle's latched state, an item that
+// carries a tick from the first hide on; only the first hide and the item's own command write it.
 void CMainDlg::SetPickerMenuItem() {
-    m_menuTray.ModifyMenu(kPickerPosition,
-                          m_btnPicker->IsLatched() ? CMenu::MF_CHECKED : CMenu::MF_STRING,
-                          ID_PICKER_MENU, res::LoadString(IDS_MENU_PICKER));
+    m_menuTray.ModifyMenu(kPickerPosition, CMenu::MF_STRING, ID_PICKER_MENU,
+                          res::LoadString(IDS_MENU_PICKER));
+    m_menuTray.CheckMenuItem(kPickerPosition,
+                             m_btnPicker->IsLatched() ? CMenu::MF_CHECKED : CMenu::MF_UNCHECKED);
 }
 
 void CMainDlg::OnPickerMenu() {
@@ -54,7 +79,14 @@ void CMainDlg::OnPickerMenu() {
 }
 
 // A window hidden in a tray that goes away (its panel ended) would be out of reach until a
-// tray comes back: it is minimised instead. The icon returns by itself with the next tray.
+// tray comes back: it is minimised instead. The icon returns by itself with the next tray. A
+// window minimised for want of a tray (hidden, or started hidden, before the panel was there)
+// goes into a tray that comes, as it would have gone with the tray there: the icon shows and
+// the window leaves the task list. One the user has given back stays where it is.
 void CMainDlg::OnTrayAvailability(bool available) {
-    if (!available && !isVisible()) IconifyWindow(this);
+    if (!available && !isVisible()) {
+        IconifyWindow(this);
+    } else if (available && isVisible() && isMinimized()) {
+        HideToTray();
+    }
 }

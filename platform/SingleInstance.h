@@ -11,6 +11,7 @@ public:
         First,       // nothing answered: this process is the instance and should run
         HandedOver,  // the running instance was told to bring its window up
         NoAnswer,    // an instance holds the name but did not answer in time
+        Ending,      // an instance that is ending hung up without an answer
     };
 
     virtual ~ISingleInstance() = default;

@@ -5,6 +5,7 @@
 
 #include <QDialog>
 
+#include "dialogkit/DialogEnterKey.h"
 #include "shell/OptionStates.h"
 
 class QCheckBox;
@@ -63,4 +64,5 @@ private:
     QPushButton* m_btnCancel = nullptr;
     QList<COptionPage1*> m_pages;
     int m_nStartPage = 0;
+    CDialogEnterKey m_enterKey{this};  // Enter on a check box is OK
 };

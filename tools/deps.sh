@@ -16,7 +16,9 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # The Wayland tests run the program through XWayland in a headless sway and a headless KWin, with
 # wl-copy/wl-paste as the native clients, wev to hold the focus, and the desktop portal's
-# frontend in front of a picker of their own.
+# frontend in front of a picker of their own. xfce4-clipman is the clipboard manager that takes
+# the clipboard over at the program's end; GNOME Shell runs headless with and without its
+# AppIndicator extension.
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
 # The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
@@ -27,7 +29,8 @@ test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy sh
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
            sway kwin-wayland xwayland wl-clipboard wev xdg-desktop-portal
-           at-spi2-core python3-gi gir1.2-atspi-2.0)
+           at-spi2-core python3-gi gir1.2-atspi-2.0 xfce4-clipman
+           gnome-shell gnome-shell-extension-appindicator)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.
 package_pkgs=(dpkg-dev file lintian)

@@ -116,7 +116,8 @@ std::optional<QString> ComposeExec(const QStringList& argv) {
 
 std::optional<QByteArray> ComposeEntry(const SEntry& entry) {
     const std::optional<QString> exec = ComposeExec(entry.exec);
-    if (!exec || HasLineBreakOrNul(entry.name) || HasLineBreakOrNul(entry.path))
+    if (!exec || HasLineBreakOrNul(entry.name) || HasLineBreakOrNul(entry.path) ||
+        HasLineBreakOrNul(entry.icon))
         return std::nullopt;
     QString text = QStringLiteral("[Desktop Entry]\nType=Application\n");
     const auto line = [&text](const char* key, const QString& value) {
@@ -126,6 +127,7 @@ std::optional<QByteArray> ComposeEntry(const SEntry& entry) {
     line("Exec", *exec);
     if (!entry.path.isEmpty()) line("Path", entry.path);
     if (!entry.comment.isEmpty()) line("Comment", entry.comment);
+    if (!entry.icon.isEmpty()) line("Icon", entry.icon);
     return text.toUtf8();
 }
 

@@ -18,12 +18,14 @@ namespace desktop {
 
 // An application entry: what it is called, the command it runs (program first, each element
 // one argument, taken literally: a '%' is a percent sign, not a field code), the folder it runs
-// in and a line of description. Empty path and comment are left out of the file.
+// in, a line of description and its icon (a name in the icon theme). Empty path, comment and
+// icon are left out of the file.
 struct SEntry {
     QString name;
     QStringList exec;
     QString path;
     QString comment;
+    QString icon = {};
 };
 
 // The escapes of a string value: backslash, tab, newline and carriage return always; a space

@@ -1,52 +1,16 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 
-#include <QDBusConnection>
-#include <QDBusConnectionInterface>
-#include <QDBusInterface>
-#include <QDBusServiceWatcher>
-#include <QMenu>
 #include <QSystemTrayIcon>
 
 #include "dialogkit/Menu.h"
+#include "platform/freedesktop/StatusNotifierHostWatch.h"
+#include "platform/freedesktop/StatusNotifierItem.h"
 
-namespace {
-
-const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
-
-// Qt's own test: a watcher on the session bus that has a host registered.
-bool WatcherHasHost() {
-    QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface()->isServiceRegistered(kWatcherService)) return false;
-    QDBusInterface watcher(kWatcherService, QStringLiteral("/StatusNotifierWatcher"),
-                           kWatcherService, bus);
-    return watcher.isValid() && watcher.property("IsStatusNotifierHostRegistered").toBool();
-}
-
-// StatusNotifierItem hosts register with the watcher on the session bus; the watcher's own
-// coming and going is what tells of them.
-class CStatusNotifierHostWatch : public ITrayHostWatch {
-public:
-    void Start(std::function<void(bool present)> onChange) override {
-        m_watcher =
-            std::make_unique<QDBusServiceWatcher>(kWatcherService, QDBusConnection::sessionBus(),
-                                                  QDBusServiceWatcher::WatchForRegistration |
-                                                      QDBusServiceWatcher::WatchForUnregistration);
-        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceRegistered,
-                         [onChange] { onChange(true); });
-        QObject::connect(m_watcher.get(), &QDBusServiceWatcher::serviceUnregistered,
-                         [onChange] { onChange(false); });
-    }
-    bool HostPresent() override { return WatcherHasHost(); }
-
-private:
-    std::unique_ptr<QDBusServiceWatcher> m_watcher;
-};
-
-}  // namespace
-
-CQtTrayIcon::CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts)
-    : m_statusNotifierHosts(std::make_unique<CStatusNotifierHostWatch>()),
-      m_xembedHosts(std::move(xembedHosts)) {}
+CQtTrayIcon::CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts,
+                         std::unique_ptr<ITrayHostWatch> statusNotifierHosts)
+    : m_xembedHosts(std::move(xembedHosts)),
+      m_statusNotifierHosts(statusNotifierHosts ? std::move(statusNotifierHosts)
+                                                : std::make_unique<CStatusNotifierHostWatch>()) {}
 
 CQtTrayIcon::~CQtTrayIcon() {
     Remove();
@@ -56,31 +20,98 @@ void CQtTrayIcon::SetHandlers(TrayIconHandlers handlers) {
     m_handlers = std::move(handlers);
 }
 
-void CQtTrayIcon::ChooseProtocol() {
-    if (m_bChosen) return;
-    m_bChosen = true;
-    m_bStatusNotifier = m_statusNotifierHosts->HostPresent();
-    ITrayHostWatch* hosts = m_bStatusNotifier ? m_statusNotifierHosts.get() : m_xembedHosts.get();
-    if (hosts) hosts->Start([this](bool present) { OnAvailability(present); });
+void CQtTrayIcon::StartWatching() {
+    if (m_bWatching) return;
+    m_bWatching = true;
+    m_statusNotifierHosts->Start([this](bool present) { OnHostsChanged(present); });
+    if (m_xembedHosts) m_xembedHosts->Start([this](bool) { OnHostsChanged(false); });
 }
 
-void CQtTrayIcon::OnAvailability(bool available) {
-    if (m_handlers.onAvailabilityChanged) m_handlers.onAvailabilityChanged(available);
+CQtTrayIcon::Protocol CQtTrayIcon::Choose() {
+    if (m_statusNotifierHosts->HostPresent()) return Protocol::StatusNotifier;
+    // The watch's answer where there is one: Qt learns of a host that has gone only after it.
+    if (m_xembedHosts) return m_xembedHosts->HostPresent() ? Protocol::XEmbed : Protocol::None;
+    if (!QtChoosesXEmbed()) return Protocol::StatusNotifier;
+    return QSystemTrayIcon::isSystemTrayAvailable() ? Protocol::XEmbed : Protocol::None;
+}
+
+bool CQtTrayIcon::QtChoosesXEmbed() {
+    // Qt makes its choice at its first tray question and keeps it. The kept answer of the watch
+    // may lag the bus by a moment, so the bus is asked itself right before: were an item host
+    // there, Qt would make its own icons items for the rest of the run.
+    if (m_bQtAsked) return true;
+    if (CStatusNotifierHostWatch::AskNow()) return false;
+    m_bQtAsked = true;
+    return true;
+}
+
+void CQtTrayIcon::OnHostsChanged(bool statusNotifierHostCame) {
+    const Protocol next = Choose();
+    if (m_bWanted && next != Protocol::None && next != m_protocol) {
+        // The icon moves to the host there is now. One whose host has gone and none other come
+        // stays as it is: Qt's icon docks again by itself, and an item is told to a watcher that
+        // comes back.
+        DropIcon();
+        MakeIcon(next);
+    } else if (m_item && statusNotifierHostCame) {
+        m_item->RegisterWithWatcher();
+    }
+    if (m_handlers.onAvailabilityChanged) m_handlers.onAvailabilityChanged(next != Protocol::None);
 }
 
 bool CQtTrayIcon::IsAvailable() {
-    ChooseProtocol();
-    if (m_bStatusNotifier) return m_statusNotifierHosts->HostPresent();
-    // Qt's own test, not the watch's: Qt chooses its protocol at its first tray question, which
-    // must be this one, and its icon docks in the host that Qt itself has found.
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    StartWatching();
+    return Choose() != Protocol::None;
 }
 
 bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {
-    if (!IsAvailable()) return false;
-    m_icon = std::make_unique<QSystemTrayIcon>(icon);
-    m_icon->setToolTip(tooltip);
-    connect(m_icon.get(), &QSystemTrayIcon::activated, this,
+    StartWatching();
+    DropIcon();
+    m_tooltip = tooltip;
+    m_picture = icon;
+    m_bWanted = MakeIcon(Choose());
+    return m_bWanted;
+}
+
+bool CQtTrayIcon::MakeIcon(Protocol protocol) {
+    switch (protocol) {
+        case Protocol::StatusNotifier:
+            return MakeStatusNotifierItem();
+        case Protocol::XEmbed:
+            return MakeXEmbedIcon();
+        case Protocol::None:
+            break;
+    }
+    return false;
+}
+
+bool CQtTrayIcon::MakeStatusNotifierItem() {
+    CStatusNotifierItem::Handlers h;
+    h.onActivated = [this](TrayActivation a) {
+        if (m_handlers.onActivated) m_handlers.onActivated(a);
+    };
+    h.onMenuAboutToShow = [this] {
+        if (m_handlers.onMenuAboutToShow) m_handlers.onMenuAboutToShow();
+    };
+    h.onMenuChosen = [this](QAction* a) {
+        const int id = CMenu::CommandId(a);
+        if (id != 0 && m_handlers.onMenuCommand) m_handlers.onMenuCommand(id);
+    };
+    m_item = std::make_unique<CStatusNotifierItem>(m_tooltip, m_picture, std::move(h));
+    if (m_menu) m_item->SetMenu(m_menu->Handle());
+    if (!m_item->Register()) {
+        m_item.reset();
+        return false;
+    }
+    m_protocol = Protocol::StatusNotifier;
+    return true;
+}
+
+bool CQtTrayIcon::MakeXEmbedIcon() {
+    if (!QtChoosesXEmbed()) return false;  // an item host has just come; its word follows
+    m_xembedIcon = std::make_unique<QSystemTrayIcon>(m_picture);
+    m_xembedIcon->setToolTip(m_tooltip);
+    connect(m_xembedIcon.get(), &QSystemTrayIcon::activated, this,
             [this](QSystemTrayIcon::ActivationReason reason) {
                 if (!m_handlers.onActivated) return;
                 switch (reason) {
@@ -91,51 +122,48 @@ bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {
                         m_handlers.onActivated(TrayActivation::DoubleClick);
                         break;
                     case QSystemTrayIcon::Trigger:
-                        // A StatusNotifierItem host's Activate reaches Qt's icon as a trigger.
-                        m_handlers.onActivated(m_bStatusNotifier ? TrayActivation::Activate
-                                                                 : TrayActivation::Trigger);
+                        m_handlers.onActivated(TrayActivation::Trigger);
                         break;
                     default:
                         break;
                 }
             });
-    m_icon->show();
-    return m_icon->isVisible();
+    m_xembedIcon->show();
+    if (!m_xembedIcon->isVisible()) {
+        m_xembedIcon.reset();
+        return false;
+    }
+    m_protocol = Protocol::XEmbed;
+    return true;
+}
+
+void CQtTrayIcon::DropIcon() {
+    m_item.reset();
+    m_xembedIcon.reset();
+    m_protocol = Protocol::None;
 }
 
 bool CQtTrayIcon::IsShown() const {
-    return m_icon && m_icon->isVisible();
+    if (m_item) return m_item->IsRegistered();
+    return m_xembedIcon && m_xembedIcon->isVisible();
 }
 
 void CQtTrayIcon::Show() {
-    if (m_icon) m_icon->show();
+    if (m_xembedIcon) m_xembedIcon->show();
+    if (m_item) m_item->RegisterWithWatcher();
 }
 
 void CQtTrayIcon::Remove() {
-    m_icon.reset();
+    m_bWanted = false;
+    DropIcon();
 }
 
 void CQtTrayIcon::SetMenu(CMenu* menu) {
     // An XEmbed icon would pop Qt's own copy of the menu on a right click; there the menu is
-    // popped by PopupMenu instead, after it has been brought up to date.
-    if (!m_icon || !m_bStatusNotifier) return;
-    QMenu* handle = menu ? menu->Handle() : nullptr;
-    m_icon->setContextMenu(handle);
-    if (!handle) return;
-    connect(handle, &QMenu::aboutToShow, this, [this] {
-        if (m_handlers.onMenuAboutToShow) m_handlers.onMenuAboutToShow();
-    });
-    // The host's choice triggers the item itself. A submenu reports its own items only, and the
-    // same submenu may be popped by the program elsewhere, where its popper dispatches the choice.
-    const auto report = [this](QAction* a) {
-        const int id = CMenu::CommandId(a);
-        if (id != 0 && !CMenu::IsTracking() && m_handlers.onMenuCommand)
-            m_handlers.onMenuCommand(id);
-    };
-    connect(handle, &QMenu::triggered, this, report);
-    for (QAction* a : handle->actions()) {
-        if (a->menu()) connect(a->menu(), &QMenu::triggered, this, report);
-    }
+    // popped by PopupMenu instead, after it has been brought up to date. An item's host draws
+    // it from the copy offered on the bus.
+    m_menu = menu;
+    if (m_item) m_item->SetMenu(menu ? menu->Handle() : nullptr);
 }
 
 int CQtTrayIcon::PopupMenu(CMenu& menu, QPoint at) {

@@ -41,7 +41,8 @@ std::optional<QString> StartupFolder() {
     return ExistingFolder(ConfigHomePath() + QStringLiteral("/autostart"));
 }
 
-CShortcuts::CShortcuts(std::optional<QString> program) : m_program(std::move(program)) {}
+CShortcuts::CShortcuts(std::optional<QString> program, std::function<QString()> entryIcon)
+    : m_program(std::move(program)), m_entryIcon(std::move(entryIcon)) {}
 
 std::optional<QString> CShortcuts::ShortcutFile(const std::optional<QString>& folder) const {
     if (!folder || !m_program) return std::nullopt;
@@ -71,7 +72,7 @@ bool CShortcuts::CreateShortcut(const QString& file, bool executable) const {
     QString folder = program.path();
     if (!folder.endsWith(u'/')) folder += u'/';
     const desktop::SEntry entry{program.completeBaseName(), LaunchCommand(program.filePath()),
-                                folder, folder};
+                                folder, folder, m_entryIcon ? m_entryIcon() : QString()};
     QFileDevice::Permissions mode = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                     QFileDevice::ReadGroup | QFileDevice::ReadOther;
     // File managers launch a desktop file only when it is executable.

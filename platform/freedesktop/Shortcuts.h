@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 #include "platform/Shortcuts.h"
@@ -21,7 +22,8 @@ std::optional<QString> StartupFolder();
 class CShortcuts : public IShortcuts {
 public:
     // The shortcuts start program, an absolute path; nothing makes every operation a no-op.
-    explicit CShortcuts(std::optional<QString> program);
+    // entryIcon gives the entries' icon, asked when one is written; none: no icon.
+    explicit CShortcuts(std::optional<QString> program, std::function<QString()> entryIcon = {});
 
     bool HasDesktopShortcut() const override;
     bool HasStartupShortcut() const override;
@@ -37,4 +39,5 @@ private:
     bool CreateShortcut(const QString& file, bool executable) const;
 
     std::optional<QString> m_program;
+    std::function<QString()> m_entryIcon;
 };

@@ -53,6 +53,12 @@ std::optional<sockaddr_un> SocketAddress(const QString& path) {
     return addr;
 }
 
+// After a failed send or read: the instance closed the connection unanswered, as one that ends
+// does with the starts still waiting to be taken in.
+bool HungUpOn() {
+    return errno == ECONNRESET || errno == EPIPE;
+}
+
 int NewSocket() {
     return socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
 }
@@ -193,17 +199,22 @@ CLocalSingleInstance::CLocalSingleInstance(QString socketPath,
 
 CLocalSingleInstance::~CLocalSingleInstance() {
     Unlock();
-    if (m_listenFd >= 0) {
-        m_listener.reset();
-        close(m_listenFd);
-        // Ours while we listened on it; a later start finds no socket and runs at once. Whatever
-        // has been put in its place since is not ours to remove.
-        const QByteArray path = QFile::encodeName(m_path);
-        struct stat st {};
-        if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) &&
-            st.st_dev == m_socketDevice && st.st_ino == m_socketInode)
-            unlink(path.constData());
-    }
+    Release();
+}
+
+void CLocalSingleInstance::Release() {
+    if (m_listenFd < 0) return;
+    m_listener.reset();
+    // A start whose connection waits in the backlog is hung up on: it learns that we end.
+    close(m_listenFd);
+    m_listenFd = -1;
+    // Ours while we listened on it; a later start finds no socket and runs at once. Whatever has
+    // been put in its place since is not ours to remove.
+    const QByteArray path = QFile::encodeName(m_path);
+    struct stat st {};
+    if (lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == m_socketDevice &&
+        st.st_ino == m_socketInode)
+        unlink(path.constData());
 }
 
 void CLocalSingleInstance::Unguard(const QString& why) {
@@ -277,13 +288,14 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
             return error == EAGAIN || error == ETIMEDOUT ? Start::NoAnswer : Start::First;
         if (!WaitFor(fd, POLLOUT, deadline) ||
             send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
-            return Start::NoAnswer;
+            return HungUpOn() ? Start::Ending : Start::NoAnswer;
         QByteArray received;
         while (!received.contains('\n')) {
             char bytes[kMaxRequest];
             if (!WaitFor(fd, POLLIN, deadline)) return Start::NoAnswer;
             const ssize_t n = read(fd, bytes, sizeof bytes);
             if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+            if (received.isEmpty() && (n == 0 || (n < 0 && HungUpOn()))) return Start::Ending;
             if (n <= 0 || static_cast<std::size_t>(received.size()) > kMaxRequest)
                 return Start::NoAnswer;
             received.append(bytes, n);

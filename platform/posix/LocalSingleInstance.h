@@ -26,6 +26,10 @@ public:
 
     Start Claim() override;
     bool Serve(std::function<void()> bringUp) override;
+    // Gives the name up: later starts find no instance and run themselves. For the end of the
+    // run, before what may keep the process a while (a clipboard manager taking the clipboard
+    // over); the destructor does it too.
+    void Release();
 
     const QString& SocketPath() const { return m_path; }
     // Why a later start on this display might run a second instance (no runtime folder, a lock

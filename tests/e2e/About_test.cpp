@@ -25,7 +25,7 @@ using namespace e2e;
 namespace fs = std::filesystem;
 
 constexpr const char* kAboutTitle = "^关于Tintpost Ver 1\\.0$";
-constexpr const char* kHomeTarget = "file://" TINTPOST_SOURCE_DIR "/README.md";
+constexpr const char* kHomeTarget = "file://" TINTPOST_USAGE_PAGE;
 constexpr const char* kMailTarget = "mailto:?subject=Tintpost%20V1.0";
 
 // Whether some client holds the keyboard in an active grab, as an open menu does. The question is
@@ -232,9 +232,16 @@ TEST_F(AboutTest, TheLinksHandTheirTargetsToTheBrowserThroughXdgOpen) {
     ASSERT_TRUE(ClickLink(about, IDC_LINK_HOME));
     const auto home = BrowserArgs();
     ASSERT_TRUE(home) << program->Stderr();
-    // xdg-open hands a file: URL on as its path.
-    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_SOURCE_DIR "/README.md"};
+    // xdg-open hands a file: URL on as its path. The usage page is an HTML page in Chinese that
+    // a browser shows as it is.
+    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_USAGE_PAGE};
     EXPECT_TRUE(*home == asUrl || *home == asPath) << (*home).size();
+    const std::string page = ReadFile(TINTPOST_USAGE_PAGE);
+    EXPECT_NE(page.find("<html lang=\"zh-CN\">"), std::string::npos);
+    EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
+    for (const char* topic :
+         {"色值槽", "锁定", "编辑", "取色", "任务栏图标", "参数设置", "Wayland"})
+        EXPECT_NE(page.find(std::string("<h2>") + topic), std::string::npos) << topic;
 
     ASSERT_TRUE(ClickLink(about, IDC_LINK_MAIL));
     EXPECT_EQ(BrowserArgs(), std::vector<std::string>{kMailTarget});
@@ -269,7 +276,7 @@ TEST_F(AboutTest, TheLinksAreLinksOnTheTabChainWhoseActionOpensThem) {
     ASSERT_TRUE(reader.DoAction(home->path, "Press"));
     const auto args = BrowserArgs();
     ASSERT_TRUE(args) << program->Stderr();
-    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_SOURCE_DIR "/README.md"};
+    const std::vector<std::string> asUrl{kHomeTarget}, asPath{TINTPOST_USAGE_PAGE};
     EXPECT_TRUE(*args == asUrl || *args == asPath) << (*args).size();
 }
 
@@ -286,18 +293,18 @@ TEST_F(AboutTest, WhenXdgOpenFailsTheWebPageHandlerGetsTheTarget) {
     }
 }
 
-// A program whose install folder's name is shell code: the handler gets its homepage as a
-// percent-encoded file: URL that names the installed README, and a handler that would put the
+// A program whose install folder's name is shell code: the handler gets its usage page as a
+// percent-encoded file: URL that names the installed page, and a handler that would put the
 // target into a quoted shell script is not run at all, so the code in the name never runs.
 TEST_F(AboutTest, AnInstallFolderNamedLikeShellCodeReachesNoShell) {
     const std::string pwned = x.Home().Vars().at("HOME") + "/pwned";
     const fs::path prefix = root / "a b $(cd;touch pwned) `id` 'q' \"d\"";
-    const fs::path readme = prefix / "share/doc/tintpost/README.md";
+    const fs::path readme = prefix / "share/doc/tintpost/usage.html";
     fs::create_directories(prefix / "bin");
     fs::create_directories(readme.parent_path());
     fs::copy_file(TINTPOST_BIN, prefix / "bin/tintpost");
     fs::permissions(prefix / "bin/tintpost", fs::perms(0755));
-    fs::copy_file(TINTPOST_SOURCE_DIR "/README.md", readme);
+    fs::copy_file(TINTPOST_USAGE_PAGE, readme);
     RegisterFakeBrowser();
     const fs::path entry = root / "data/applications/fake-browser.desktop";
     const std::string fakeBrowser = (root / "fake-browser").string();

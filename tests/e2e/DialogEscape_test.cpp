@@ -75,5 +75,34 @@ TEST_F(DialogEscapeTest, ASentEscapeClosesOnlyItsBox) {
     EXPECT_EQ(program->WaitForExit(), 0);
 }
 
+// A box opened by a double click, the second click landing on the window the box now blocks, has
+// the keyboard all the same: keys typed without a click into it reach it.
+TEST_F(DialogEscapeTest, ABoxOpenedByADoubleClickHasTheKeyboard) {
+    const struct {
+        int button;
+        const char* title;
+    } boxes[] = {
+        {IDC_SETTINGS, "^参数设置$"},
+        {IDC_ABOUT, "^关于Tintpost Ver 1\\.0$"},
+    };
+    for (const auto& box : boxes) {
+        SCOPED_TRACE(box.title);
+        const QPoint at = program->ControlRect(box.button).center();
+        ASSERT_TRUE(
+            x.RunClient({"xdotool", "mousemove", "--window", std::to_string(program->Window()),
+                         std::to_string(at.x()), std::to_string(at.y()), "click", "--repeat", "2",
+                         "--delay", "80", "1"})
+                .Ok());
+        const WindowId w = x.WaitForWindow(box.title);
+        ASSERT_NE(w, 0u);
+        EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == w; })) << "the box is active";
+        ASSERT_TRUE(x.KeysToFocus({"Escape"}));
+        EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown(box.title); }))
+            << x.SaveScreenshot("box");
+        ASSERT_TRUE(program->Running());
+        x.RunClient({"xdotool", "keyup", "Escape"});
+    }
+}
+
 }  // namespace
 }  // namespace e2e

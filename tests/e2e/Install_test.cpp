@@ -33,6 +33,7 @@ std::set<std::string> ExpectedFiles() {
         "share/icons/hicolor/scalable/apps/" + kAppId + ".svg",
         "share/man/man1/tintpost.1.gz",
         "share/doc/tintpost/README.md",
+        "share/doc/tintpost/usage.html",
         "share/doc/tintpost/docs/main-window.png",
         "share/doc/tintpost/copyright",
         "share/doc/tintpost/changelog.gz",

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <QImage>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -220,6 +221,17 @@ TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
     EXPECT_EQ(Validate(StartupFile()), "");
     EXPECT_EQ(fs::status(DesktopFile()).permissions() & fs::perms::all, fs::perms(0755));
     EXPECT_EQ(Flags(), "Minimize=1\nSmallWindow=1\n");
+    // The copy is not installed, so its icon went into the user's own theme, where the entries'
+    // Icon= finds it by name.
+    for (const fs::path& entry : {DesktopFile(), StartupFile()})
+        EXPECT_NE(ReadFile(entry).find("\nIcon=" TINTPOST_APP_ID "\n"), std::string::npos)
+            << ReadFile(entry);
+    for (const int size : {16, 48, 256}) {
+        const fs::path icon = x.Home().Root() / "data/icons/hicolor" /
+                              (std::to_string(size) + "x" + std::to_string(size)) / "apps" /
+                              (TINTPOST_APP_ID ".png");
+        EXPECT_EQ(QImage(QString::fromStdString(icon.string())).size(), QSize(size, size)) << icon;
+    }
     ASSERT_NO_FATAL_FAILURE(EndProgram());
 
     ASSERT_NO_FATAL_FAILURE(LaunchAndCheck(DesktopFile()));

@@ -1,8 +1,8 @@
 // One instance per display: a second start brings the running instance's window up, however it
-// was put away, and ends at once without a window of its own; an instance killed outright does
-// not keep the next start from running, nor do clients that connect and say nothing; what others
-// put at the socket's or the lock's path is left as it is, and the program says when it cannot
-// keep to one instance.
+// was put away, and ends at once without a window of its own; an instance killed outright, or
+// one still handing the clipboard to a clipboard manager as it ends, does not keep the next start
+// from running, nor do clients that connect and say nothing; what others put at the socket's or
+// the lock's path is left as it is, and the program says when it cannot keep to one instance.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "e2e/Harness.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -244,6 +245,38 @@ TEST(SingleInstancePaths, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
         EXPECT_FALSE(fs::exists(target));
         fs::remove_all(c.at);
     }
+}
+
+// A clipboard manager that takes the clipboard over when its owner ends (xfce4-clipman asks for
+// SAVE_TARGETS and keeps the owner waiting for seconds): the quitting instance's window goes at
+// once and the name with it, so a start meanwhile runs and serves in its turn, and what we had
+// copied is still on the clipboard when the old process is gone.
+TEST(ExitWithAClipboardManager, AStartDuringTheHandOverRunsAndTheColourSurvives) {
+    XServer x;
+    ASSERT_TRUE(x.StartSessionBus());
+    ASSERT_TRUE(x.StartWindowManager());
+    ChildProcess& manager = x.StartClient({"xfce4-clipman"}, "xfce4-clipman");
+    ASSERT_TRUE(
+        manager.WaitUntilReady([&] { return x.SelectionOwner("CLIPBOARD_MANAGER") != 0; }, 10s));
+    Program first(x);
+    ASSERT_TRUE(first.WaitForMainWindow()) << first.Stderr();
+    ASSERT_TRUE(x.SetClipboard("not a colour"));
+    ASSERT_TRUE(first.ClickControl(ColorId(1)));  // #FF0000 by default
+    ASSERT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#FF0000"; }));
+
+    ASSERT_TRUE(first.ClickControl(IDC_EXIT));
+    ASSERT_TRUE(WaitUntil([&] { return !x.WindowShown("^Tintpost Ver 1\\.0$"); }))
+        << "the window goes at once";
+    EXPECT_TRUE(first.Running()) << "still handing the clipboard over";
+
+    Program second(x);
+    ASSERT_TRUE(second.WaitForMainWindow()) << second.Stderr();
+    EXPECT_EQ(first.WaitForExit(15s), 0);
+    // The new instance serves: a third start hands over to it and ends.
+    Program third(x);
+    EXPECT_EQ(third.WaitForExit(10s), 0) << third.Stderr();
+    EXPECT_TRUE(second.Running());
+    EXPECT_EQ(x.ReadClipboard(), "#FF0000");
 }
 
 }  // namespace

@@ -94,20 +94,21 @@ TEST_F(SniTrayTest, TheItemOffersTooltipIconAndTheEditedTrayMenu) {
     for (const int size : {16, 22, 24, 32, 48})
         EXPECT_NE(std::find(sizes.begin(), sizes.end(), size), sizes.end()) << size;
 
-    // The labels come as the host's menus take them: '_' marks the mnemonic.
+    // The labels come as the host's menus take them: '_' marks the mnemonic. Every item that may
+    // carry a tick carries a check box from the start, so hosts draw them alike.
     const std::vector<std::string> layout = Lines(R"(显示主屏(_M)
 ---
 复制色值(_C) >
-  #FF0000
+  #FF0000 [checkmark=0]
   #00FF00 [checkmark=1]
-  #0000FF
-  #808000
-  #800080
-  #008080
-  #FFFFFF
-  #000000
+  #0000FF [checkmark=0]
+  #808000 [checkmark=0]
+  #800080 [checkmark=0]
+  #008080 [checkmark=0]
+  #FFFFFF [checkmark=0]
+  #000000 [checkmark=0]
 ---
-取色器
+取色器 [checkmark=0]
 调色板...(_P)
 设置...(_S)
 关于...(_A)
@@ -134,6 +135,12 @@ TEST_F(SniTrayTest, ChoicesFromTheHostsMenuRunOnceAndTheWindowStaysHidden) {
     // Copying makes the slot current, as its colour button does.
     const std::vector<std::string> copied = Lines(ItemVerb("menu").out);
     EXPECT_NE(std::find(copied.begin(), copied.end(), "  #0000FF [checkmark=1]"), copied.end());
+    // The tick moved and nothing else: every slot's item still has its check box.
+    EXPECT_EQ(std::count_if(copied.begin(), copied.end(),
+                            [](const std::string& l) {
+                                return l.starts_with("  #") && l.ends_with(" [checkmark=0]");
+                            }),
+              7);
 
     // The picker item toggles: run twice it would leave the floating window hidden and the item
     // unticked.
@@ -157,11 +164,11 @@ TEST_F(SniTrayTest, ChoicesFromTheHostsMenuRunOnceAndTheWindowStaysHidden) {
         return text && *text != kNoColour;
     }));
     EXPECT_EQ(text.value_or(""), "#00FF00");
-    // Copying made slot 2 current; the host's menu is otherwise as it was.
+    // Copying made slot 2 current; the host's menu is otherwise as it was: only the ticks moved.
     std::vector<std::string> after = layout;
     std::replace(after.begin(), after.end(), std::string("  #0000FF [checkmark=1]"),
-                 std::string("  #0000FF"));
-    std::replace(after.begin(), after.end(), std::string("  #00FF00"),
+                 std::string("  #0000FF [checkmark=0]"));
+    std::replace(after.begin(), after.end(), std::string("  #00FF00 [checkmark=0]"),
                  std::string("  #00FF00 [checkmark=1]"));
     EXPECT_EQ(Lines(ItemVerb("menu").out), after);
 }

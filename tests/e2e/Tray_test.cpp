@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -142,6 +144,60 @@ TEST_F(TrayTest, TrayMenuExitEndsTheProgram) {
     EXPECT_EQ(program->WaitForExit(10s), 0);
 }
 
+// Hiding and showing never moves the window: put somewhere by the user, it comes back exactly
+// there, whichever way it is shown again.
+TEST_F(TrayTest, TheWindowComesBackWhereItWasLeft) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const QRect placed = program->Geometry();
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowmove", "--sync", std::to_string(program->Window()),
+                             std::to_string(placed.x() + 173), std::to_string(placed.y() - 61)})
+                    .Ok());
+    QRect before;
+    ASSERT_TRUE(
+        WaitUntil([&] { return (before = program->Geometry()).topLeft() != placed.topLeft(); }));
+
+    ASSERT_TRUE(program->ClickControl(IDOK));
+    const WindowId icon = WaitForIcon();
+    ASSERT_NE(icon, 0u);
+    const struct {
+        const char* how;
+        std::function<bool()> show;
+    } ways[] = {
+        {"a double click on the icon", [&] { return ClickIcon(icon, 1, 2); }},
+        {"显示主屏 in the tray menu", [&] { return OpenTrayMenu(icon) && Keys({"m"}); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_TRUE(WaitUntil([&] { return Hidden(); }));
+        ASSERT_TRUE(way.show());
+        ASSERT_TRUE(WaitUntil([&] { return Shown(); }));
+        QRect after;
+        EXPECT_TRUE(WaitUntil(
+            [&] {
+                after = program->Geometry();
+                return std::abs(after.x() - before.x()) <= 1 &&
+                       std::abs(after.y() - before.y()) <= 1;
+            },
+            2s))
+            << "at " << after.x() << "," << after.y() << ", left at " << before.x() << ","
+            << before.y();
+        ASSERT_TRUE(program->ClickControl(IDOK));
+    }
+}
+
+// A minimise from outside the program (here xdotool's, as a window manager's shortcut or a
+// task-list click asks it) hides the window into the tray, as the Hide button does.
+TEST_F(TrayTest, AMinimiseFromOutsideHidesIntoTheTray) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowminimize", std::to_string(program->Window())}).Ok());
+    const WindowId icon = WaitForIcon();
+    ASSERT_NE(icon, 0u) << "the first hide makes the icon";
+    EXPECT_TRUE(WaitUntil([&] { return Hidden() && x.WmState(program->Window()).empty(); }))
+        << "withdrawn, off the task list";
+    ASSERT_TRUE(ClickIcon(icon, 1, 2));
+    EXPECT_TRUE(WaitUntil([&] { return Shown() && x.WmState(program->Window()) == "Normal"; }));
+}
+
 // No window manager here, so the main window's own map is seen on the root window.
 TEST_F(TrayTest, FirstStartShowsTheWindowThenHidesItIntoTheTray) {
     MapRecorder maps(x);
@@ -201,6 +257,32 @@ TEST_F(NoTrayTest, HidingMinimisesAndActivatingBringsTheWindowBack) {
         hidden = WaitUntil([&] { return Iconic(); }, 3s);
     }
     EXPECT_TRUE(hidden);
+}
+
+// The main window is the application's own: typed normal, transient for no window, and one the
+// window manager may minimise, as window managers that minimise nothing else require; a minimise
+// from outside then leaves it minimised.
+TEST_F(NoTrayTest, TheMainWindowIsANormalWindowThatMayBeMinimised) {
+    program = std::make_unique<Program>(x);
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    const std::string id = std::to_string(program->Window());
+    const std::string props = x.RunClient({"xprop", "-id", id, "_NET_WM_WINDOW_TYPE",
+                                           "WM_TRANSIENT_FOR", "_MOTIF_WM_HINTS"})
+                                  .out;
+    EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE(ATOM) = _NET_WM_WINDOW_TYPE_NORMAL\n"),
+              std::string::npos)
+        << props;
+    EXPECT_NE(props.find("WM_TRANSIENT_FOR:  not found."), std::string::npos) << props;
+    // flags, functions, decorations, ...: MWM_HINTS_FUNCTIONS set and MWM_FUNC_MINIMIZE in them.
+    unsigned flags = 0, functions = 0;
+    const auto motif = props.find("_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = ");
+    ASSERT_NE(motif, std::string::npos) << props;
+    std::sscanf(props.c_str() + motif, "_MOTIF_WM_HINTS(_MOTIF_WM_HINTS) = %x, %x", &flags,
+                &functions);
+    EXPECT_TRUE((flags & 1u) && (functions & 8u)) << props;
+
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowminimize", id}).Ok());
+    EXPECT_TRUE(WaitUntil([&] { return Iconic(); }));
 }
 
 TEST_F(NoTrayTest, FirstStartMinimises) {

@@ -60,6 +60,8 @@ public:
     // clients started afterwards get its address. Run here rather than by dbus-run-session,
     // whose daemon leaves the process group and would outlive a killed test.
     bool StartSessionBus();
+    // A session bus that runs already, a desktop's own: clients started afterwards get it.
+    void UseSessionBus(std::string address) { m_busAddress = std::move(address); }
     // Whether a name has an owner on the test's session bus.
     bool BusHasName(const std::string& name) const;
     // The accessibility bus that screen readers read programs through, behind the session bus

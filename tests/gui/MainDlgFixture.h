@@ -21,6 +21,7 @@
 #include "platform/freedesktop/Shortcuts.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
+#include "platform/x11/X11WindowHints.h"
 
 // Closes every modal dialog that opens while it lives, and counts them.
 class ModalDialogCloser {
@@ -47,8 +48,8 @@ protected:
         // Shown at start unless a test says otherwise (a first start would hide the window).
         settings.ReadStartHidden();
         settings.WriteMinimize(false);
-        app = std::make_unique<CTintpostApp>(
-            SAppServices{clipboard, screen, grab, settings, shortcuts, launcher, tray, program});
+        app = std::make_unique<CTintpostApp>(SAppServices{
+            clipboard, screen, grab, settings, shortcuts, launcher, tray, program, windowHints});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -87,6 +88,7 @@ protected:
     FakeGrab grab;
     FakeTray tray;
     CProgramFile program;
+    CX11WindowHints windowHints;  // does nothing offscreen
     CSettingsStore settings;
     // For this test's own program file, in the run's home folder.
     CShortcuts shortcuts{program.Path()};

@@ -216,6 +216,26 @@ TEST_F(MainWindow, EnterActsOnNoFocusedControl) {
     EXPECT_EQ(Item<CFlatToggleButton>(IDC_PICKER_TOGGLE)->IsLatched(), 0);
 }
 
+// Escape ends the window only by a press of its own: a held key repeats as a release and a press
+// of the same time, whether or not the press comes marked as a repeat.
+TEST_F(MainWindow, OnlyAnEscapeOfItsOwnEndsTheWindow) {
+    bool ended = false;
+    QObject::connect(dlg, &QDialog::finished, [&ended] { ended = true; });
+    const auto send = [this](QEvent::Type type, bool repeat, quint64 time) {
+        QKeyEvent e(type, Qt::Key_Escape, Qt::NoModifier, QString(), repeat);
+        e.setTimestamp(time);
+        QApplication::sendEvent(dlg, &e);
+    };
+    send(QEvent::KeyRelease, true, 1000);
+    send(QEvent::KeyPress, true, 1000);
+    send(QEvent::KeyRelease, false, 1040);
+    send(QEvent::KeyPress, false, 1040);
+    EXPECT_FALSE(ended);
+    send(QEvent::KeyRelease, false, 1055);
+    send(QEvent::KeyPress, false, 1700);
+    EXPECT_TRUE(ended);
+}
+
 TEST_F(MainWindow, TheCopyStatusNamesTheTextPutOnTheClipboard) {
     // A slot's text goes onto the clipboard as it is; the status names it even when the
     // clipboard's notice takes the value in again in its canonical form.

@@ -77,7 +77,8 @@ TEST(Menu, WithoutAMenuNothingIsShownOrPosted) {
 }
 
 // A command item edited into another command item is the same item, so that what holds it (a
-// host's copy of the menu) still reaches it; a separator or a submenu in between is replaced.
+// host's copy of the menu) still reaches it, and one that carried a tick can still carry it; a
+// separator or a submenu in between is replaced.
 TEST(Menu, ModifyingACommandItemKeepsTheItem) {
     struct Case {
         const char* what;
@@ -105,9 +106,29 @@ TEST(Menu, ModifyingACommandItemKeepsTheItem) {
         EXPECT_EQ(menu.GetMenuItemID(1), 602) << c.what;
         EXPECT_EQ(menu.GetMenuString(1), "new") << c.what;
         EXPECT_EQ(menu.IsChecked(1), (c.to & CMenu::MF_CHECKED) != 0) << c.what;
-        EXPECT_EQ(menu.Handle()->actions().at(1)->isCheckable(), (c.to & CMenu::MF_CHECKED) != 0)
+        const bool wasCommand = !(c.from & CMenu::MF_SEPARATOR);
+        EXPECT_EQ(menu.Handle()->actions().at(1)->isCheckable(),
+                  ((c.to | (wasCommand ? c.from : 0)) & CMenu::MF_CHECKED) != 0)
             << c.what;
     }
+}
+
+// Items that carry a tick are checkable from the start; moving the tick changes nothing else.
+TEST(Menu, CheckMenuItemMakesAnItemThatCarriesATick) {
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    for (int i = 0; i < 3; ++i) {
+        menu.AppendMenu(CMenu::MF_STRING, 501 + i, QString::number(i));
+        ASSERT_TRUE(menu.CheckMenuItem(i, i == 0 ? CMenu::MF_CHECKED : CMenu::MF_UNCHECKED));
+    }
+    menu.ModifyMenu(0, CMenu::MF_STRING, 501, "0");
+    menu.ModifyMenu(2, CMenu::MF_CHECKED, 503, "2");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(menu.Handle()->actions().at(i)->isCheckable()) << i;
+        EXPECT_EQ(menu.IsChecked(i), i == 2) << i;
+    }
+    menu.AppendMenu(CMenu::MF_SEPARATOR);
+    EXPECT_FALSE(menu.CheckMenuItem(3, CMenu::MF_CHECKED)) << "a separator carries none";
 }
 
 }  // namespace

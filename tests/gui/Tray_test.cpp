@@ -59,6 +59,23 @@ TEST_F(MainWindow, HidingWithoutATrayMinimisesAndALaterTrayIsUsed) {
     EXPECT_TRUE(dlg->isMinimized());
 }
 
+// A window minimised for want of a tray goes into one that comes; one given back stays shown.
+TEST_F(MainWindow, ATrayThatComesTakesInAWindowMinimisedForWantOfOne) {
+    tray.available = false;
+    QTest::mouseClick(Item<QAbstractButton>(IDOK), Qt::LeftButton);
+    ASSERT_TRUE(dlg->isMinimized());
+    tray.available = true;
+    tray.handlers.onAvailabilityChanged(true);
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_EQ(tray.creates, 1);
+
+    PostMessage(dlg, WM_COMMAND, ID_SHOW_MAIN, 0);
+    QCoreApplication::processEvents();
+    tray.handlers.onAvailabilityChanged(true);
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+}
+
 TEST_F(MainWindow, TrayPickerItemAndThePickerButtonKeepTheirOwnMarks) {
     auto* toggle = Item<CFlatToggleButton>(IDC_PICKER_TOGGLE);
     const auto mark = [this] { return FakeTray::Items(dlg->TrayMenu()).at(4); };

@@ -63,6 +63,7 @@ TEST_F(DesktopEntry, ALineBreakInTheCommandOrPathWritesNothing) {
         Entry({QStringLiteral("/opt/a\nb/tp")}),
         Entry({QStringLiteral("/opt/a\rb/tp")}),
         {QStringLiteral("tp"), {QStringLiteral("/opt/tp")}, QStringLiteral("/opt/a\nb/"), {}},
+        {QStringLiteral("tp"), {QStringLiteral("/opt/tp")}, {}, {}, QStringLiteral("a\nb")},
     };
     for (const desktop::SEntry& e : entries) {
         EXPECT_EQ(desktop::ComposeEntry(e), std::nullopt);
@@ -84,6 +85,10 @@ TEST_F(DesktopEntry, WritesTheWholeEntryWithItsPermissions) {
     EXPECT_EQ(ReadAll(file),
               "[Desktop Entry]\nType=Application\nName=\\stp\\s\nExec=\"/opt/my apps/tp\"\n"
               "Path=/opt/my apps/\nComment=a\\\\b\\tc\\nd\n");
+    desktop::SEntry named = e;
+    named.icon = QStringLiteral("example.tintpost.Tintpost");
+    EXPECT_TRUE(
+        desktop::ComposeEntry(named).value_or("").endsWith("\nIcon=example.tintpost.Tintpost\n"));
     constexpr auto kModeBits =
         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
         QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |

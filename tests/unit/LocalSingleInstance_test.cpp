@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -266,8 +267,31 @@ TEST_F(LocalSingleInstance, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
     }
 }
 
-// The lock is free again as soon as the instance listens (a later start would otherwise wait for
-// it), and an ended instance leaves no socket behind.
+// An instance that ends gives the name up at once, and hangs up on the starts that were still
+// waiting to be taken in: they learn that it ends rather than that it does not answer.
+TEST_F(LocalSingleInstance, AnEndingInstanceHangsUpOnWaitingStartsAndLeavesTheName) {
+    const int fd = BindUnixSocket(Path(), /*closeAfter=*/false);
+    ASSERT_GE(fd, 0);
+    auto later = std::async(std::launch::async, [path = Path()] {
+        CLocalSingleInstance instance(path, 5s);
+        return instance.Claim();
+    });
+    pollfd waiting{fd, POLLIN, 0};
+    ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the later start connects";
+    close(fd);
+    EXPECT_EQ(later.get(), Start::Ending);
+
+    QFile::remove(Path());
+    CLocalSingleInstance first(Path());
+    ASSERT_NO_FATAL_FAILURE(Serve(first));
+    first.Release();
+    EXPECT_FALSE(QFileInfo::exists(Path()));
+    CLocalSingleInstance next(Path());
+    EXPECT_EQ(next.Claim(), Start::First);
+}
+
+// The lock is free again as soon as the instance listens (a later start would otherwise wait
+// for it), and an ended instance leaves no socket behind.
 TEST_F(LocalSingleInstance, ServingFreesTheLockAndEndingRemovesTheSocket) {
     const auto lockFree = [this] {
         const int fd = open(QFile::encodeName(Path() + ".lock").constData(), O_RDWR | O_CLOEXEC);

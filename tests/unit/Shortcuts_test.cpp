@@ -88,6 +88,19 @@ TEST_F(Shortcuts, OkWritesEntriesThatRunTheProgramFileInItsFolder) {
     EXPECT_FALSE(QFileInfo::exists(StartupFile()));
 }
 
+// The entries name the program's icon, as the icon service gives it when they are written.
+TEST_F(Shortcuts, EntriesNameTheIconTheyAreGiven) {
+    int asked = 0;
+    CShortcuts withIcon(Program(), [&asked] {
+        ++asked;
+        return QStringLiteral("example.test.Icon");
+    });
+    ApplyOptionStates({true, true, true, false}, withIcon, settings);
+    for (const QString& file : {DesktopFile(), StartupFile()})
+        EXPECT_EQ(desktop::ReadKey(file, "Icon"), "example.test.Icon") << file.toStdString();
+    EXPECT_EQ(asked, 2);
+}
+
 // GLib's launcher cannot find a program whose path has a '%' (it looks before it turns "%%"
 // back into "%"); such a path reaches the program through a shell as data.
 TEST_F(Shortcuts, AProgramPathWithAPercentSignIsStartedThroughAShellAsData) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "e2e/ChildProcess.h"
+#include "e2e/Helpers.h"
+
+namespace e2e {
+
+// A real GNOME Shell, headless: its own Wayland compositor on a virtual monitor, with its
+// XWayland, on a system bus and a session bus of the session's own. GNOME Shell 43 runs as
+// root, but only once a system bus exists; a private dbus-daemon with a configuration of its
+// own serves as one. Its XWayland is told to admit root, so that the test and the program it
+// starts connect as X11 clients without the shell's authority file.
+class GnomeSession {
+public:
+    // With appIndicator, GNOME's AppIndicator extension is enabled before the shell starts: it
+    // hosts StatusNotifierItems (and XEmbed icons). Throws when the shell or its XWayland does
+    // not come up, with the shell's log.
+    explicit GnomeSession(bool appIndicator);
+    ~GnomeSession();
+    GnomeSession(const GnomeSession&) = delete;
+    GnomeSession& operator=(const GnomeSession&) = delete;
+
+    // Whether GNOME Shell is installed at all.
+    static bool Installed();
+
+    const std::string& XDisplay() const { return m_xDisplay; }
+    const std::string& BusAddress() const { return m_busAddress; }
+    // What the shell has logged so far.
+    std::string Log() const;
+
+private:
+    Env SessionEnv() const;
+    void Fail(const std::string& why);
+
+    std::filesystem::path m_root;
+    std::unique_ptr<ChildProcess> m_systemBus;
+    std::unique_ptr<ChildProcess> m_sessionBus;
+    std::unique_ptr<ChildProcess> m_shell;
+    std::string m_busAddress;
+    std::string m_xDisplay;
+};
+
+}  // namespace e2e

@@ -35,11 +35,10 @@ bool CModalFocus::eventFilter(QObject* watched, QEvent* event) {
         auto* window = static_cast<QWidget*>(watched);
         QWidget* modal = QApplication::activeModalWidget();
         if (window->isWindow() && modal && modal->isVisible()) {
-            if (type == QEvent::WindowActivate && window != modal) {
-                ActivateLater(modal);
-            } else if (type == QEvent::Show && window == modal && !event->spontaneous()) {
-                ActivateLater(modal);
-            }
+            // A blocked window that is activated hands on to the box; a box that opens asks.
+            const bool blockedActivated = type == QEvent::WindowActivate && window != modal;
+            const bool boxOpened = type == QEvent::Show && window == modal && !event->spontaneous();
+            if (blockedActivated || boxOpened) ActivateLater(modal);
         }
     }
     return QObject::eventFilter(watched, event);

@@ -44,9 +44,8 @@ SniPixmapList Pixmaps(const QIcon& icon) {
 
 }  // namespace
 
-CStatusNotifierItem::CStatusNotifierItem(const QString& tooltip, const QIcon& icon,
-                                         Handlers handlers)
-    : m_tooltip(tooltip), m_pixmaps(Pixmaps(icon)), m_handlers(std::move(handlers)) {
+CStatusNotifierItem::CStatusNotifierItem(QString tooltip, const QIcon& icon, Handlers handlers)
+    : m_tooltip(std::move(tooltip)), m_pixmaps(Pixmaps(icon)), m_handlers(std::move(handlers)) {
     RegisterStatusNotifierTypes();
 }
 

@@ -45,7 +45,7 @@ public:
         std::function<void(QAction*)> onMenuChosen;
     };
 
-    CStatusNotifierItem(const QString& tooltip, const QIcon& icon, Handlers handlers);
+    CStatusNotifierItem(QString tooltip, const QIcon& icon, Handlers handlers);
     ~CStatusNotifierItem() override;
     CStatusNotifierItem(const CStatusNotifierItem&) = delete;
     CStatusNotifierItem& operator=(const CStatusNotifierItem&) = delete;

@@ -3,8 +3,21 @@
 #include <QSystemTrayIcon>
 
 #include "dialogkit/Menu.h"
+#include "platform/freedesktop/FreedesktopLog.h"
 #include "platform/freedesktop/StatusNotifierHostWatch.h"
 #include "platform/freedesktop/StatusNotifierItem.h"
+
+const char* CQtTrayIcon::ProtocolName(Protocol p) {
+    switch (p) {
+        case Protocol::StatusNotifier:
+            return "a StatusNotifierItem";
+        case Protocol::XEmbed:
+            return "the XEmbed tray";
+        case Protocol::None:
+            break;
+    }
+    return "no tray";
+}
 
 CQtTrayIcon::CQtTrayIcon(std::unique_ptr<ITrayHostWatch> xembedHosts,
                          std::unique_ptr<ITrayHostWatch> statusNotifierHosts)
@@ -47,6 +60,8 @@ bool CQtTrayIcon::QtChoosesXEmbed() {
 
 void CQtTrayIcon::OnHostsChanged(bool statusNotifierHostCame) {
     const Protocol next = Choose();
+    qCInfo(lcTray) << "tray hosts changed:" << (statusNotifierHostCame ? "an item host came;" : "")
+                   << "now" << ProtocolName(next);
     if (m_bWanted && next != Protocol::None && next != m_protocol) {
         // The icon moves to the host there is now. One whose host has gone and none other come
         // stays as it is: Qt's icon docks again by itself, and an item is told to a watcher that
@@ -74,6 +89,7 @@ bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {
 }
 
 bool CQtTrayIcon::MakeIcon(Protocol protocol) {
+    qCInfo(lcTray) << "showing the icon through" << ProtocolName(protocol);
     switch (protocol) {
         case Protocol::StatusNotifier:
             return MakeStatusNotifierItem();

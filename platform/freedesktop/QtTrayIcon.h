@@ -41,6 +41,8 @@ public:
 
 private:
     enum class Protocol { None, StatusNotifier, XEmbed };
+    // For the log: the protocol in words.
+    static const char* ProtocolName(Protocol p);
 
     void StartWatching();
     Protocol Choose();

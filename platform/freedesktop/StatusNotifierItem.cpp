@@ -11,10 +11,9 @@
 #include <QtEndian>
 
 #include "platform/freedesktop/DBusMenuExporter.h"
+#include "platform/freedesktop/FreedesktopLog.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcTray, "tintpost.tray", QtCriticalMsg)
 
 const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");

@@ -158,11 +158,14 @@ TEST_F(SingleInstance, StartAfterTheInstanceWasKilledRunsNormally) {
 }
 
 TEST_F(SingleInstance, IdleClientsBeyondItsDescriptorsNeitherSpinItNorKeepALaterStartOut) {
-    const pid_t pid = first->Pid();
+#ifdef TINTPOST_SANITIZED
     // The undefined-behaviour sanitizer probes an object through a pipe the first time it meets
-    // its type, and takes a failed pipe for a bad object: one hand-over first lets it meet the
-    // instance's types while there are descriptors for that.
-    ASSERT_EQ(SecondStart(), 0);
+    // its dynamic type, and takes a failed pipe for a bad object ("invalid vptr"): a program out
+    // of descriptors meets new event types all the time, and is ended by the probe, not by a
+    // fault of its own. The plain build runs this test.
+    GTEST_SKIP() << "needs descriptors the sanitizer's own probes take away";
+#endif
+    const pid_t pid = first->Pid();
     // A few descriptors to spare, and many more clients than that which never say a word: the
     // ones the program has not taken wait in its backlog.
     constexpr rlim_t kSpare = 4;

@@ -86,10 +86,14 @@ void RemoveOrphanedTemporaries(const QString& path) {
     const QFileInfo target(path);
     const QString prefix = target.fileName() + u'.';
     const QDateTime cutoff = QDateTime::currentDateTimeUtc().addSecs(-kOrphanAgeSeconds);
-    const QFileInfoList entries = target.dir().entryInfoList(
-        {prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden | QDir::System);
+    // The names are matched here rather than by a name filter, which would compile a regular
+    // expression at every start.
+    const QFileInfoList entries =
+        target.dir().entryInfoList(QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& entry : entries) {
-        const QString suffix = entry.fileName().mid(prefix.size());
+        const QString name = entry.fileName();
+        if (name.size() != prefix.size() + 6 || !name.startsWith(prefix)) continue;
+        const QString suffix = name.mid(prefix.size());
         const bool letters = std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
             return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
         });

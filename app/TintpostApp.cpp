@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QThread>
 #include <QTimer>
+#include <QWidget>
 #include <cstdio>
 #include <optional>
 
@@ -13,6 +15,7 @@
 #include "dialogkit/NestedLoops.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/DesktopSession.h"
+#include "platform/posix/FontFilePages.h"
 #include "platform/posix/LocalSingleInstance.h"
 #include "platform/posix/TermSignals.h"
 #include "platform/x11/Display.h"
@@ -42,6 +45,44 @@ std::unique_ptr<CLocalSingleInstance> ClaimInstance(ISingleInstance::Start& star
         QThread::msleep(kEndingPollMs);
     }
 }
+
+// Gives the font files' pages back (see FontFilePages.h) once the main window has been painted
+// for the first time, and each time it hides: by then Qt holds every glyph it drew, and a window
+// that waits in the tray draws nothing.
+class CFontPagesRelease : public QObject {
+public:
+    explicit CFontPagesRelease(QWidget& window) : m_window(window) {
+        window.installEventFilter(this);
+    }
+    ~CFontPagesRelease() override { m_window.removeEventFilter(this); }
+    CFontPagesRelease(const CFontPagesRelease&) = delete;
+    CFontPagesRelease& operator=(const CFontPagesRelease&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool firstPaint = event->type() == QEvent::Paint && !m_bPainted;
+        if (watched == &m_window && (firstPaint || event->type() == QEvent::Hide)) {
+            m_bPainted = true;
+            // After the paint or the hide has run to its end.
+            if (!m_bQueued) {
+                m_bQueued = true;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this] {
+                        m_bQueued = false;
+                        ReleaseFontFilePages();
+                    },
+                    Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget& m_window;
+    bool m_bPainted = false;
+    bool m_bQueued = false;
+};
 
 }  // namespace
 
@@ -122,6 +163,7 @@ int CTintpostApp::Main(int argc, char** argv) {
                          "instance.\n",
                          qPrintable(instance->Unguarded()));
         }
+        const CFontPagesRelease fontPages(tintpost.MainWnd());
         tintpost.Run();
         // The window has gone with the run, and the rest goes now. The end of the application
         // object hands what we own of the clipboard to a clipboard manager, which may keep the

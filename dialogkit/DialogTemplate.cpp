@@ -1,10 +1,12 @@
 #include "dialogkit/DialogTemplate.h"
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QList>
 #include <QString>
 #include <QWidget>
+#include <algorithm>
 
 namespace {
 const char* const kIdProperty = "dlgCtrlId";
@@ -37,7 +39,23 @@ QFont DialogFont(const DialogTemplate& tmpl) {
     // The layouts were drawn for a CJK system font; these are the ones a Linux desktop has.
     families << QStringLiteral("SimSun") << QStringLiteral("WenQuanYi Micro Hei")
              << QStringLiteral("Noto Sans CJK SC") << QStringLiteral("Droid Sans Fallback");
-    font.setFamilies(families);
+    // Qt draws with the first family of the list that is installed. Given the whole list, it
+    // also asks fontconfig for fallbacks as it loads the font, once for every script it meets,
+    // and each ask sorts every installed font; given the one family, it asks only when a
+    // character is missing from it. So the list is cut to the family Qt would take, where one
+    // is installed; with none, it goes whole and fontconfig's fallbacks choose, as before.
+    const QStringList installed = QFontDatabase::families();
+    const auto isInstalled = [&installed](const QString& family) {
+        return std::any_of(installed.begin(), installed.end(), [&family](const QString& name) {
+            // A family that several foundries make is listed once for each, as "Name [Foundry]".
+            const qsizetype foundry = name.indexOf(QStringLiteral(" ["));
+            return QStringView(name)
+                       .left(foundry < 0 ? name.size() : foundry)
+                       .compare(family, Qt::CaseInsensitive) == 0;
+        });
+    };
+    const auto first = std::find_if(families.begin(), families.end(), isInstalled);
+    font.setFamilies(first == families.end() ? families : QStringList{*first});
     font.setPointSize(tmpl.pointSize);
     return font;
 }

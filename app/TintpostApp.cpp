@@ -11,6 +11,7 @@
 
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
+#include "app/PlatformStartWatch.h"
 #include "dialogkit/Messages.h"
 #include "dialogkit/NestedLoops.h"
 #include "mainwnd/MainDlg.h"
@@ -123,12 +124,23 @@ int CTintpostApp::Main(int argc, char** argv) {
     // Before anything of Qt's: in a Wayland session the program runs through XWayland.
     const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
     ApplyQtPlatform(session);
-    const std::string problem = CheckDisplay();
-    if (!problem.empty()) {
+    const auto refuse = [&session](const std::string& problem) {
         std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session%s.\n", problem.c_str(),
                      session.wayland ? " or XWayland" : "");
+    };
+    if (const std::string problem = CheckDisplayName(); !problem.empty()) {
+        refuse(problem);
         return 1;
     }
+    // Whether the display opens is found out by Qt's own connection to it, rather than by one
+    // of ours first that would cost the start a connection: if Qt gives up, the reason is found
+    // and told then, alone, as nothing else said until then matters.
+    CPlatformStartWatch platformStart([&refuse] {
+        const std::string problem = CheckDisplay();
+        if (problem.empty()) return false;
+        refuse(problem);
+        return true;
+    });
     // Before anything of our own is made: a start while the program runs on this display hands
     // over to the running instance and ends, so there is never a second clipboard watcher.
     ISingleInstance::Start start = ISingleInstance::Start::First;
@@ -147,6 +159,7 @@ int CTintpostApp::Main(int argc, char** argv) {
     }
 
     QApplication app(argc, argv);
+    platformStart.End();
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -6,11 +6,25 @@
 
 #include "platform/x11/Xcb.h"
 
-std::string CheckDisplay() {
+namespace {
+
+bool TriesX11() {
     const char* platform = std::getenv("QT_QPA_PLATFORM");
-    if (platform && *platform && std::string_view(platform).substr(0, 3) != "xcb") return {};
+    return !platform || !*platform || std::string_view(platform).substr(0, 3) == "xcb";
+}
+
+}  // namespace
+
+std::string CheckDisplayName() {
     const char* display = std::getenv("DISPLAY");
-    if (!display || !*display) return "no X display: DISPLAY is not set";
+    if (TriesX11() && (!display || !*display)) return "no X display: DISPLAY is not set";
+    return {};
+}
+
+std::string CheckDisplay() {
+    if (!TriesX11()) return {};
+    if (std::string problem = CheckDisplayName(); !problem.empty()) return problem;
+    const char* display = std::getenv("DISPLAY");
     int screen = 0;
     const XcbConnection c(xcb_connect(nullptr, &screen));
     if (xcb_connection_has_error(c.get())) return "cannot open X display " + std::string(display);

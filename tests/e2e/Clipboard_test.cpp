@@ -9,6 +9,7 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -211,8 +212,13 @@ TEST_F(ClipboardTest, WithoutADisplayItExitsAtOnceWithAMessage) {
         std::string named;                   // what the message must name
     };
     // The server has one screen; a connection to a screen it lacks is accepted all the same.
+    // The servers of the tests take the lowest free numbers; far above them, one has no socket.
+    int unused = 900;
+    while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(unused))) ++unused;
+    const std::string nobody = ":" + std::to_string(unused);
     const Case cases[] = {
         {"no DISPLAY", std::nullopt, "DISPLAY"},
+        {"no server there", nobody, nobody},
         {"a screen the server lacks", x.Display() + ".5", x.Display() + ".5"},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,9 @@
 // both see the same machine load; the first run of each warms the font and file caches and is
 // not counted.
 //
-//   StartupBench [--runs N] [--settle-ms MS] [--tray] [PROGRAM PEER]
+//   StartupBench [--runs N] [--settle-ms MS] [--tray] [PROGRAM PEER...]
 //
+// A program may carry its arguments, in one word split at spaces: "BareDialog --cjk".
 // --tray runs an XEmbed tray host (trayer) on the server, so that a program that starts hidden
 // makes its tray icon during the run.
 //
@@ -103,7 +104,13 @@ std::optional<Sample> RunOnce(xcb_connection_t* c, const std::string& program,
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     const auto t0 = Clock::now();
-    const pid_t pid = SpawnWith({program}, env, &actions);
+    std::vector<std::string> argv;
+    for (std::size_t at = 0; at < program.size();) {
+        const std::size_t end = std::min(program.find(' ', at), program.size());
+        if (end > at) argv.push_back(program.substr(at, end - at));
+        at = end + 1;
+    }
+    const pid_t pid = SpawnWith(argv, env, &actions);
     posix_spawn_file_actions_destroy(&actions);
     if (pid < 0) return std::nullopt;
     const bool mapped = WaitForMap(c, std::chrono::seconds(20));
@@ -119,11 +126,24 @@ std::optional<Sample> RunOnce(xcb_connection_t* c, const std::string& program,
     return s;
 }
 
-double Median(std::vector<double> v) {
+// The q-quantile of v, interpolated between the nearest ranks: 0.5 is the median.
+double Quantile(std::vector<double> v, double q) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    const std::size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    const double at = q * static_cast<double>(v.size() - 1);
+    const auto below = static_cast<std::size_t>(at);
+    const std::size_t above = std::min(below + 1, v.size() - 1);
+    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
+}
+double Median(const std::vector<double>& v) {
+    return Quantile(v, 0.5);
+}
+
+// A program's name as the table shows it: the file's name and its arguments.
+std::string Shown(const std::string& program) {
+    const std::size_t space = std::min(program.find(' '), program.size());
+    return std::filesystem::path(program.substr(0, space)).filename().string() +
+           program.substr(space);
 }
 
 }  // namespace
@@ -230,16 +250,20 @@ int main(int argc, char** argv) {
     Stop(xvfb);
     if (config) std::filesystem::remove_all(config);
 
-    std::printf("%-40s %6s %12s %10s\n", "program", "runs", "median ms", "RSS MB");
+    // The spread is the middle half of the runs (the quartiles); the ratios are the medians'.
+    std::printf("%-28s %5s %10s %17s %8s %15s\n", "program", "runs", "median ms", "middle half ms",
+                "RSS MB", "RSS min-max");
     for (std::size_t p = 0; p < programs.size(); ++p) {
-        std::printf("%-40s %6zu %12.1f %10.1f\n",
-                    std::filesystem::path(programs[p]).filename().c_str(), ms[p].size(),
-                    Median(ms[p]), Median(rss[p]));
+        std::printf("%-28s %5zu %10.1f %8.1f - %6.1f %8.1f %7.1f - %5.1f\n",
+                    Shown(programs[p]).c_str(), ms[p].size(), Median(ms[p]), Quantile(ms[p], 0.25),
+                    Quantile(ms[p], 0.75), Median(rss[p]), Quantile(rss[p], 0),
+                    Quantile(rss[p], 1));
     }
-    if (programs.size() >= 2 && Median(ms[1]) > 0) {
-        std::printf(
-            "start-up ratio %s / %s: %.2f\n", std::filesystem::path(programs[0]).filename().c_str(),
-            std::filesystem::path(programs[1]).filename().c_str(), Median(ms[0]) / Median(ms[1]));
+    for (std::size_t p = 1; p < programs.size(); ++p) {
+        if (Median(ms[p]) <= 0) continue;
+        std::printf("%s beside %s: start-up %.2f times, memory %+.1f MB\n",
+                    Shown(programs[0]).c_str(), Shown(programs[p]).c_str(),
+                    Median(ms[0]) / Median(ms[p]), Median(rss[0]) - Median(rss[p]));
     }
     return failures ? 1 : 0;
 }

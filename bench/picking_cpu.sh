@@ -106,3 +106,20 @@ printf '%-28s %8s us CPU per move (median of %d rounds)\n' "picking, pointer mov
     "$(median "${ours[@]}")" "$rounds"
 printf '%-28s %8s us CPU per move (median of %d rounds)\n' "the bare X client" \
     "$(median "${bare[@]}")" "$rounds"
+# The ratio of the medians, and the spread of the rounds' own ratios (each round's tintpost
+# beside the bare client that ran right after it): the middle half of them, and all of them.
+ratios=()
+for i in "${!ours[@]}"; do
+    ratios+=("$(awk -v o="${ours[$i]}" -v b="${bare[$i]}" 'BEGIN { printf "%.3f", o / b }')")
+done
+printf '%s\n' "${ratios[@]}" | sort -n |
+    awk -v o="$(median "${ours[@]}")" -v b="$(median "${bare[@]}")" '
+        function quantile(p,   at, lo) {
+            at = 1 + p * (NR - 1); lo = int(at)
+            return v[lo] + (v[lo + (lo < NR)] - v[lo]) * (at - lo)
+        }
+        { v[NR] = $1 }
+        END {
+            printf "%-28s %8.2f (rounds: middle half %.2f - %.2f, all %.2f - %.2f)\n", "ratio",
+                o / b, quantile(0.25), quantile(0.75), v[1], v[NR]
+        }'

@@ -19,7 +19,8 @@ constexpr int kFixed = 64;
 QString EveryPair() {
     const std::u16string_view chars = CCaptionGlyphs::kChars;
     QString s;
-    s.reserve(static_cast<qsizetype>(chars.size() * chars.size() + 1));
+    const auto count = static_cast<qsizetype>(chars.size());
+    s.reserve(count * count + 1);
     s += QChar(chars[0]);
     s += QChar(chars[0]);
     for (std::size_t m = 1; m < chars.size(); ++m) {
@@ -232,9 +233,8 @@ bool CCaptionGlyphs::DrawCells() {
         for (int end = 0; end < 2; ++end) {
             const int at = penAt(kCount * kSubPixels + 2 * s + end) - margin;
             for (int y = 0; y < m_sheet.height(); ++y) {
-                if (std::memcmp(m_sheet.constScanLine(y) + drawn * 4,
-                                m_sheet.constScanLine(y) + at * 4, bytes) != 0)
-                    return false;
+                const auto* line = reinterpret_cast<const QRgb*>(m_sheet.constScanLine(y));
+                if (std::memcmp(line + drawn, line + at, bytes) != 0) return false;
             }
         }
     }

@@ -74,7 +74,7 @@ private:
     State m_state = State::Unprepared;
     Face m_face;
     QImage m_sheet;  // every cell, drawn over the fill
-    std::array<Cell, kCount * kSubPixels> m_cells{};
+    std::array<Cell, static_cast<std::size_t>(kCount) * kSubPixels> m_cells{};
     // Advances in 64ths of a pixel, as Qt's layout gives them: a character's before each other
     // character (so kerned pairs keep their own), and a last character's.
     std::array<std::array<int, kCount>, kCount> m_pairAdvance{};

@@ -23,11 +23,10 @@ void DrawFrame(QPainter& p, const QRect& r, QColor topLeft, QColor bottomRight) 
 
 }  // namespace
 
-void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QColor fill,
-               Frame frame, bool shifted, const QPixmap& icon, QColor text, QColor shadow,
-               QColor highlight) {
+CaptionPlace PaintFaceWithoutText(QAbstractButton* button, QPainter& p, bool captioned, QColor fill,
+                                  Frame frame, bool shifted, const QPixmap& icon, QColor shadow,
+                                  QColor highlight) {
     const QRect item = button->rect();
-    const bool disabled = !button->isEnabled();
     p.fillRect(item, fill);
     if (frame == Frame::Sunken) DrawFrame(p, item, shadow, highlight);
     if (frame == Frame::Raised) DrawFrame(p, item, highlight, shadow);
@@ -36,7 +35,7 @@ void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QCo
     if (!icon.isNull()) {
         const QSize is = icon.deviceIndependentSize().toSize();
         QPoint at;
-        if (!caption.isEmpty()) {
+        if (captioned) {
             at.setX(item.left() + 3);
             captionRect.setLeft(item.left() + is.width() + 3);
         } else {
@@ -44,7 +43,7 @@ void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QCo
         }
         at.setY(item.top() + (item.height() - is.height()) / 2);
         if (shifted) at += QPoint(1, 1);
-        if (disabled) {
+        if (!button->isEnabled()) {
             QStyleOption opt;
             opt.initFrom(button);
             p.drawPixmap(at, button->style()->generatedIconPixmap(QIcon::Disabled, icon, &opt));
@@ -52,11 +51,21 @@ void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QCo
             p.drawPixmap(at, icon);
         }
     }
-    if (caption.isEmpty()) return;
     if (shifted) captionRect.translate(1, 1);
-    const int flags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    // The icon ends where the caption's rectangle begins, shifted or not.
+    return {captionRect, captionRect & item.adjusted(1, 1, -1, -1)};
+}
+
+void PaintFace(QAbstractButton* button, QPainter& p, const QString& caption, QColor fill,
+               Frame frame, bool shifted, const QPixmap& icon, QColor text, QColor shadow,
+               QColor highlight) {
+    const QRect captionRect = PaintFaceWithoutText(button, p, !caption.isEmpty(), fill, frame,
+                                                   shifted, icon, shadow, highlight)
+                                  .rect;
+    if (caption.isEmpty()) return;
+    const int flags = kCaptionFlags;
     p.setFont(button->font());
-    if (disabled) {
+    if (!button->isEnabled()) {
         // Embossed like the platform's disabled text: a highlight one pixel down and right,
         // the shadow on top.
         p.setPen(highlight);
@@ -125,6 +134,15 @@ void CFlatButtonBase::PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot)
                                          : flat::Frame::None;
     flat::PaintFace(this, p, Caption(), fill, frame, sunken, hot ? m_hIconHot : m_hIconRest,
                     hot ? m_crHotText : m_crNormalText, m_crShadow, m_crHighlight);
+}
+
+flat::CaptionPlace CFlatButtonBase::PaintFlatWithoutText(QPainter& p, QColor fill, bool sunken,
+                                                         bool hot) {
+    const flat::Frame frame = sunken     ? flat::Frame::Sunken
+                              : m_bHover ? flat::Frame::Raised
+                                         : flat::Frame::None;
+    return flat::PaintFaceWithoutText(this, p, true, fill, frame, sunken,
+                                      hot ? m_hIconHot : m_hIconRest, m_crShadow, m_crHighlight);
 }
 
 void CFlatButtonBase::SetHover(bool on) {

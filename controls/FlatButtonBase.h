@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QPixmap>
+#include <QRect>
 
 #include "colour/ColorText.h"
 
@@ -14,6 +15,21 @@ class QPainter;
 namespace flat {
 
 enum class Frame { None, Raised, Sunken };
+
+// How a caption is laid out in its rectangle.
+inline constexpr int kCaptionFlags = Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic;
+
+// Where a face's caption goes.
+struct CaptionPlace {
+    QRect rect;   // what the caption is laid out in
+    QRect clear;  // the part of it that shows the fill alone: inside the frame, right of the icon
+};
+
+// Paints all of a face but the caption's text, the icon placed as for a caption when captioned,
+// else in the middle.
+CaptionPlace PaintFaceWithoutText(QAbstractButton* button, QPainter& p, bool captioned, QColor fill,
+                                  Frame frame, bool shifted, const QPixmap& icon, QColor shadow,
+                                  QColor highlight);
 
 // Paints a flat button's face. The frame colours are passed in because the buttons fix them
 // when they are constructed.
@@ -44,6 +60,9 @@ public:
 protected:
     // Sunken (content moved a pixel) when pressed; else raised while the pointer is over it.
     void PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot);
+    // The same face with no text on it, for a caption put on later; returns where it goes.
+    flat::CaptionPlace PaintFlatWithoutText(QPainter& p, QColor fill, bool sunken, bool hot);
+    QColor TextColor(bool hot) const { return hot ? m_crHotText : m_crNormalText; }
 
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;

@@ -105,6 +105,7 @@ const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
     const FaceState state = CurrentFaceState();
     if (state != m_cachedState) {
         for (CachedFace& cached : m_cachedFaces) cached.caption = QString();
+        m_glyphs.Reset();
         m_cachedState = state;
     }
     for (const CachedFace& cached : m_cachedFaces) {
@@ -116,9 +117,34 @@ const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
     if (slot.face.size() != state.device) slot.face = QImage(state.device, QImage::Format_RGB32);
     slot.face.setDevicePixelRatio(state.ratio);
     slot.caption = caption;
-    QPainter p(&slot.face);
-    PaintFace(p);
+    // The glyphs are drawn at the first caption of a state, never before one is needed.
+    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(state));
+    m_bLastFaceComposed = m_glyphs.Compose(caption, slot.face);
+    if (!m_bLastFaceComposed) {
+        QPainter p(&slot.face);
+        PaintFace(p);
+    }
     return slot.face;
+}
+
+CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
+    CCaptionGlyphs::Face face;
+    face.blank = QImage(state.device, QImage::Format_RGB32);
+    face.blank.setDevicePixelRatio(state.ratio);
+    const bool latched = m_nLatched != 0;
+    const bool hot = m_bHover || latched;
+    face.fill = FaceFill();
+    {
+        QPainter p(&face.blank);
+        const flat::CaptionPlace place = PaintFlatWithoutText(p, face.fill, latched, hot);
+        face.rect = place.rect;
+        face.clear = place.clear;
+    }
+    face.flags = flat::kCaptionFlags;
+    face.font = font();
+    face.pen = TextColor(hot);
+    face.plainText = isEnabled();
+    return face;
 }
 
 void CFlatToggleButton::changeEvent(QEvent* e) {
@@ -137,8 +163,12 @@ void CFlatToggleButton::paintEvent(QPaintEvent*) {
 void CFlatToggleButton::PaintFace(QPainter& p) {
     // Only the latched state is drawn as pressed; the platform's own pressed state plays no part.
     const bool latched = m_nLatched != 0;
+    PaintFlat(p, FaceFill(), latched, m_bHover || latched);
+}
+
+QColor CFlatToggleButton::FaceFill() const {
     // The lighter face shows only while the pointer is over a latched button.
-    PaintFlat(p, (m_bHover && latched) ? m_crHotBack : m_crFace, latched, m_bHover || latched);
+    return (m_bHover && m_nLatched != 0) ? m_crHotBack : m_crFace;
 }
 
 void CFlatToggleButton::mouseReleaseEvent(QMouseEvent* e) {

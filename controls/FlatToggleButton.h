@@ -6,6 +6,7 @@
 #include <QImage>
 #include <array>
 
+#include "controls/CaptionGlyphs.h"
 #include "controls/DirectView.h"
 #include "controls/FlatButtonBase.h"
 
@@ -30,6 +31,9 @@ public:
     void SetDirectPainter(IDirectPainter* painter) { m_direct.SetPainter(painter); }
     void ShowLiveCaption(const QString& caption);
     QString Caption() const override { return m_strLive.isNull() ? text() : m_strLive; }
+    // Whether the last live caption that was not in the cache was put together from cached
+    // glyphs rather than laid out by Qt.
+    bool LastLiveFaceComposed() const { return m_bLastFaceComposed; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -61,6 +65,8 @@ private:
     };
 
     void PaintFace(QPainter& p);
+    QColor FaceFill() const;
+    CCaptionGlyphs::Face GlyphFace(const FaceState& state);
     FaceState CurrentFaceState() const;
     const QImage& LiveFace(const QString& caption);
 
@@ -75,5 +81,8 @@ private:
     std::array<CachedFace, 16> m_cachedFaces;
     std::size_t m_nNextCachedFace = 0;
     FaceState m_cachedState;
+    // New captions are put together from glyphs, for the state in m_cachedState as well.
+    CCaptionGlyphs m_glyphs;
+    bool m_bLastFaceComposed = false;
     QColor m_crHotBack{221, 221, 221};
 };

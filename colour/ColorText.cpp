@@ -123,9 +123,15 @@ std::string ComposeColorText(std::string_view rText, std::string_view gText,
 }
 
 std::string ColorTextFromPacked(PackedColor packed) {
-    char out[8];
-    std::snprintf(out, sizeof out, "#%02X%02X%02X", packed & 0xFFu, (packed >> 8) & 0xFFu,
-                  (packed >> 16) & 0xFFu);
+    // Written out by hand: the picker makes one at every pointer move, and a formatted print
+    // costs several times as much.
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string out(7, '#');
+    for (int i = 0; i < 3; ++i) {
+        const unsigned byte = (packed >> (8 * i)) & 0xFFu;
+        out[static_cast<std::size_t>(1 + 2 * i)] = kDigits[byte >> 4];
+        out[static_cast<std::size_t>(2 + 2 * i)] = kDigits[byte & 0xFu];
+    }
     return out;
 }
 

@@ -127,10 +127,10 @@ std::string ColorTextFromPacked(PackedColor packed) {
     // costs several times as much.
     constexpr char kDigits[] = "0123456789ABCDEF";
     std::string out(7, '#');
-    for (int i = 0; i < 3; ++i) {
+    for (std::size_t i = 0; i < 3; ++i) {
         const unsigned byte = (packed >> (8 * i)) & 0xFFu;
-        out[static_cast<std::size_t>(1 + 2 * i)] = kDigits[byte >> 4];
-        out[static_cast<std::size_t>(2 + 2 * i)] = kDigits[byte & 0xFu];
+        out[1 + 2 * i] = kDigits[byte >> 4];
+        out[2 + 2 * i] = kDigits[byte & 0xFu];
     }
     return out;
 }

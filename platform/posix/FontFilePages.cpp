@@ -97,7 +97,7 @@ std::size_t ReleaseFontFilePages() {
     const int fd = open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
     for (;;) {
-        constexpr std::size_t kChunk = 64 * 1024;
+        constexpr std::size_t kChunk = std::size_t{64} * 1024;
         const std::size_t at = smaps.size();
         smaps.resize(at + kChunk);
         const ssize_t n = read(fd, smaps.data() + at, kChunk);

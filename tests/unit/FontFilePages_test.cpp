@@ -61,7 +61,7 @@ long ResidentKb(const void* start) {
 TEST(ReleaseFontFilePages, ThePagesLeaveTheProcessAndTheContentStaysTheFiles) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    constexpr std::size_t kSize = 64 * 4096;
+    constexpr std::size_t kSize = std::size_t{64} * 4096;
     std::string content(kSize, '\0');
     for (std::size_t i = 0; i < kSize; ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
     const std::string path = dir.filePath("Glyphs.ttf").toStdString();
@@ -69,7 +69,8 @@ TEST(ReleaseFontFilePages, ThePagesLeaveTheProcessAndTheContentStaysTheFiles) {
 
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    auto* font = static_cast<const char*>(mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE, fd, 0));
+    const auto* font =
+        static_cast<const char*>(mmap(nullptr, kSize, PROT_READ, MAP_PRIVATE, fd, 0));
     // The same file mapped writable, and written: its pages are its own and must stay.
     auto* written =
         static_cast<char*>(mmap(nullptr, kSize, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0));

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "dialogkit/AccessibleFactory.h"
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Messages.h"
 
@@ -15,18 +16,11 @@ class CFlatToggleButton::Accessible : public QAccessibleWidget {
 public:
     explicit Accessible(CFlatToggleButton* button) : QAccessibleWidget(button), m_button(button) {}
 
-    static QAccessibleInterface* Create(const QString& key, QObject* object) {
-        if (key != QLatin1String(CFlatToggleButton::staticMetaObject.className())) return nullptr;
-        return new Accessible(static_cast<CFlatToggleButton*>(object));
-    }
-
     QAccessible::Role role() const override {
         return m_button->m_bPushLikeCheckBox ? QAccessible::CheckBox : QAccessible::Button;
     }
     QString text(QAccessible::Text t) const override {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty()) s = m_button->text();
-        return s;
+        return AccessibleTextOr(*this, t, m_button->text());
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -56,11 +50,7 @@ private:
 };
 
 CFlatToggleButton::CFlatToggleButton(QWidget* parent) : CFlatButtonBase(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&Accessible::Create);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleFactory<CFlatToggleButton, Accessible>();
     // The face covers the whole button: nothing behind it needs painting first.
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "dialogkit/AccessibleFactory.h"
 #include "dialogkit/MessageBox.h"
 #include "platform/Launcher.h"
 #include "res/Resource.h"
@@ -28,15 +29,8 @@ public:
     explicit Accessible(CHyperLink* link)
         : QAccessibleWidget(link, QAccessible::Link), m_link(link) {}
 
-    static QAccessibleInterface* Create(const QString& key, QObject* object) {
-        if (key != QLatin1String(CHyperLink::staticMetaObject.className())) return nullptr;
-        return new Accessible(static_cast<CHyperLink*>(object));
-    }
-
     QString text(QAccessible::Text t) const override {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty()) s = m_link->text();
-        return s;
+        return AccessibleTextOr(*this, t, m_link->text());
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -61,11 +55,7 @@ private:
 };
 
 CHyperLink::CHyperLink(QWidget* parent) : QLabel(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&Accessible::Create);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleFactory<CHyperLink, Accessible>();
     setTextFormat(Qt::PlainText);
     // Top left, as a plain static text draws; a centred alignment centres the fitted control.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "dialogkit/AccessibleFactory.h"
 #include "res/Pictures.h"
 
 // Qt would see a push button with no state: the selected lamp is the button's state here.
@@ -13,15 +14,8 @@ public:
     explicit Accessible(CStateBitmapButton* button)
         : QAccessibleWidget(button, QAccessible::RadioButton), m_button(button) {}
 
-    static QAccessibleInterface* Create(const QString& key, QObject* object) {
-        if (key != QLatin1String(CStateBitmapButton::staticMetaObject.className())) return nullptr;
-        return new Accessible(static_cast<CStateBitmapButton*>(object));
-    }
-
     QString text(QAccessible::Text t) const override {
-        QString s = QAccessibleWidget::text(t);
-        if (t == QAccessible::Name && s.isEmpty()) s = m_button->text();
-        return s;
+        return AccessibleTextOr(*this, t, m_button->text());
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
@@ -49,11 +43,7 @@ private:
 };
 
 CStateBitmapButton::CStateBitmapButton(QWidget* parent) : QAbstractButton(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&Accessible::Create);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleFactory<CStateBitmapButton, Accessible>();
 }
 
 bool CStateBitmapButton::LoadStateBitmaps(int idNormal, int idSelected, int idHover,

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "dialogkit/AccessibleFactory.h"
 #include "platform/PackedColor.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
@@ -47,11 +48,6 @@ public:
     explicit Accessible(CPickerSwatch* swatch)
         : QAccessibleWidget(swatch, QAccessible::StaticText), m_swatch(swatch) {}
 
-    static QAccessibleInterface* Create(const QString& key, QObject* object) {
-        if (key != QLatin1String(CPickerSwatch::staticMetaObject.className())) return nullptr;
-        return new Accessible(static_cast<CPickerSwatch*>(object));
-    }
-
     QString text(QAccessible::Text t) const override {
         if (t == QAccessible::Name) return m_swatch->ShownText();
         return QAccessibleWidget::text(t);
@@ -67,11 +63,7 @@ private:
 };
 
 CPickerSwatch::CPickerSwatch(QWidget* parent) : QWidget(parent) {
-    static const bool accessible = [] {
-        QAccessible::installFactory(&Accessible::Create);
-        return true;
-    }();
-    (void)accessible;
+    InstallAccessibleFactory<CPickerSwatch, Accessible>();
     // Clicks fall through to the window, which is dragged by any point but the pick button.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     // Every mode paints the whole swatch, so nothing behind it needs painting first: that halves

@@ -128,20 +128,19 @@ QSize CFlatButtonBase::sizeHint() const {
     return {text.width() + icon.width() + 12, std::max(text.height(), icon.height()) + 8};
 }
 
+flat::Frame CFlatButtonBase::FlatFrame(bool sunken) const {
+    if (sunken) return flat::Frame::Sunken;
+    return m_bHover ? flat::Frame::Raised : flat::Frame::None;
+}
+
 void CFlatButtonBase::PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot) {
-    const flat::Frame frame = sunken     ? flat::Frame::Sunken
-                              : m_bHover ? flat::Frame::Raised
-                                         : flat::Frame::None;
-    flat::PaintFace(this, p, Caption(), fill, frame, sunken, hot ? m_hIconHot : m_hIconRest,
-                    hot ? m_crHotText : m_crNormalText, m_crShadow, m_crHighlight);
+    flat::PaintFace(this, p, Caption(), fill, FlatFrame(sunken), sunken,
+                    hot ? m_hIconHot : m_hIconRest, TextColor(hot), m_crShadow, m_crHighlight);
 }
 
 flat::CaptionPlace CFlatButtonBase::PaintFlatWithoutText(QPainter& p, QColor fill, bool sunken,
                                                          bool hot) {
-    const flat::Frame frame = sunken     ? flat::Frame::Sunken
-                              : m_bHover ? flat::Frame::Raised
-                                         : flat::Frame::None;
-    return flat::PaintFaceWithoutText(this, p, true, fill, frame, sunken,
+    return flat::PaintFaceWithoutText(this, p, true, fill, FlatFrame(sunken), sunken,
                                       hot ? m_hIconHot : m_hIconRest, m_crShadow, m_crHighlight);
 }
 

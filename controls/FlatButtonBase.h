@@ -77,6 +77,8 @@ protected:
 
 private:
     void SetHover(bool on);
+    // Sunken when pressed; else raised while the pointer is over it.
+    flat::Frame FlatFrame(bool sunken) const;
 
     QPixmap m_hIconHot;
     QPixmap m_hIconRest;

@@ -1,15 +1,15 @@
 #include "platform/posix/FontFilePages.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <unistd.h>
 
+#include <QByteArray>
+#include <QFile>
+#include <QString>
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
 #include <optional>
-#include <string>
 
 namespace {
 
@@ -92,30 +92,18 @@ std::vector<SMappedRange> FontFileMappings(std::string_view smaps) {
 }
 
 std::size_t ReleaseFontFilePages() {
-    // Read with plain calls: the stream library would bring its own pages in for it.
-    std::string smaps;
-    const int fd = open("/proc/self/smaps", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    for (;;) {
-        constexpr std::size_t kChunk = std::size_t{64} * 1024;
-        const std::size_t at = smaps.size();
-        smaps.resize(at + kChunk);
-        const ssize_t n = read(fd, smaps.data() + at, kChunk);
-        if (n <= 0) {
-            smaps.resize(at);
-            break;
-        }
-        smaps.resize(at + static_cast<std::size_t>(n));
-    }
-    close(fd);
+    QFile file(QStringLiteral("/proc/self/smaps"));
+    if (!file.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray smaps = file.readAll();
     std::size_t released = 0;
-    for (const SMappedRange& range : FontFileMappings(smaps)) {
+    const std::string_view text(smaps.constData(), static_cast<std::size_t>(smaps.size()));
+    for (const SMappedRange& range : FontFileMappings(text)) {
         // The mapping holds no page of its own: what it holds is the file's content, which the
         // next touch reads again.
         // NOLINTNEXTLINE(performance-no-int-to-ptr): the address is the kernel's own
-        if (madvise(reinterpret_cast<void*>(range.start), range.end - range.start, MADV_DONTNEED) ==
-            0)
-            released += range.end - range.start;
+        void* const start = reinterpret_cast<void*>(range.start);
+        const std::size_t size = range.end - range.start;
+        if (madvise(start, size, MADV_DONTNEED) == 0) released += size;
     }
     return released;
 }

@@ -22,8 +22,7 @@ std::string CheckDisplayName() {
 }
 
 std::string CheckDisplay() {
-    if (!TriesX11()) return {};
-    if (std::string problem = CheckDisplayName(); !problem.empty()) return problem;
+    if (std::string problem = CheckDisplayName(); !problem.empty() || !TriesX11()) return problem;
     const char* display = std::getenv("DISPLAY");
     int screen = 0;
     const XcbConnection c(xcb_connect(nullptr, &screen));

@@ -6,6 +6,7 @@
 #include <QPoint>
 #include <QRgb>
 #include <functional>
+#include <optional>
 
 class QWindow;
 
@@ -27,6 +28,13 @@ struct InputGrabHandlers {
     // grab, or why it ended without one.
     std::function<void(QRgb)> onColourPicked;
     std::function<void(PickFailure)> onAbandoned;
+    // Where the grab reads its input on a thread of its own (ReadsOnItsThread) and this is set,
+    // moves are told there instead of to onPointerMotion: the last of the moves read in one go,
+    // or none, as the thread starts and once the time this handler last asked for has passed. It
+    // answers how long to wait, in milliseconds, before it is called without a move (negative: not
+    // at all); moves meanwhile are told as they come. It runs on that thread, so it must not touch
+    // a widget; End() waits for it to return.
+    std::function<int(std::optional<QPoint>)> onPointerMotionOnGrabThread;
 };
 
 class IInputGrab {
@@ -43,6 +51,10 @@ public:
     // Whether onPointerMotion is told of every move; callers that can't rely on it must ask the
     // screen where the pointer is.
     virtual bool ReportsPointerMotion() const { return false; }
+    // Whether the grab under way reads the input on a thread of its own, where
+    // onPointerMotionOnGrabThread is told of the moves. Presses and keys still reach their
+    // handlers on the GUI thread.
+    virtual bool ReadsOnItsThread() const { return false; }
     // Whether the grab hands over the picked colour itself, where the desktop picks and the
     // screen cannot be read: it then tells of no presses, keys or moves, only of the end.
     virtual bool PicksColour() const { return false; }

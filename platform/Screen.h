@@ -18,7 +18,7 @@ public:
     // Copies the screen's pixels of r into `into`, which is made r's size; the parts of r off the
     // screen stay black. `into` is reused between calls and reallocated only when the size
     // changes, so a caller that reads every few milliseconds allocates nothing. False when the
-    // pixels cannot be read.
+    // pixels cannot be read. It may be called from any thread.
     virtual bool ReadRect(const QRect& r, QImage& into) = 0;
 
     // What can put pixels onto our own windows on this screen without a repaint; none where the

@@ -58,31 +58,45 @@ bool X11DirectPainter::Usable(std::uint32_t window) {
     return m_bCheckedUsable;
 }
 
-bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
-    if (!m_connection || !widget.isVisible()) return false;
+IDirectPainter::Spot X11DirectPainter::SpotOf(const QWidget& widget) {
+    if (!m_connection || !widget.isVisible()) return {};
     const QWidget* top = widget.window();
     const QWindow* handle = top->windowHandle();
-    if (!handle || !handle->isExposed()) return false;
+    if (!handle || !handle->isExposed()) return {};
     // A fractional scale rounds the widget's place differently from Qt's own painting.
     const qreal ratio = widget.devicePixelRatioF();
-    if (ratio != std::round(ratio)) return false;
+    if (ratio != std::round(ratio)) return {};
     const int scale = static_cast<int>(ratio);
-    if (image.format() != QImage::Format_RGB32 || image.size() != widget.size() * scale)
-        return false;
-    const auto bytes = static_cast<std::uint32_t>(image.sizeInBytes());
-    if (image.bytesPerLine() != qsizetype(image.width()) * 4 || bytes > m_maxRequestBytes)
-        return false;
     const auto window = static_cast<xcb_window_t>(handle->winId());
-    if (!Usable(window)) return false;
+    if (!Usable(window)) return {};
+    return {window, widget.mapTo(top, QPoint(0, 0)) * scale, widget.size() * scale};
+}
 
-    const QPoint at = widget.mapTo(top, QPoint(0, 0)) * scale;
-    xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, m_gc,
-                  static_cast<std::uint16_t>(image.width()),
-                  static_cast<std::uint16_t>(image.height()), static_cast<std::int16_t>(at.x()),
-                  static_cast<std::int16_t>(at.y()), 0, 24, bytes, image.constBits());
+bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
+    const Spot spot = SpotOf(widget);
+    if (!spot.window || !PutAt(spot, image)) return false;
     if (m_flushOnWait)
         m_bFlushPending = true;
     else
         xcb_flush(m_connection);
     return true;
+}
+
+bool X11DirectPainter::PutAt(const Spot& spot, const QImage& image) {
+    if (!spot.window || image.format() != QImage::Format_RGB32 || image.size() != spot.size)
+        return false;
+    const auto bytes = static_cast<std::uint32_t>(image.sizeInBytes());
+    if (image.bytesPerLine() != qsizetype(image.width()) * 4 || bytes > m_maxRequestBytes)
+        return false;
+    // m_gc is made before the first spot is handed out and never changes after.
+    xcb_put_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, spot.window, m_gc,
+                  static_cast<std::uint16_t>(image.width()),
+                  static_cast<std::uint16_t>(image.height()),
+                  static_cast<std::int16_t>(spot.at.x()), static_cast<std::int16_t>(spot.at.y()), 0,
+                  24, bytes, image.constBits());
+    return true;
+}
+
+void X11DirectPainter::Flush() {
+    if (m_connection) xcb_flush(m_connection);
 }

@@ -1,6 +1,7 @@
 // Direct painting on X11: the pixels go to the widget's top-level X window in one PutImage on
-// Qt's own connection, so they are ordered with Qt's own drawing into that window. They are
-// sent at the latest when the event loop is about to wait.
+// Qt's own connection, so they are ordered with Qt's own drawing into that window. Those put on
+// the GUI thread are sent at the latest when the event loop is about to wait; xcb takes requests
+// from any thread, in turn.
 #pragma once
 
 #include <QMetaObject>
@@ -18,6 +19,9 @@ public:
     X11DirectPainter& operator=(const X11DirectPainter&) = delete;
 
     bool Put(const QWidget& widget, const QImage& image) override;
+    Spot SpotOf(const QWidget& widget) override;
+    bool PutAt(const Spot& spot, const QImage& image) override;
+    void Flush() override;
 
 private:
     bool Usable(std::uint32_t window);

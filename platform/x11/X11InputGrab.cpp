@@ -1,12 +1,21 @@
 #include "platform/x11/X11InputGrab.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 #include <xcb/xcb_keysyms.h>
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QSocketNotifier>
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <optional>
+#include <thread>
+#include <utility>
 
 #include "platform/x11/X11Log.h"
 #include "platform/x11/Xcb.h"
@@ -40,11 +49,15 @@ const char* GrabStatusName(const std::uint8_t* status) {
 
 }  // namespace
 
-// The grab lives on a connection of its own, read on the GUI thread when its socket has data.
-// On Qt's connection every event would first wake Qt's event thread, which then wakes the GUI
-// thread: twice the wake-ups at every pointer move. Reading all that has come in one go also
-// merges the moves queued meanwhile into the last of them. Where no connection of our own can
-// be had, Qt's serves, its events seen through a native filter before Qt dispatches them.
+// The grab lives on a connection of its own. While it lasts, a thread of its own reads that
+// connection, so that where the moves have a handler for that thread, a pointer move costs one
+// wake-up of one thread that waits on one socket, and nothing of the GUI thread's event loop;
+// presses and keys are handed to the GUI thread. Without such a handler the moves go there too.
+// Between grabs the GUI thread reads the connection when its socket has data. On Qt's
+// connection every event would first wake Qt's event thread, which then wakes the GUI thread:
+// twice the wake-ups at every pointer move. Reading all that has come in one go also merges the
+// moves queued meanwhile into the last of them. Where no connection of our own can be had,
+// Qt's serves, its events seen through a native filter before Qt dispatches them.
 struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     Impl();
     ~Impl() override;
@@ -61,6 +74,14 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     void ReportMotion();
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
+    bool StartThread();
+    void StopThread();
+    void ReadOnThread();
+    // What the grab's thread read, handed to the GUI thread; dropped there if the grab it
+    // belongs to has ended meanwhile.
+    void PostToGui(std::function<void(Impl&)> call);
+    void HandOnThread(xcb_generic_event_t* event, std::optional<QPoint>& moved);
+
     xcb_connection_t* m_qtConnection = nullptr;
     xcb_connection_t* m_connection = nullptr;  // ours, or Qt's when ours could not be opened
     QSocketNotifier* m_notifier = nullptr;
@@ -71,13 +92,26 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     bool m_bActive = false;
     InputGrabHandlers m_handlers;
     std::optional<QPoint> m_motion;
+
+    std::thread m_thread;
+    int m_wake[2] = {-1, -1};  // a pipe: a byte in it ends the thread's wait
+    std::atomic<bool> m_bStopping = false;
+    // Counts the grabs, so that what a thread handed over after its grab ended is dropped.
+    std::uint64_t m_nGrab = 0;
+    // The GUI thread's receiver of what the thread hands over; calls still queued for it go
+    // with it.
+    QObject m_gui;
 };
 
 X11InputGrab::Impl::Impl() : m_qtConnection(QtXcbConnection()), m_root(QtXcbRoot()) {}
 
 X11InputGrab::Impl::~Impl() {
-    if (!m_connection) return;
     End();
+    if (m_wake[0] >= 0) {
+        close(m_wake[0]);
+        close(m_wake[1]);
+    }
+    if (!m_connection) return;
     if (m_connection != m_qtConnection) {
         CloseOwnConnection();
         return;
@@ -191,6 +225,8 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     }
     m_handlers = std::move(handlers);
     m_bActive = true;
+    ++m_nGrab;
+    if (m_notifier && StartThread()) return true;
     // Waiting for the replies may have queued the first events, which the socket will not
     // announce again.
     if (m_notifier)
@@ -200,8 +236,11 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
 }
 
 void X11InputGrab::Impl::End() {
+    // The thread goes first: from here on, only this thread uses the connection.
+    StopThread();
     if (!m_bActive) return;
     m_bActive = false;
+    ++m_nGrab;
     m_handlers = {};
     m_motion.reset();
     xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
@@ -299,6 +338,117 @@ bool X11InputGrab::Impl::Handle(xcb_generic_event_t* event) {
     }
 }
 
+bool X11InputGrab::Impl::StartThread() {
+    if (!m_handlers.onPointerMotionOnGrabThread) return false;
+    if (m_wake[0] < 0 && pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        qCWarning(lcX11Grab) << "no pipe to wake a thread with; the grab is read on the GUI thread";
+        return false;
+    }
+    m_notifier->setEnabled(false);
+    m_bStopping = false;
+    m_thread = std::thread([this] { ReadOnThread(); });
+    return true;
+}
+
+void X11InputGrab::Impl::StopThread() {
+    if (!m_thread.joinable()) return;
+    m_bStopping = true;
+    const char byte = 0;
+    // A full pipe has a byte in it already.
+    while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
+    }
+    m_thread.join();
+    char drain[16];
+    while (read(m_wake[0], drain, sizeof drain) > 0) {
+    }
+    // The thread may have left events read and queued, which the socket will not announce.
+    m_notifier->setEnabled(!xcb_connection_has_error(m_connection));
+    QMetaObject::invokeMethod(
+        m_notifier, [this] { OnReadable(); }, Qt::QueuedConnection);
+}
+
+void X11InputGrab::Impl::PostToGui(std::function<void(Impl&)> call) {
+    QMetaObject::invokeMethod(
+        &m_gui,
+        [this, grab = m_nGrab, call = std::move(call)] {
+            if (m_bActive && grab == m_nGrab) call(*this);
+        },
+        Qt::QueuedConnection);
+}
+
+void X11InputGrab::Impl::HandOnThread(xcb_generic_event_t* event, std::optional<QPoint>& moved) {
+    const std::uint8_t type = XcbEventType(*event);
+    if (type == XCB_MOTION_NOTIFY) {
+        const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
+        if (motion->event == m_window) moved = QPoint(motion->root_x, motion->root_y);
+        return;
+    }
+    // Whatever follows a move sees the pointer where the move left it.
+    if (moved) {
+        m_handlers.onPointerMotionOnGrabThread(std::exchange(moved, std::nullopt));
+    }
+    switch (type) {
+        case XCB_BUTTON_PRESS: {
+            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
+            if (press->event == m_window && press->detail == XCB_BUTTON_INDEX_1) {
+                PostToGui([](Impl& self) {
+                    // Copied: the handler may end the grab, which clears the handlers.
+                    if (const auto onLeftPress = self.m_handlers.onLeftPress) onLeftPress();
+                });
+            }
+            return;
+        }
+        case XCB_KEY_PRESS: {
+            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
+            if (press->event != m_window) return;
+            PostToGui([key = KeyOf(press->detail)](Impl& self) {
+                if (const auto onKeyPress = self.m_handlers.onKeyPress) onKeyPress(key);
+            });
+            return;
+        }
+        case XCB_MAPPING_NOTIFY:
+            xcb_refresh_keyboard_mapping(m_keySymbols,
+                                         reinterpret_cast<xcb_mapping_notify_event_t*>(event));
+            return;
+        default:
+            return;
+    }
+}
+
+// The grab's thread: it alone uses the connection until StopThread has joined it, and of the
+// handlers it calls only the one made for it; the GUI thread leaves them alone meanwhile.
+void X11InputGrab::Impl::ReadOnThread() {
+    using Clock = std::chrono::steady_clock;
+    const auto& onMotion = m_handlers.onPointerMotionOnGrabThread;
+    // When the handler asked to be called again; it is called at once as the thread starts.
+    std::optional<Clock::time_point> due = Clock::now();
+    const auto ask = [&](std::optional<QPoint> moved) {
+        const int wait = onMotion(moved);
+        due = wait >= 0 ? std::optional(Clock::now() + std::chrono::milliseconds(wait))
+                        : std::nullopt;
+    };
+    pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    while (!m_bStopping) {
+        std::optional<QPoint> moved;
+        while (const auto event = XcbTake(xcb_poll_for_event(m_connection)))
+            HandOnThread(event.get(), moved);
+        if (moved) ask(moved);
+        if (xcb_connection_has_error(m_connection)) {
+            // The GUI thread tells of it as it reads the connection again.
+            PostToGui([](Impl& self) { self.End(); });
+            return;
+        }
+        int timeout = -1;
+        if (due) {
+            const auto rest =
+                std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+            timeout = static_cast<int>(std::max<decltype(rest)>(rest, 0));
+        }
+        const int ready = poll(fds, 2, timeout);
+        if (ready == 0 && due) ask(std::nullopt);
+    }
+}
+
 bool X11InputGrab::Impl::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t" || !m_window) return false;
     const bool ours = Handle(static_cast<xcb_generic_event_t*>(message));
@@ -318,4 +468,7 @@ void X11InputGrab::End() {
 }
 bool X11InputGrab::IsActive() const {
     return d->m_bActive;
+}
+bool X11InputGrab::ReadsOnItsThread() const {
+    return d->m_thread.joinable();
 }

@@ -19,6 +19,7 @@ public:
     void End() override;
     bool IsActive() const override;
     bool ReportsPointerMotion() const override { return true; }
+    bool ReadsOnItsThread() const override;
 
 private:
     struct Impl;

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/x11/Xcb.h"
 
@@ -39,6 +40,9 @@ struct X11Screen::Impl {
     // waits for it, while on Qt's connection its event thread must wake up and hand it over.
     mutable XcbConnection m_pixelConnection;
     xcb_window_t m_root = 0;
+    // Pixels are read on the GUI thread and on the grab's: one read at a time, for the root's
+    // size and the connection of our own are shared.
+    std::mutex m_readLock;
     QSize m_rootSize;
     // Only the common true-colour layout is read: 32 bits per pixel, red in the third byte.
     bool m_bPixelsReadable = false;
@@ -96,6 +100,7 @@ bool X11Screen::Impl::RefreshRootSize() {
 
 bool X11Screen::Impl::ReadRect(const QRect& r, QImage& into) {
     if (!m_bPixelsReadable || r.isEmpty()) return false;
+    const std::lock_guard lock(m_readLock);
     if (into.size() != r.size() || into.format() != QImage::Format_RGB32)
         into = QImage(r.size(), QImage::Format_RGB32);
     if (ReadPart(r, into)) return true;

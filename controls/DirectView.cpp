@@ -20,6 +20,11 @@ void CDirectView::Repaint() {
     m_widget.update();
 }
 
+void CDirectView::SetPutElsewhere(bool on) {
+    m_bPutElsewhere = on;
+    if (on) WatchExposes();
+}
+
 void CDirectView::WatchExposes() {
     QWindow* window = m_widget.window()->windowHandle();
     if (window == m_watched) return;
@@ -31,6 +36,8 @@ void CDirectView::WatchExposes() {
 bool CDirectView::eventFilter(QObject* watched, QEvent* event) {
     // Qt answers an expose by showing what its buffer holds; marked for repainting first, the
     // widget's part holds what the screen shows by then.
-    if (watched == m_watched && event->type() == QEvent::Expose && m_bBufferBehind) Repaint();
+    if (watched == m_watched && event->type() == QEvent::Expose &&
+        (m_bBufferBehind || m_bPutElsewhere))
+        Repaint();
     return QObject::eventFilter(watched, event);
 }

@@ -19,11 +19,15 @@ public:
     // Used, not owned; none: every change is a repaint.
     void SetPainter(IDirectPainter* painter) { m_pPainter = painter; }
     bool HasPainter() const { return m_pPainter != nullptr; }
+    IDirectPainter* Painter() const { return m_pPainter; }
 
     // True when picture is on the screen; false when it can't go there, and the caller repaints.
     bool Put(const QImage& picture);
     // Asks Qt to repaint the widget from its state, which brings the buffer up to date.
     void Repaint();
+    // While pictures of the widget are put from another thread, past Put, the buffer is taken
+    // to be behind at every expose.
+    void SetPutElsewhere(bool on);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -34,5 +38,6 @@ private:
     QWidget& m_widget;
     IDirectPainter* m_pPainter = nullptr;
     bool m_bBufferBehind = false;
+    bool m_bPutElsewhere = false;
     QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
 };

@@ -73,12 +73,50 @@ void CFlatToggleButton::Flip() {
 }
 
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
+    const std::lock_guard lock(m_liveLock);
     if (caption.isNull() == m_strLive.isNull() && caption == m_strLive) return;
     m_strLive = caption;
     if (!caption.isNull() && m_direct.HasPainter() && isVisible() &&
         m_direct.Put(LiveFace(caption)))
         return;
     m_direct.Repaint();
+}
+
+void CFlatToggleButton::BeginOfferedCaptions() {
+    const std::lock_guard lock(m_liveLock);
+    m_bOffered = true;
+    FollowFaceState();
+    m_direct.SetPutElsewhere(true);
+}
+
+void CFlatToggleButton::EndOfferedCaptions() {
+    const std::lock_guard lock(m_liveLock);
+    m_bOffered = false;
+    m_liveSpot = {};
+    m_direct.SetPutElsewhere(false);
+}
+
+bool CFlatToggleButton::OfferLiveCaption(const QString& caption) {
+    const std::lock_guard lock(m_liveLock);
+    if (!m_bOffered) return false;
+    m_strLive = caption;
+    return PutOfferedFace();
+}
+
+void CFlatToggleButton::ShowOfferedCaption() {
+    const std::lock_guard lock(m_liveLock);
+    if (!m_bOffered || m_strLive.isNull()) return;
+    FollowFaceState();
+    if (isVisible() && m_direct.Put(LiveFace(m_strLive))) return;
+    m_direct.Repaint();
+}
+
+// With the lock held.
+bool CFlatToggleButton::PutOfferedFace() {
+    IDirectPainter* painter = m_direct.Painter();
+    if (!painter || !m_liveSpot.window || m_strLive.isNull()) return false;
+    const QImage* face = ComposedFace(m_strLive);
+    return face && painter->PutAt(m_liveSpot, *face);
 }
 
 CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
@@ -91,30 +129,62 @@ CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
             IconsKey()};
 }
 
-const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
+// On the GUI thread, with the lock held.
+void CFlatToggleButton::FollowFaceState() {
     const FaceState state = CurrentFaceState();
-    if (state != m_cachedState) {
-        for (CachedFace& cached : m_cachedFaces) cached.caption = QString();
-        m_glyphs.Reset();
-        m_cachedState = state;
+    if (state != m_cachedState) ForgetFaces(state);
+    if (!m_bOffered) return;
+    // Offered captions are composed only: the glyphs are drawn now, on this thread.
+    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(state));
+    IDirectPainter* painter = m_direct.Painter();
+    m_liveSpot = painter ? painter->SpotOf(*this) : IDirectPainter::Spot{};
+}
+
+void CFlatToggleButton::ForgetFaces(const FaceState& state) {
+    for (CachedFace& cached : m_cachedFaces) cached.caption = QString();
+    m_glyphs.Reset();
+    m_cachedState = state;
+}
+
+CFlatToggleButton::CachedFace* CFlatToggleButton::FindCachedFace(const QString& caption) {
+    for (CachedFace& cached : m_cachedFaces) {
+        if (!cached.caption.isNull() && cached.caption == caption) return &cached;
     }
-    for (const CachedFace& cached : m_cachedFaces) {
-        if (!cached.caption.isNull() && cached.caption == caption) return cached.face;
-    }
-    // The oldest face makes way; its image is painted over in place.
+    return nullptr;
+}
+
+CFlatToggleButton::CachedFace& CFlatToggleButton::TakeCacheSlot(const QString& caption) {
     CachedFace& slot = m_cachedFaces[m_nNextCachedFace];
     m_nNextCachedFace = (m_nNextCachedFace + 1) % m_cachedFaces.size();
-    if (slot.face.size() != state.device) slot.face = QImage(state.device, QImage::Format_RGB32);
-    slot.face.setDevicePixelRatio(state.ratio);
+    if (slot.face.size() != m_cachedState.device)
+        slot.face = QImage(m_cachedState.device, QImage::Format_RGB32);
+    slot.face.setDevicePixelRatio(m_cachedState.ratio);
     slot.caption = caption;
+    return slot;
+}
+
+const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
+    FollowFaceState();
+    if (const CachedFace* cached = FindCachedFace(caption)) return cached->face;
     // The glyphs are drawn at the first caption of a state, never before one is needed.
-    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(state));
+    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(m_cachedState));
+    CachedFace& slot = TakeCacheSlot(caption);
     m_bLastFaceComposed = m_glyphs.Compose(caption, slot.face);
     if (!m_bLastFaceComposed) {
         QPainter p(&slot.face);
         PaintFace(p);
     }
     return slot.face;
+}
+
+const QImage* CFlatToggleButton::ComposedFace(const QString& caption) {
+    if (const CachedFace* cached = FindCachedFace(caption)) return &cached->face;
+    if (!m_glyphs.Composes()) return nullptr;
+    CachedFace& slot = TakeCacheSlot(caption);
+    m_bLastFaceComposed = m_glyphs.Compose(caption, slot.face);
+    if (m_bLastFaceComposed) return &slot.face;
+    slot.caption = QString();
+    return nullptr;
 }
 
 CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
@@ -140,14 +210,28 @@ CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
 void CFlatToggleButton::changeEvent(QEvent* e) {
     // A new font, colour scheme or style changes every face: none that was put is kept.
     if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange ||
-        e->type() == QEvent::StyleChange)
-        m_cachedState = FaceState{};
+        e->type() == QEvent::StyleChange) {
+        const std::lock_guard lock(m_liveLock);
+        ForgetFaces(FaceState{});
+    }
     CFlatButtonBase::changeEvent(e);
 }
 
 void CFlatToggleButton::paintEvent(QPaintEvent*) {
+    const std::lock_guard lock(m_liveLock);
     QPainter p(this);
     PaintFace(p);
+    if (!m_bOffered) return;
+    // A caption offered meanwhile may reach the screen before what Qt paints now; the face of
+    // the last one is put again once Qt has sent its own.
+    FollowFaceState();
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::lock_guard again(m_liveLock);
+            if (m_bOffered && PutOfferedFace()) m_direct.Painter()->Flush();
+        },
+        Qt::QueuedConnection);
 }
 
 void CFlatToggleButton::PaintFace(QPainter& p) {

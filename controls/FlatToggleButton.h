@@ -5,10 +5,12 @@
 
 #include <QImage>
 #include <array>
+#include <mutex>
 
 #include "controls/CaptionGlyphs.h"
 #include "controls/DirectView.h"
 #include "controls/FlatButtonBase.h"
+#include "platform/DirectPainter.h"
 
 class IDirectPainter;
 
@@ -30,6 +32,18 @@ public:
     // a flush of the whole window, a layout request and a shortcut update each time.
     void SetDirectPainter(IDirectPainter* painter) { m_direct.SetPainter(painter); }
     void ShowLiveCaption(const QString& caption);
+    // Live captions offered from another thread (the picker's, while it picks), with the
+    // button's face and place as they are on the GUI thread when each caption comes; each
+    // repaint meanwhile is followed by a put of the last caption's face.
+    void BeginOfferedCaptions();
+    void EndOfferedCaptions();
+    // From any thread, between the two: shows caption as ShowLiveCaption would, where its face
+    // can be put together from glyphs and put straight onto the screen. Not sent before the
+    // painter's Flush. False where it can't be; then ShowOfferedCaption, on the GUI thread,
+    // draws it.
+    bool OfferLiveCaption(const QString& caption);
+    void ShowOfferedCaption();
+    // The live caption, or text(); called as the face is painted, with the lock held.
     QString Caption() const override { return m_strLive.isNull() ? text() : m_strLive; }
     // Whether the last live caption that was not in the cache was put together from cached
     // glyphs rather than laid out by Qt.
@@ -68,12 +82,26 @@ private:
     QColor FaceFill() const;
     CCaptionGlyphs::Face GlyphFace(const FaceState& state);
     FaceState CurrentFaceState() const;
+    // The cached faces and glyphs follow the face the button shows now.
+    void FollowFaceState();
+    void ForgetFaces(const FaceState& state);
+    CachedFace* FindCachedFace(const QString& caption);
+    // The oldest face makes way; its image is sized for m_cachedState.
+    CachedFace& TakeCacheSlot(const QString& caption);
     const QImage& LiveFace(const QString& caption);
+    // The face of caption from the cache or composed from glyphs; none where Qt must draw it.
+    const QImage* ComposedFace(const QString& caption);
+    bool PutOfferedFace();
 
     int m_nLatched = 0;
     bool m_bPushLikeCheckBox = false;
     bool m_bSpaceDown = false;  // a press of the space bar that its release completes
+    // Guards what an offered caption uses on the other thread: the live caption, the cached
+    // faces with their state and glyphs, and the spot.
+    mutable std::mutex m_liveLock;
     QString m_strLive;
+    bool m_bOffered = false;
+    IDirectPainter::Spot m_liveSpot;
     CDirectView m_direct{*this};
     // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out
     // costs several times what putting its face does, and a pointer passing over flat colours

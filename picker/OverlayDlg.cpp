@@ -25,7 +25,8 @@ bool COverlayDlg::Show() {
                            [this](QRgb colour) { OnColourPicked(colour); },
                            [this](PickFailure why) {
                                if (m_onAbandoned) m_onAbandoned(why);
-                           }});
+                           },
+                           m_onGrabThreadMotion});
 }
 
 bool COverlayDlg::TakePointerMoved() {

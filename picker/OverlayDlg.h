@@ -35,6 +35,13 @@ public:
     QPoint ReportedPointer() const { return m_ptPointer; }
     bool ReportsPointerMotion() const { return m_pGrab->ReportsPointerMotion(); }
     void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
+    // Told of the moves on the grab's own thread where it has one (see
+    // InputGrabHandlers::onPointerMotionOnGrabThread), from the next Show; none: on the GUI
+    // thread, through the handler above.
+    void SetGrabThreadMotionHandler(std::function<int(std::optional<QPoint>)> handler) {
+        m_onGrabThreadMotion = std::move(handler);
+    }
+    bool ReadsOnItsThread() const { return m_pGrab->ReadsOnItsThread(); }
 
     bool PicksColour() const { return m_pGrab->PicksColour(); }
     PickFailure Refusal() const { return m_pGrab->Refusal(); }
@@ -57,6 +64,7 @@ private:
     bool m_bPointerMoved = true;
     QPoint m_ptPointer;
     std::function<void()> m_onMotion;
+    std::function<int(std::optional<QPoint>)> m_onGrabThreadMotion;
     std::optional<QRgb> m_picked;
     std::function<void(PickFailure)> m_onAbandoned;
 };

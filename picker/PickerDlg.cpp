@@ -17,6 +17,7 @@
 #include "picker/OverlayDlg.h"
 #include "picker/PickerGeometry.h"
 #include "picker/PickerSwatch.h"
+#include "platform/DirectPainter.h"
 #include "platform/PackedColor.h"
 #include "platform/Settings.h"
 #include "res/DialogTemplates.h"
@@ -117,8 +118,10 @@ LRESULT CPickerDlg::OnPickSwitch() {
     if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
     // A second start while picking would only restart what already runs.
     if (IsPicking()) return 0;
+    BeginOffering();
     // Without the screen's input, clicks would go to other programs: stay idle and show it.
     if (!m_pOverlay->Show()) {
+        EndOffering();
         m_btnPick->SetLatched(0);
         ReportFailure(m_pOverlay->Refusal());
         return 0;
@@ -126,7 +129,16 @@ LRESULT CPickerDlg::OnPickSwitch() {
     m_bPicking = true;
     // Where the desktop picks, nothing here can follow the pointer: the window stays as it is
     // until the colour comes.
-    if (m_pOverlay->PicksColour()) return 0;
+    if (m_pOverlay->PicksColour()) {
+        EndOffering();
+        return 0;
+    }
+    // The grab's thread shows the first frame as it starts, and one per move from then on.
+    if (m_bOffering && m_pOverlay->ReadsOnItsThread()) {
+        m_pSwatch->ShowOfferedFrame();
+        return 0;
+    }
+    EndOffering();
     m_timer.setSingleShot(m_pOverlay->ReportsPointerMotion());
     m_timer.start(kMagnifierPeriodMs);
     m_pSwatch->ShowText();
@@ -166,12 +178,86 @@ LRESULT CPickerDlg::OnPickEnd() {
 // Both ways a pick ends, with a colour or abandoned, leave the window idle: the button up with
 // its own caption, no magnifier tick and the screen's input given back.
 void CPickerDlg::EndPicking() {
+    // The grab's thread, if any, ends first: no frame comes after this.
+    m_pOverlay->Hide();
+    EndOffering();
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
-    m_pOverlay->Hide();
+}
+
+// A pointer move then costs one wake-up of the grab's thread and none of this one: the thread
+// reads the pixels and offers the frame and the caption to the swatch and the button, which put
+// them straight onto the screen. What they can't show from there comes back here.
+void CPickerDlg::BeginOffering() {
+    IDirectPainter* painter = m_screen.DirectPainter();
+    m_bOffering = painter != nullptr;
+    if (!m_bOffering) {
+        m_pOverlay->SetGrabThreadMotionHandler(nullptr);
+        return;
+    }
+    m_onGrabThread.pending = m_screen.CursorPos();
+    m_onGrabThread.last = m_ptLast;
+    m_onGrabThread.color = m_lastColor;
+    m_onGrabThread.text = m_strColor;
+    m_onGrabThread.sinceFrame.invalidate();
+    m_pSwatch->BeginOfferedFrames();
+    m_btnPick->BeginOfferedCaptions();
+    m_pOverlay->SetGrabThreadMotionHandler(
+        [this](std::optional<QPoint> moved) { return OnGrabThreadMotion(moved); });
+}
+
+void CPickerDlg::EndOffering() {
+    if (!m_bOffering) return;
+    m_bOffering = false;
+    m_pSwatch->EndOfferedFrames();
+    m_btnPick->EndOfferedCaptions();
+    m_ptLast = m_onGrabThread.last;
+}
+
+// On the grab's thread. A move within a period of the last frame waits for the period's end,
+// when the last of the moves made meanwhile is shown.
+int CPickerDlg::OnGrabThreadMotion(std::optional<QPoint> moved) {
+    OnGrabThread& t = m_onGrabThread;
+    if (moved) t.pending = moved;
+    if (!t.pending) return -1;
+    if (t.sinceFrame.isValid()) {
+        const qint64 rest = kMagnifierPeriodMs - t.sinceFrame.elapsed();
+        if (rest > 0) return static_cast<int>(rest);
+    }
+    ShowFrameOnGrabThread(*std::exchange(t.pending, std::nullopt));
+    return -1;
+}
+
+// On the grab's thread: what OnMagnifierTick and TakeColor do, through the swatch's and the
+// button's offers.
+void CPickerDlg::ShowFrameOnGrabThread(QPoint p) {
+    OnGrabThread& t = m_onGrabThread;
+    // A still pointer costs nothing: nothing is read or drawn, even if the screen changed.
+    if (p == t.last) return;
+    t.last = p;
+    const QRect source = MagnifierSource(p, m_swatchSize);
+    if (!m_screen.ReadRect(source, t.image)) return;
+    t.sinceFrame.start();
+    bool captionShown = true;
+    const colour::PackedColor color = ToPacked(QColor(t.image.pixel(p - source.topLeft())));
+    if (color != t.color) {
+        t.color = color;
+        t.text = colour::ColorTextFromPacked(color);
+        captionShown = m_btnPick->OfferLiveCaption(ToQString(t.text));
+    }
+    const bool frameShown = m_pSwatch->OfferMagnified(t.image);
+    m_screen.DirectPainter()->Flush();
+    if (captionShown && frameShown) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this, captionShown, frameShown] {
+            if (!captionShown) m_btnPick->ShowOfferedCaption();
+            if (!frameShown) m_pSwatch->ShowOfferedFrame();
+        },
+        Qt::QueuedConnection);
 }
 
 void CPickerDlg::OnMagnifierTick() {

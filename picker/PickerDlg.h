@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QTimer>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "colour/ColorText.h"
@@ -66,6 +67,11 @@ private:
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
+    // Frames shown from the grab's own thread.
+    void BeginOffering();
+    void EndOffering();
+    int OnGrabThreadMotion(std::optional<QPoint> moved);
+    void ShowFrameOnGrabThread(QPoint p);
 
     IScreen& m_screen;
     IInputGrab& m_grab;
@@ -85,6 +91,17 @@ private:
     // nothing.
     QTimer m_timer;
     QElapsedTimer m_sinceFrame;  // since the last frame was shown
+    // Where the grab reads on a thread of its own, the frames are shown from there: the pixels,
+    // the colour and the pace are then that thread's alone, from the start of a pick to its end.
+    struct OnGrabThread {
+        std::optional<QPoint> pending;  // the last move not shown yet
+        QPoint last;
+        QImage image;
+        colour::PackedColor color = 0;
+        std::string text;
+        QElapsedTimer sinceFrame;
+    } m_onGrabThread;
+    bool m_bOffering = false;
     bool m_bPicking = false;
     bool m_bCreated = false;
 

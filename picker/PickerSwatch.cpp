@@ -97,6 +97,7 @@ void CPickerSwatch::SetText(const QString& text) {
 
 void CPickerSwatch::ShowText() {
     m_mode = Mode::Text;
+    const std::lock_guard lock(m_liveLock);
     m_pSource = nullptr;
     Repaint();
     TellNameChanged();
@@ -108,10 +109,72 @@ void CPickerSwatch::ShowMagnified(const QImage* source) {
         m_mode = Mode::Magnifier;
         TellNameChanged();
     }
+    const std::lock_guard lock(m_liveLock);
     m_pSource = source;
     ComposeFrame();
     // Through Qt a frame costs a repaint and a flush of the window, several times what the
     // frame itself takes.
+    if (m_direct.Put(m_frame)) return;
+    Repaint();
+}
+
+void CPickerSwatch::BeginOfferedFrames() {
+    const std::lock_guard lock(m_liveLock);
+    m_bOffered = true;
+    FollowPlace();
+    m_direct.SetPutElsewhere(true);
+}
+
+void CPickerSwatch::EndOfferedFrames() {
+    const std::lock_guard lock(m_liveLock);
+    m_bOffered = false;
+    m_spot = {};
+    m_direct.SetPutElsewhere(false);
+}
+
+void CPickerSwatch::FollowPlace() {
+    IDirectPainter* painter = m_direct.Painter();
+    m_spot = painter ? painter->SpotOf(*this) : IDirectPainter::Spot{};
+    m_offeredSize = size();
+    m_offeredRatio = devicePixelRatioF();
+}
+
+bool CPickerSwatch::OfferMagnified(const QImage& source) {
+    const std::lock_guard lock(m_liveLock);
+    if (!m_bOffered || source.format() != QImage::Format_RGB32) return false;
+    // Copied into an image of our own, which no other holds, so nothing is allocated per frame.
+    if (m_offeredSource.size() != source.size() || m_offeredSource.format() != QImage::Format_RGB32)
+        m_offeredSource = QImage(source.size(), QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        std::memcpy(m_offeredSource.scanLine(y), source.constScanLine(y),
+                    static_cast<std::size_t>(source.width()) * 4);
+    }
+    m_pSource = &m_offeredSource;
+    return PutOfferedFrame();
+}
+
+// With the lock held, from any thread.
+bool CPickerSwatch::PutOfferedFrame() {
+    IDirectPainter* painter = m_direct.Painter();
+    if (!painter || !m_spot.window || !m_pSource) return false;
+    if (m_frame.size() != m_spot.size || m_frame.format() != QImage::Format_RGB32) {
+        m_frame = QImage(m_spot.size, QImage::Format_RGB32);
+        m_frame.setDevicePixelRatio(m_offeredRatio);
+    }
+    return ComposeWholeBlocks(*m_pSource, m_offeredSize, m_offeredRatio, m_frame) &&
+           painter->PutAt(m_spot, m_frame);
+}
+
+void CPickerSwatch::ShowOfferedFrame() {
+    if (m_mode != Mode::Magnifier) {
+        m_mode = Mode::Magnifier;
+        TellNameChanged();
+    }
+    const std::lock_guard lock(m_liveLock);
+    // Before the first frame there is nothing to show: the other thread puts it.
+    if (!m_bOffered || !m_pSource) return;
+    FollowPlace();
+    ComposeFrame();
     if (m_direct.Put(m_frame)) return;
     Repaint();
 }
@@ -126,31 +189,30 @@ void CPickerSwatch::ComposeFrame() {
     if (m_frame.size() != device || m_frame.format() != QImage::Format_RGB32)
         m_frame = QImage(device, QImage::Format_RGB32);
     m_frame.setDevicePixelRatio(ratio);
-    if (ComposeWholeBlocks(ratio)) return;
+    if (m_pSource && ComposeWholeBlocks(*m_pSource, size(), ratio, m_frame)) return;
     QPainter p(&m_frame);
     PaintMagnifier(p);
 }
 
-bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
+bool CPickerSwatch::ComposeWholeBlocks(const QImage& source, QSize swatch, qreal ratio,
+                                       QImage& frame) {
     // The usual case, by far the cheapest way: a swatch four times the source in each direction
     // at a whole scale, where every screen pixel is a square block. It gives exactly what
     // PaintMagnifier paints; any other case is left to it.
-    if (!m_pSource || m_pSource->format() != QImage::Format_RGB32 || ratio != std::round(ratio))
-        return false;
-    const QImage& source = *m_pSource;
+    if (source.format() != QImage::Format_RGB32 || ratio != std::round(ratio)) return false;
     const int scale = static_cast<int>(ratio);
     const int block = 4 * scale;
-    if (source.width() * block != m_frame.width() || source.height() * block != m_frame.height() ||
-        width() != height())
+    if (source.width() * block != frame.width() || source.height() * block != frame.height() ||
+        swatch.width() != swatch.height())
         return false;
     // Straight through the rows: this runs at every pointer move, and the calls a scan line
     // costs each time are most of the work for a swatch this small.
     const int columns = source.width();
     const int rows = source.height();
     const qsizetype inStride = source.bytesPerLine();
-    const qsizetype outStride = m_frame.bytesPerLine();
+    const qsizetype outStride = frame.bytesPerLine();
     const uchar* in = source.constBits();
-    uchar* const out = m_frame.bits();
+    uchar* const out = frame.bits();
     const auto rowBytes = static_cast<std::size_t>(columns) * block * 4;
     for (int sy = 0; sy < rows; ++sy, in += inStride) {
         const auto* pixels = reinterpret_cast<const QRgb*>(in);
@@ -160,8 +222,8 @@ bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
             std::fill_n(first + qsizetype(sx) * block, block, pixels[sx]);
         for (int by = 1; by < block; ++by) std::memcpy(blockTop + by * outStride, first, rowBytes);
     }
-    const int c = width() / 2;
-    const QRect frameRect = m_frame.rect();
+    const int c = swatch.width() / 2;
+    const QRect frameRect = frame.rect();
     for (const QRect& segment : {QRect(c - 4, c, 8, 1), QRect(c, c - 4, 1, 8)}) {
         const QRect d = QRect(segment.topLeft() * scale, segment.size() * scale) & frameRect;
         for (int y = d.top(); y <= d.bottom(); ++y) {
@@ -174,7 +236,10 @@ bool CPickerSwatch::ComposeWholeBlocks(qreal ratio) {
 
 void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorText) {
     m_mode = Mode::Readout;
-    m_pSource = nullptr;
+    {
+        const std::lock_guard lock(m_liveLock);
+        m_pSource = nullptr;
+    }
     m_readoutColor = color;
     const colour::Components c = colour::UnpackColor(color);
     m_readoutLines = {colorText, QString::asprintf("R:%03d", c.r), QString::asprintf("G:%03d", c.g),
@@ -184,6 +249,19 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
 }
 
 void CPickerSwatch::paintEvent(QPaintEvent*) {
+    const std::lock_guard lock(m_liveLock);
+    if (m_bOffered) {
+        // A frame offered meanwhile may reach the screen before what Qt paints now; the last
+        // one is put again once Qt has sent its own.
+        FollowPlace();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                const std::lock_guard again(m_liveLock);
+                if (m_bOffered && PutOfferedFrame()) m_direct.Painter()->Flush();
+            },
+            Qt::QueuedConnection);
+    }
     QPainter p(this);
     switch (m_mode) {
         case Mode::Text:

@@ -149,6 +149,7 @@ protected:
     bool ClickPick() const { return x.Click(floating, PickerControlRect(IDC_PICK).center()); }
 
     QImage Swatch() const { return x.Screenshot(floating).copy(PickerControlRect(IDC_SWATCH)); }
+    QImage PickButton() const { return x.Screenshot(floating).copy(PickerControlRect(IDC_PICK)); }
 
     // The magnifier shows only c: the tick has read the pointer's pixel somewhere well inside an
     // area of that colour. The crosshair in the middle is left out.
@@ -270,6 +271,51 @@ TEST_F(PickerTest, AClickOnAnotherProgramsWindowIsNotSeenByItAndPicksItsColour) 
         return !pressed.empty() && pressed.back() == 3;
     })) << "xev did not log the last click";
     for (int b : pressed) EXPECT_NE(b, 1) << "xlogo saw the press that picked\n" << ReadFile(log);
+}
+
+// While picking, the frames and the captions are put straight onto the screen as the pointer
+// moves. A window covering the whole screen and taken away again (xrefresh) leaves the floating
+// window showing green until it is painted again: afterwards it shows the pointer's place and
+// colour, as before, and each colour keeps its caption.
+TEST_F(PickerTest, AfterAnExposeWhilePickingTheSwatchAndTheCaptionShowThePointersPlace) {
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_NO_FATAL_FAILURE(FindFloatingWindow());
+    const QPoint onWhite(720, 200);
+    const QRgb white = qRgb(255, 255, 255);
+    x.StartClient({"xlogo", "-geometry", "200x200+700+100"}, "xlogo");
+    ASSERT_TRUE(WaitUntil([&] {
+        return AllPixels(x.Screenshot().copy(QRect(onWhite - QPoint(8, 8), QSize(17, 17))), white);
+    })) << "xlogo is not shown with white around the point";
+
+    ASSERT_NO_FATAL_FAILURE(PointWhilePicking(onWhite, white));
+    QImage whiteCaption;
+    // The caption follows the frame.
+    ASSERT_TRUE(WaitUntil([&] {
+        const QImage before = PickButton();
+        whiteCaption = PickButton();
+        return !whiteCaption.isNull() && whiteCaption == before;
+    }));
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    ASSERT_TRUE(WaitUntil([&] { return MagnifierShowsOnly(kRootColour); }));
+    QImage rootCaption;
+    ASSERT_TRUE(WaitUntil([&] {
+        rootCaption = PickButton();
+        return !rootCaption.isNull() && rootCaption != whiteCaption && rootCaption == PickButton();
+    })) << "the caption did not change with the colour";
+
+    ASSERT_TRUE(x.RunClient({"xrefresh", "-solid", "green"}).Ok());
+    EXPECT_TRUE(WaitUntil([&] { return MagnifierShowsOnly(kRootColour); }))
+        << "the magnifier was not shown again";
+    EXPECT_TRUE(WaitUntil([&] { return PickButton() == rootCaption; }))
+        << "the caption was not shown again";
+
+    ASSERT_TRUE(MovePointer(onWhite));
+    EXPECT_TRUE(WaitUntil([&] {
+        return MagnifierShowsOnly(white) && PickButton() == whiteCaption;
+    })) << "white's caption is not the one it had";
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    ExpectPicked(white, qRgb(255, 0, 0));
 }
 
 TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {

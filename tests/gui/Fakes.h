@@ -6,7 +6,10 @@
 
 #include <QImage>
 #include <QStringList>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "dialogkit/Menu.h"
@@ -56,7 +59,22 @@ public:
         if (refuse) return false;
         handlers = std::move(h);
         active = true;
+        // A grab with a thread of its own tells it at once, as the thread starts.
+        if (ReadsOnItsThread()) OnGrabThread(std::nullopt);
         return true;
+    }
+    bool ReadsOnItsThread() const override {
+        return active && readsOnItsThread && handlers.onPointerMotionOnGrabThread;
+    }
+    // A move told on a thread of the grab's, and the calls without a move that the handler
+    // asks for after it, each after the wait it asks for: as the grab's thread would, with no
+    // other move coming meanwhile.
+    void OnGrabThread(std::optional<QPoint> moved) {
+        std::thread([&] {
+            for (int wait = handlers.onPointerMotionOnGrabThread(moved); wait >= 0;
+                 wait = handlers.onPointerMotionOnGrabThread(std::nullopt))
+                std::this_thread::sleep_for(std::chrono::milliseconds(wait));
+        }).join();
     }
     void End() override {
         active = false;
@@ -92,6 +110,7 @@ public:
 
     bool refuse = false;
     bool picksColour = false;
+    bool readsOnItsThread = false;
     PickFailure refusal = PickFailure::Busy;
     bool active = false;
     int begins = 0;

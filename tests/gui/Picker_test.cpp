@@ -9,6 +9,7 @@
 #include <QScreen>
 #include <QTest>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "controls/FlatToggleButton.h"
@@ -18,6 +19,7 @@
 #include "picker/PickerDlg.h"
 #include "picker/PickerSwatch.h"
 #include "platform/InputGrab.h"
+#include "platform/PackedColor.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "res/DialogTemplates.h"
 
@@ -97,16 +99,36 @@ TEST_F(Picker, AStillPointerReadsNothingAndAMovedOneOnlyTheMagnifiedSquare) {
     EXPECT_EQ(dlg->ColorText(), "");
 }
 
-// Takes the pictures meant for the screen, widget by widget, as the display would show them.
+// Takes the pictures meant for the screen, widget by widget, as the display would show them,
+// from whichever thread; a widget's spot is the widget itself.
 class RecordingPainter : public IDirectPainter {
 public:
     bool Put(const QWidget& widget, const QImage& image) override {
+        const std::lock_guard guard(lock);
         ++puts[&widget];
-        shown[&widget] = image;
+        shown[&widget] = image.copy();
         return true;
     }
+    Spot SpotOf(const QWidget& widget) override {
+        const std::lock_guard guard(lock);
+        spots.push_back(&widget);
+        return {static_cast<std::uint32_t>(spots.size()), QPoint(),
+                widget.size() * widget.devicePixelRatio()};
+    }
+    bool PutAt(const Spot& spot, const QImage& image) override {
+        const QWidget* widget = nullptr;
+        {
+            const std::lock_guard guard(lock);
+            widget = spots.at(spot.window - 1);
+            ++putsAt[widget];
+        }
+        return image.size() == spot.size && Put(*widget, image);
+    }
+    std::mutex lock;
     std::map<const QWidget*, int> puts;
+    std::map<const QWidget*, int> putsAt;  // of puts, those made with a spot
     std::map<const QWidget*, QImage> shown;
+    std::vector<const QWidget*> spots;
 };
 
 // Each screen pixel a crisp block four times its size, and two short segments through the
@@ -198,6 +220,61 @@ TEST_F(Picker, TheCaptionGoesToTheScreenAsQtPaintsIt) {
     EXPECT_EQ(painter.puts[button], 2) << "black";
     EXPECT_EQ(painter.shown[button].convertToFormat(QImage::Format_RGB32), face());
     grab.LeftPress();
+    EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
+    screen.direct = nullptr;
+}
+
+// Where the grab reads on a thread of its own, that thread reads the pixels and puts the frames
+// and the captions, the same as the GUI thread would; the click still ends the pick there.
+TEST_F(Picker, WhereTheGrabReadsOnItsThreadTheFramesAndCaptionsComeFromThere) {
+    RecordingPainter painter;
+    screen.direct = &painter;
+    grab.readsOnItsThread = true;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (int y = 190; y < 210; ++y) {
+        for (int x = 90; x < 110; ++x) Paint({x, y}, qRgb(x * 7 % 256, y * 11 % 256, 0x5a));
+    }
+    const auto shown = [&](const QWidget* w) {
+        const std::lock_guard guard(painter.lock);
+        return painter.shown[w].convertToFormat(QImage::Format_RGB32);
+    };
+    const auto painted = [](QWidget* w) {
+        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    // What the glyphs can't put together is left to the GUI thread, which draws it with Qt.
+    const auto moveTo = [&](QPoint p) {
+        grab.OnGrabThread(p);
+        QCoreApplication::processEvents();
+    };
+
+    screen.pointer = {100, 200};
+    StartPicking();
+    EXPECT_TRUE(grab.ReadsOnItsThread());
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Magnifier);
+    ASSERT_EQ(screen.reads, 1) << "the first frame, as the thread starts";
+    EXPECT_EQ(painter.putsAt[swatch], 1);
+    EXPECT_EQ(painter.putsAt[button], 1) << "a caption put together on the grab's thread";
+    EXPECT_EQ(shown(swatch), painted(swatch));
+    EXPECT_EQ(shown(button), painted(button));
+
+    const QImage first = shown(button);
+    moveTo({101, 200});
+    EXPECT_EQ(screen.reads, 2);
+    EXPECT_EQ(shown(swatch), painted(swatch));
+    EXPECT_EQ(shown(button), painted(button));
+    EXPECT_NE(shown(button), first);
+    moveTo({101, 200});
+    EXPECT_EQ(screen.reads, 2) << "a still pointer reads nothing";
+    moveTo({100, 200});
+    EXPECT_EQ(shown(button), first);
+    EXPECT_EQ(shown(swatch), painted(swatch));
+
+    screen.pointer = {101, 200};
+    grab.LeftPress();
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_EQ(dlg->LastColor(), ToPacked(QColor(screen.At({101, 200}))));
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
     EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
     screen.direct = nullptr;
 }

@@ -1,8 +1,9 @@
 // The floating picker window: a tiny always-on-top window with the swatch and the pick button.
-// While picking, a 10 ms tick follows the pointer, shows the pixels around it enlarged four
-// times and the colour under it on the pick button; a left press anywhere ends picking, shows
-// the colour's components and hands the colour to the main window (WM_PICKED_COLOR). Where the
-// desktop picks by itself, its colour ends picking in the same way.
+// While picking, the window follows the pointer at most once in 10 ms: it shows the pixels
+// around it enlarged four times and the colour under it on the pick button, from the grab's own
+// thread where the grab reads on one. A left press anywhere ends picking, shows the colour's
+// components and hands the colour to the main window (WM_PICKED_COLOR). Where the desktop picks
+// by itself, its colour ends picking in the same way.
 #pragma once
 
 #include <QDialog>

@@ -429,8 +429,10 @@ void X11InputGrab::Impl::ReadOnThread() {
     };
     pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     while (!m_bStopping) {
+        // One read of the socket, as on the GUI thread; what comes after it wakes the poll.
         std::optional<QPoint> moved;
-        while (const auto event = XcbTake(xcb_poll_for_event(m_connection)))
+        for (auto event = XcbTake(xcb_poll_for_event(m_connection)); event;
+             event = XcbTake(xcb_poll_for_queued_event(m_connection)))
             HandOnThread(event.get(), moved);
         if (moved) ask(moved);
         if (xcb_connection_has_error(m_connection)) {

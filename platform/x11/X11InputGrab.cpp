@@ -68,6 +68,8 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     void End();
     GrabKey KeyOf(xcb_keycode_t code);
     void OnReadable();
+    // Reads what one read of the socket brings and handles it, on whichever thread reads.
+    void ReadQueued();
     // Whether the event was the grab's; a motion is kept in m_motion until the next other event
     // or the end of the batch.
     bool Handle(xcb_generic_event_t* event);
@@ -80,7 +82,11 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     // What the grab's thread read, handed to the GUI thread; dropped there if the grab it
     // belongs to has ended meanwhile.
     void PostToGui(std::function<void(Impl&)> call);
-    void HandOnThread(xcb_generic_event_t* event, std::optional<QPoint>& moved);
+    // A press or a key for its handler: at once on the GUI thread, posted from the grab's.
+    void Deliver(std::function<void(Impl&)> call);
+    // Tells the grab's thread's handler of a move, or of none, and keeps when it asks to be
+    // called again.
+    void AskOnThread(std::optional<QPoint> moved);
 
     xcb_connection_t* m_qtConnection = nullptr;
     xcb_connection_t* m_connection = nullptr;  // ours, or Qt's when ours could not be opened
@@ -94,6 +100,10 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     std::optional<QPoint> m_motion;
 
     std::thread m_thread;
+    // Set while the thread runs, and only then does it read the connection; the GUI thread
+    // doesn't meanwhile.
+    bool m_bThreadReads = false;
+    std::optional<std::chrono::steady_clock::time_point> m_due;  // the thread's own
     int m_wake[2] = {-1, -1};  // a pipe: a byte in it ends the thread's wait
     std::atomic<bool> m_bStopping = false;
     // Counts the grabs, so that what a thread handed over after its grab ended is dropped.
@@ -268,7 +278,7 @@ GrabKey X11InputGrab::Impl::KeyOf(xcb_keycode_t code) {
     }
 }
 
-void X11InputGrab::Impl::OnReadable() {
+void X11InputGrab::Impl::ReadQueued() {
     // Each handler may end the grab, or even picking and the window with it; what is left of the
     // batch is still read, so that no event stays queued unannounced.
     // One read of the socket; what comes after it is announced again.
@@ -277,6 +287,10 @@ void X11InputGrab::Impl::OnReadable() {
         Handle(event.get());
     }
     ReportMotion();
+}
+
+void X11InputGrab::Impl::OnReadable() {
+    ReadQueued();
     if (xcb_connection_has_error(m_connection)) {
         // The server has let go of the grab with the connection; the next pick opens another.
         // Until then the socket would be announced readable for ever.
@@ -295,6 +309,10 @@ void X11InputGrab::Impl::ReportMotion() {
     if (!m_motion) return;
     const QPoint p = *m_motion;
     m_motion.reset();
+    if (m_bThreadReads) {
+        AskOnThread(p);
+        return;
+    }
     const auto onPointerMotion = m_handlers.onPointerMotion;
     if (m_bActive && onPointerMotion) onPointerMotion(p);
 }
@@ -313,16 +331,21 @@ bool X11InputGrab::Impl::Handle(xcb_generic_event_t* event) {
         case XCB_BUTTON_PRESS: {
             const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
             if (press->event != m_window) return false;
-            // Copied: the handler may end the grab, which clears the handlers.
-            const auto onLeftPress = m_handlers.onLeftPress;
-            if (m_bActive && press->detail == XCB_BUTTON_INDEX_1 && onLeftPress) onLeftPress();
+            if (press->detail != XCB_BUTTON_INDEX_1) return true;
+            Deliver([](Impl& self) {
+                // Copied: the handler may end the grab, which clears the handlers.
+                const auto onLeftPress = self.m_handlers.onLeftPress;
+                if (self.m_bActive && onLeftPress) onLeftPress();
+            });
             return true;
         }
         case XCB_KEY_PRESS: {
             const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
             if (press->event != m_window) return false;
-            const auto onKeyPress = m_handlers.onKeyPress;
-            if (m_bActive && onKeyPress) onKeyPress(KeyOf(press->detail));
+            Deliver([key = KeyOf(press->detail)](Impl& self) {
+                const auto onKeyPress = self.m_handlers.onKeyPress;
+                if (self.m_bActive && onKeyPress) onKeyPress(key);
+            });
             return true;
         }
         case XCB_BUTTON_RELEASE:
@@ -346,6 +369,9 @@ bool X11InputGrab::Impl::StartThread() {
     }
     m_notifier->setEnabled(false);
     m_bStopping = false;
+    m_bThreadReads = true;
+    // The handler is called at once as the thread starts.
+    m_due = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { ReadOnThread(); });
     return true;
 }
@@ -358,6 +384,7 @@ void X11InputGrab::Impl::StopThread() {
     while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
     }
     m_thread.join();
+    m_bThreadReads = false;
     char drain[16];
     while (read(m_wake[0], drain, sizeof drain) > 0) {
     }
@@ -376,78 +403,39 @@ void X11InputGrab::Impl::PostToGui(std::function<void(Impl&)> call) {
         Qt::QueuedConnection);
 }
 
-void X11InputGrab::Impl::HandOnThread(xcb_generic_event_t* event, std::optional<QPoint>& moved) {
-    const std::uint8_t type = XcbEventType(*event);
-    if (type == XCB_MOTION_NOTIFY) {
-        const auto* motion = reinterpret_cast<const xcb_motion_notify_event_t*>(event);
-        if (motion->event == m_window) moved = QPoint(motion->root_x, motion->root_y);
-        return;
-    }
-    // Whatever follows a move sees the pointer where the move left it.
-    if (moved) {
-        m_handlers.onPointerMotionOnGrabThread(std::exchange(moved, std::nullopt));
-    }
-    switch (type) {
-        case XCB_BUTTON_PRESS: {
-            const auto* press = reinterpret_cast<const xcb_button_press_event_t*>(event);
-            if (press->event == m_window && press->detail == XCB_BUTTON_INDEX_1) {
-                PostToGui([](Impl& self) {
-                    // Copied: the handler may end the grab, which clears the handlers.
-                    if (const auto onLeftPress = self.m_handlers.onLeftPress) onLeftPress();
-                });
-            }
-            return;
-        }
-        case XCB_KEY_PRESS: {
-            const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-            if (press->event != m_window) return;
-            PostToGui([key = KeyOf(press->detail)](Impl& self) {
-                if (const auto onKeyPress = self.m_handlers.onKeyPress) onKeyPress(key);
-            });
-            return;
-        }
-        case XCB_MAPPING_NOTIFY:
-            xcb_refresh_keyboard_mapping(m_keySymbols,
-                                         reinterpret_cast<xcb_mapping_notify_event_t*>(event));
-            return;
-        default:
-            return;
-    }
+void X11InputGrab::Impl::Deliver(std::function<void(Impl&)> call) {
+    if (m_bThreadReads)
+        PostToGui(std::move(call));
+    else
+        call(*this);
+}
+
+void X11InputGrab::Impl::AskOnThread(std::optional<QPoint> moved) {
+    const int wait = m_handlers.onPointerMotionOnGrabThread(moved);
+    m_due = wait >= 0
+                ? std::optional(std::chrono::steady_clock::now() + std::chrono::milliseconds(wait))
+                : std::nullopt;
 }
 
 // The grab's thread: it alone uses the connection until StopThread has joined it, and of the
 // handlers it calls only the one made for it; the GUI thread leaves them alone meanwhile.
 void X11InputGrab::Impl::ReadOnThread() {
-    using Clock = std::chrono::steady_clock;
-    const auto& onMotion = m_handlers.onPointerMotionOnGrabThread;
-    // When the handler asked to be called again; it is called at once as the thread starts.
-    std::optional<Clock::time_point> due = Clock::now();
-    const auto ask = [&](std::optional<QPoint> moved) {
-        const int wait = onMotion(moved);
-        due = wait >= 0 ? std::optional(Clock::now() + std::chrono::milliseconds(wait))
-                        : std::nullopt;
-    };
     pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
     while (!m_bStopping) {
-        // One read of the socket, as on the GUI thread; what comes after it wakes the poll.
-        std::optional<QPoint> moved;
-        for (auto event = XcbTake(xcb_poll_for_event(m_connection)); event;
-             event = XcbTake(xcb_poll_for_queued_event(m_connection)))
-            HandOnThread(event.get(), moved);
-        if (moved) ask(moved);
+        ReadQueued();
         if (xcb_connection_has_error(m_connection)) {
             // The GUI thread tells of it as it reads the connection again.
             PostToGui([](Impl& self) { self.End(); });
             return;
         }
         int timeout = -1;
-        if (due) {
-            const auto rest =
-                std::chrono::ceil<std::chrono::milliseconds>(*due - Clock::now()).count();
+        if (m_due) {
+            const auto rest = std::chrono::ceil<std::chrono::milliseconds>(
+                                  *m_due - std::chrono::steady_clock::now())
+                                  .count();
             timeout = static_cast<int>(std::max<decltype(rest)>(rest, 0));
         }
-        const int ready = poll(fds, 2, timeout);
-        if (ready == 0 && due) ask(std::nullopt);
+        if (poll(fds, 2, timeout) == 0 && m_due) AskOnThread(std::nullopt);
     }
 }
 

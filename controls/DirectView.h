@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 class IDirectPainter;
 class QWidget;
@@ -25,9 +26,10 @@ public:
     bool Put(const QImage& picture);
     // Asks Qt to repaint the widget from its state, which brings the buffer up to date.
     void Repaint();
-    // While pictures of the widget are put from another thread, past Put, the buffer is taken
-    // to be behind at every expose.
-    void SetPutElsewhere(bool on);
+    // While pictures of the widget are put from another thread, past Put: the buffer is taken
+    // to be behind at every expose, and after each paint of the widget putAgain is called, once
+    // Qt has sent what it painted, to put the last picture again over it. None ends it.
+    void SetPutElsewhere(std::function<void()> putAgain);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -38,6 +40,6 @@ private:
     QWidget& m_widget;
     IDirectPainter* m_pPainter = nullptr;
     bool m_bBufferBehind = false;
-    bool m_bPutElsewhere = false;
+    std::function<void()> m_putAgain;
     QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
 };

@@ -86,14 +86,17 @@ void CFlatToggleButton::BeginOfferedCaptions() {
     const std::lock_guard lock(m_liveLock);
     m_bOffered = true;
     FollowFaceState();
-    m_direct.SetPutElsewhere(true);
+    m_direct.SetPutElsewhere([this] {
+        const std::lock_guard again(m_liveLock);
+        if (PutOfferedFace()) m_direct.Painter()->Flush();
+    });
 }
 
 void CFlatToggleButton::EndOfferedCaptions() {
     const std::lock_guard lock(m_liveLock);
     m_bOffered = false;
     m_liveSpot = {};
-    m_direct.SetPutElsewhere(false);
+    m_direct.SetPutElsewhere(nullptr);
 }
 
 bool CFlatToggleButton::OfferLiveCaption(const QString& caption) {
@@ -221,17 +224,9 @@ void CFlatToggleButton::paintEvent(QPaintEvent*) {
     const std::lock_guard lock(m_liveLock);
     QPainter p(this);
     PaintFace(p);
-    if (!m_bOffered) return;
-    // A caption offered meanwhile may reach the screen before what Qt paints now; the face of
-    // the last one is put again once Qt has sent its own.
-    FollowFaceState();
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            const std::lock_guard again(m_liveLock);
-            if (m_bOffered && PutOfferedFace()) m_direct.Painter()->Flush();
-        },
-        Qt::QueuedConnection);
+    // The captions offered from here on take the face painted now; the last one is put again
+    // once Qt has sent it (see BeginOfferedCaptions).
+    if (m_bOffered) FollowFaceState();
 }
 
 void CFlatToggleButton::PaintFace(QPainter& p) {

@@ -122,14 +122,17 @@ void CPickerSwatch::BeginOfferedFrames() {
     const std::lock_guard lock(m_liveLock);
     m_bOffered = true;
     FollowPlace();
-    m_direct.SetPutElsewhere(true);
+    m_direct.SetPutElsewhere([this] {
+        const std::lock_guard again(m_liveLock);
+        if (PutOfferedFrame()) m_direct.Painter()->Flush();
+    });
 }
 
 void CPickerSwatch::EndOfferedFrames() {
     const std::lock_guard lock(m_liveLock);
     m_bOffered = false;
     m_spot = {};
-    m_direct.SetPutElsewhere(false);
+    m_direct.SetPutElsewhere(nullptr);
 }
 
 void CPickerSwatch::FollowPlace() {
@@ -250,18 +253,9 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
 
 void CPickerSwatch::paintEvent(QPaintEvent*) {
     const std::lock_guard lock(m_liveLock);
-    if (m_bOffered) {
-        // A frame offered meanwhile may reach the screen before what Qt paints now; the last
-        // one is put again once Qt has sent its own.
-        FollowPlace();
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                const std::lock_guard again(m_liveLock);
-                if (m_bOffered && PutOfferedFrame()) m_direct.Painter()->Flush();
-            },
-            Qt::QueuedConnection);
-    }
+    // The frames offered from here on take the place painted now; the last one is put again
+    // once Qt has sent it (see BeginOfferedFrames).
+    if (m_bOffered) FollowPlace();
     QPainter p(this);
     switch (m_mode) {
         case Mode::Text:

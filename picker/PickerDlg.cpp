@@ -40,7 +40,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
     m_pOverlay->SetPointerMotionHandler([this] {
         if (!m_bPicking || m_timer.isActive()) return;
         const qint64 rest =
-            m_sinceFrame.isValid() ? kMagnifierPeriodMs - m_sinceFrame.elapsed() : 0;
+            m_frames.sinceFrame.isValid() ? kMagnifierPeriodMs - m_frames.sinceFrame.elapsed() : 0;
         if (rest > 0) {
             m_timer.start(static_cast<int>(rest));
             return;
@@ -170,8 +170,8 @@ LRESULT CPickerDlg::OnPickEnd() {
             TakeColor(ToPacked(QColor(m_pixel.pixel(0, 0))));
     }
     EndPicking();
-    m_pSwatch->ShowReadout(m_lastColor, ColorText());
-    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_lastColor, 0);
+    m_pSwatch->ShowReadout(m_frames.color, ColorText());
+    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_frames.color, 0);
     return 0;
 }
 
@@ -199,10 +199,8 @@ void CPickerDlg::BeginOffering() {
         return;
     }
     m_onGrabThread.pending = m_screen.CursorPos();
-    m_onGrabThread.last = m_ptLast;
-    m_onGrabThread.color = m_lastColor;
-    m_onGrabThread.text = m_strColor;
-    m_onGrabThread.sinceFrame.invalidate();
+    m_onGrabThread.frames = m_frames;
+    m_onGrabThread.frames.sinceFrame.invalidate();
     m_pSwatch->BeginOfferedFrames();
     m_btnPick->BeginOfferedCaptions();
     m_pOverlay->SetGrabThreadMotionHandler(
@@ -214,7 +212,7 @@ void CPickerDlg::EndOffering() {
     m_bOffering = false;
     m_pSwatch->EndOfferedFrames();
     m_btnPick->EndOfferedCaptions();
-    m_ptLast = m_onGrabThread.last;
+    m_frames.last = m_onGrabThread.frames.last;
 }
 
 // On the grab's thread. A move within a period of the last frame waits for the period's end,
@@ -223,8 +221,8 @@ int CPickerDlg::OnGrabThreadMotion(std::optional<QPoint> moved) {
     OnGrabThread& t = m_onGrabThread;
     if (moved) t.pending = moved;
     if (!t.pending) return -1;
-    if (t.sinceFrame.isValid()) {
-        const qint64 rest = kMagnifierPeriodMs - t.sinceFrame.elapsed();
+    if (t.frames.sinceFrame.isValid()) {
+        const qint64 rest = kMagnifierPeriodMs - t.frames.sinceFrame.elapsed();
         if (rest > 0) return static_cast<int>(rest);
     }
     ShowFrameOnGrabThread(*std::exchange(t.pending, std::nullopt));
@@ -234,21 +232,11 @@ int CPickerDlg::OnGrabThreadMotion(std::optional<QPoint> moved) {
 // On the grab's thread: what OnMagnifierTick and TakeColor do, through the swatch's and the
 // button's offers.
 void CPickerDlg::ShowFrameOnGrabThread(QPoint p) {
-    OnGrabThread& t = m_onGrabThread;
-    // A still pointer costs nothing: nothing is read or drawn, even if the screen changed.
-    if (p == t.last) return;
-    t.last = p;
-    const QRect source = MagnifierSource(p, m_swatchSize);
-    if (!m_screen.ReadRect(source, t.image)) return;
-    t.sinceFrame.start();
-    bool captionShown = true;
-    const colour::PackedColor color = ToPacked(QColor(t.image.pixel(p - source.topLeft())));
-    if (color != t.color) {
-        t.color = color;
-        t.text = colour::ColorTextFromPacked(color);
-        captionShown = m_btnPick->OfferLiveCaption(ToQString(t.text));
-    }
-    const bool frameShown = m_pSwatch->OfferMagnified(t.image);
+    Frames& f = m_onGrabThread.frames;
+    const std::optional<colour::PackedColor> color = f.Read(m_screen, p, m_swatchSize);
+    if (!color) return;
+    const bool captionShown = !f.Take(*color) || m_btnPick->OfferLiveCaption(ToQString(f.text));
+    const bool frameShown = m_pSwatch->OfferMagnified(f.image);
     m_screen.DirectPainter()->Flush();
     if (captionShown && frameShown) return;
     QMetaObject::invokeMethod(
@@ -268,23 +256,34 @@ void CPickerDlg::OnMagnifierTick() {
     }
     const QPoint p =
         m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer() : m_screen.CursorPos();
-    // A still pointer costs one query: nothing is read or drawn, even if the screen changed.
-    if (p == m_ptLast) return;
-    m_ptLast = p;
-    const QRect source = MagnifierSource(p, m_swatchSize);
-    if (!m_screen.ReadRect(source, m_image)) return;
-    m_sinceFrame.start();
-    TakeColor(ToPacked(QColor(m_image.pixel(p - source.topLeft()))));
-    m_pSwatch->ShowMagnified(&m_image);
+    // Where the pointer is asked for, a still one costs that query alone.
+    const std::optional<colour::PackedColor> color = m_frames.Read(m_screen, p, m_swatchSize);
+    if (!color) return;
+    TakeColor(*color);
+    m_pSwatch->ShowMagnified(&m_frames.image);
+}
+
+std::optional<colour::PackedColor> CPickerDlg::Frames::Read(IScreen& screen, QPoint p,
+                                                            QSize swatch) {
+    if (p == last) return std::nullopt;
+    last = p;
+    const QRect source = MagnifierSource(p, swatch);
+    if (!screen.ReadRect(source, image)) return std::nullopt;
+    sinceFrame.start();
+    return ToPacked(QColor(image.pixel(p - source.topLeft())));
 }
 
 // The text and the caption change only with the colour: until a colour other than black has
 // been read, the text stays empty.
+bool CPickerDlg::Frames::Take(colour::PackedColor c) {
+    if (c == color) return false;
+    color = c;
+    text = colour::ColorTextFromPacked(c);
+    return true;
+}
+
 void CPickerDlg::TakeColor(colour::PackedColor color) {
-    if (color == m_lastColor) return;
-    m_lastColor = color;
-    m_strColor = colour::ColorTextFromPacked(color);
-    m_btnPick->ShowLiveCaption(ColorText());
+    if (m_frames.Take(color)) m_btnPick->ShowLiveCaption(ColorText());
 }
 
 void CPickerDlg::paintEvent(QPaintEvent*) {

@@ -38,8 +38,8 @@ public:
     bool Create();
 
     bool IsPicking() const { return m_bPicking; }
-    colour::PackedColor LastColor() const { return m_lastColor; }
-    QString ColorText() const { return ToQString(m_strColor); }
+    colour::PackedColor LastColor() const { return m_frames.color; }
+    QString ColorText() const { return ToQString(m_frames.text); }
 
     // One magnifier step; the picking timer calls it, a benchmark may too.
     void OnMagnifierTick();
@@ -78,11 +78,7 @@ private:
     IInputGrab& m_grab;
     ISettings& m_settings;
 
-    std::string m_strColor;  // empty until a colour other than black has been read
     QSize m_swatchSize;
-    colour::PackedColor m_lastColor = 0;
-    QPoint m_ptLast{0, 0};
-    QImage m_image;  // the pixels around the pointer, reused at every tick
     QImage m_pixel;  // the pixel under the pointer at the click
     CPickerSwatch* m_pSwatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
@@ -91,16 +87,27 @@ private:
     // runs once, only for a move made too soon after the last frame, so a still pointer costs
     // nothing.
     QTimer m_timer;
-    QElapsedTimer m_sinceFrame;  // since the last frame was shown
+    // What the magnifier last read and the colour it last showed, kept by the thread that shows
+    // the frames.
+    struct Frames {
+        QPoint last{0, 0};
+        QImage image;              // the pixels around the pointer, reused at every frame
+        QElapsedTimer sinceFrame;  // since the last frame was shown
+        colour::PackedColor color = 0;
+        std::string text;  // empty until a colour other than black has been read
+        // Reads the square around p, unless the last frame was read there: a still pointer
+        // costs nothing, even if the screen changed. The colour under p; none when nothing
+        // was read.
+        std::optional<colour::PackedColor> Read(IScreen& screen, QPoint p, QSize swatch);
+        // Whether color is not the last one; the text follows it.
+        bool Take(colour::PackedColor color);
+    };
+    Frames m_frames;  // the GUI thread's
     // Where the grab reads on a thread of its own, the frames are shown from there: the pixels,
     // the colour and the pace are then that thread's alone, from the start of a pick to its end.
     struct OnGrabThread {
         std::optional<QPoint> pending;  // the last move not shown yet
-        QPoint last;
-        QImage image;
-        colour::PackedColor color = 0;
-        std::string text;
-        QElapsedTimer sinceFrame;
+        Frames frames;
     } m_onGrabThread;
     bool m_bOffering = false;
     bool m_bPicking = false;

@@ -25,6 +25,13 @@
 
 namespace {
 
+QList<SScreenScale> ScreenScales() {
+    QList<SScreenScale> scales;
+    for (const QScreen* screen : QGuiApplication::screens())
+        scales.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return scales;
+}
+
 constexpr int kMagnifierPeriodMs = 10;
 
 }  // namespace
@@ -92,7 +99,9 @@ void CPickerDlg::OnInitDialog() {
     // Where it was last time; without a record, the screen's top-left corner, out of the way of
     // the main window, which opens in the middle. A place on a monitor that is gone, or far off
     // the screen, is brought back onto it: without a window manager it could not be reached.
-    const QPoint saved = m_settings.ReadPickerPosition().value_or(QPoint(0, 0));
+    // The place is kept in the window system's pixels.
+    const QPoint saved =
+        FromDevicePixels(m_settings.ReadPickerPosition().value_or(QPoint(0, 0)), ScreenScales());
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     move(PlaceOnScreen(QRect(saved, size()), areas));
@@ -296,7 +305,7 @@ void CPickerDlg::paintEvent(QPaintEvent*) {
 }
 
 void CPickerDlg::SavePosition() {
-    if (m_bCreated) m_settings.WritePickerPosition(pos());
+    if (m_bCreated) m_settings.WritePickerPosition(ToDevicePixels(pos(), ScreenScales()));
 }
 
 void CPickerDlg::mousePressEvent(QMouseEvent* e) {

@@ -50,6 +50,7 @@ int CMainDlg::DoModal() {
         result = r;
         loop.quit();
     });
+    PlaceFirst();
     show();
     loop.exec();
     return result;

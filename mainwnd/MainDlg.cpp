@@ -178,7 +178,7 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
             return 0;
         case WM_PICK_REFUSED:
-            SetStatusText(res::LoadString(static_cast<int>(wParam)).toStdString());
+            OnPickRefused(static_cast<int>(wParam));
             return 0;
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);

@@ -89,6 +89,8 @@ private:
     void OnHexChanged();
     void OnDrawClipboard(std::string_view text);
     void OnPickedColor(colour::PackedColor packed);
+    // A pick that could not start, said by the text of that id.
+    void OnPickRefused(int textId);
     void ShowInsertion(const colour::InsertResult& r);
 
     // Window states, menus and messages (MainDlgStates.cpp)

@@ -14,6 +14,7 @@
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
+#include "platform/Notifications.h"
 #include "platform/PackedColor.h"
 #include "platform/QtString.h"
 #include "platform/WindowHints.h"
@@ -123,4 +124,12 @@ void CMainDlg::OnShowCopyMenu(QPoint at) {
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
     m_menuCopy.TrackPopupMenu(0, at, this);
     for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);
+}
+
+// The status line keeps the reason, for when the window is shown again; hidden in the tray or
+// minimised, the window is not where the user looks, so the desktop says it too.
+void CMainDlg::OnPickRefused(int textId) {
+    const QString text = res::LoadString(textId);
+    SetStatusText(text.toStdString());
+    if (!isVisible() || isMinimized()) m_services.notifications.Notify(text, {});
 }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 #include <optional>
 #include <qdrawutil.h>
@@ -162,9 +163,12 @@ void CPickerDlg::OnPickAbandoned(PickFailure why) {
 
 void CPickerDlg::ReportFailure(PickFailure why) {
     // A busy grab, a cancel or a failed answer leave everything as it was; a missing picker is
-    // something the user can only learn from us.
-    if (why == PickFailure::NoPicker)
-        SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+    // something the user can only learn from us. It is said where the pick was asked for, in a
+    // tip under the window (the window is too small for the words), and by the main window,
+    // whose status line keeps it.
+    if (why != PickFailure::NoPicker) return;
+    QToolTip::showText(mapToGlobal(QPoint(0, height())), res::LoadString(IDS_NO_PICK_PORTAL), this);
+    SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
 }
 
 LRESULT CPickerDlg::OnPickEnd() {

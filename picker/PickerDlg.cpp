@@ -167,7 +167,9 @@ void CPickerDlg::ReportFailure(PickFailure why) {
     // tip under the window (the window is too small for the words), and by the main window,
     // whose status line keeps it.
     if (why != PickFailure::NoPicker) return;
-    QToolTip::showText(mapToGlobal(QPoint(0, height())), res::LoadString(IDS_NO_PICK_PORTAL), this);
+    if (isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), res::LoadString(IDS_NO_PICK_PORTAL),
+                           this);
     SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
 }
 

@@ -10,6 +10,7 @@
 #include "platform/freedesktop/DesktopSession.h"
 #include "platform/posix/ProgramFile.h"
 #include "platform/wayland/DataControl.h"
+#include "platform/x11/Display.h"
 #include "res/Resource.h"
 #include "res/Strings.h"
 
@@ -53,10 +54,22 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         // What a start in this environment would choose. Only a Wayland compositor is asked, for
         // what it offers for the clipboard; no display is connected to.
         const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
+        // A start sets Qt's platform before it looks at the display; so does this, as it ends
+        // right after.
+        ApplyQtPlatform(session);
+        if (const std::string problem = CheckDisplayName(); !problem.empty()) {
+            std::fputs(DescribeSession(session, {}, StartRefusal(problem, session.wayland)).c_str(),
+                       stdout);
+            return 1;
+        }
         const std::string clipboard =
             session.wayland ? DescribeDataControl(ProbeDataControl(kProbeTimeout)) : std::string();
         std::fputs(DescribeSession(session, clipboard).c_str(), stdout);
         return 0;
     }
     return std::nullopt;
+}
+
+std::string StartRefusal(const std::string& problem, bool waylandSession) {
+    return problem + "; it needs an X11 desktop session" + (waylandSession ? " or XWayland" : "");
 }

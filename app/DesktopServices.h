@@ -10,6 +10,7 @@
 
 #include "mainwnd/AppServices.h"
 #include "platform/freedesktop/DesktopLauncher.h"
+#include "platform/freedesktop/DesktopNotifications.h"
 #include "platform/freedesktop/DesktopSession.h"
 #include "platform/freedesktop/PortalPicker.h"
 #include "platform/freedesktop/QtTrayIcon.h"
@@ -64,9 +65,12 @@ struct SDesktopServices {
     CDesktopLauncher launcher;
     CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
     CX11WindowHints windowHints;
+    CDesktopNotifications notifications{QStringLiteral("Tintpost"),
+                                        [this] { return appIcon.EntryIcon(); },
+                                        QStringLiteral(TINTPOST_APP_ID)};
 
     SAppServices Services() {
-        return {*clipboard, screen, *grab,   settings,   shortcuts,
-                launcher,   tray,   program, windowHints};
+        return {*clipboard, screen, *grab,   settings,    shortcuts,
+                launcher,   tray,   program, windowHints, notifications};
     }
 };

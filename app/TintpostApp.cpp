@@ -146,8 +146,7 @@ int CTintpostApp::Main(int argc, char** argv) {
     const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
     ApplyQtPlatform(session);
     const auto refuse = [&session](const std::string& problem) {
-        std::fprintf(stderr, "tintpost: %s; it needs an X11 desktop session%s.\n", problem.c_str(),
-                     session.wayland ? " or XWayland" : "");
+        std::fprintf(stderr, "tintpost: %s.\n", StartRefusal(problem, session.wayland).c_str());
     };
     if (const std::string problem = CheckDisplayName(); !problem.empty()) {
         refuse(problem);

@@ -12,6 +12,7 @@ class IShortcuts;
 class ILauncher;
 class ITrayIcon;
 class IWindowHints;
+class INotifications;
 
 struct SAppServices {
     IClipboardService& clipboard;
@@ -23,4 +24,5 @@ struct SAppServices {
     ITrayIcon& tray;
     IProgramFile& program;
     IWindowHints& windowHints;
+    INotifications& notifications;
 };

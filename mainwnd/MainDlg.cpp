@@ -50,6 +50,7 @@ int CMainDlg::DoModal() {
         result = r;
         loop.quit();
     });
+    PlaceFirst();
     show();
     loop.exec();
     return result;
@@ -177,7 +178,7 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             OnPickedColor(static_cast<colour::PackedColor>(wParam));
             return 0;
         case WM_PICK_REFUSED:
-            SetStatusText(res::LoadString(static_cast<int>(wParam)).toStdString());
+            OnPickRefused(static_cast<int>(wParam));
             return 0;
         case WM_SYSCOMMAND:
             OnSysCommand(wParam, lParam);

@@ -58,6 +58,8 @@ protected:
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
+    // Names the window's first place, before it is made.
+    void PlaceFirst();
     void hideEvent(QHideEvent* e) override;
     void changeEvent(QEvent* e) override;
     void contextMenuEvent(QContextMenuEvent* e) override;
@@ -87,6 +89,8 @@ private:
     void OnHexChanged();
     void OnDrawClipboard(std::string_view text);
     void OnPickedColor(colour::PackedColor packed);
+    // A pick that could not start, said by the text of that id.
+    void OnPickRefused(int textId);
     void ShowInsertion(const colour::InsertResult& r);
 
     // Window states, menus and messages (MainDlgStates.cpp)

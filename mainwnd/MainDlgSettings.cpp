@@ -11,6 +11,6 @@ void CMainDlg::OnSettings() {
     connect(this, &QDialog::finished, &sheet, &QDialog::reject);
     if (sheet.DoModal() == QDialog::Accepted && !page.Applied()) {
         // Otherwise the loss shows only as a box that has lost its tick at the next opening.
-        SetStatusText(res::LoadString(IDS_OPTIONS_NOT_SAVED).toStdString());
+        SetStatusText(page.NotKept().toStdString());
     }
 }

@@ -1,7 +1,9 @@
 // Window states, the copy menu, the colour dialog and the messages of the other windows.
 #include <QHideEvent>
+#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
+#include <algorithm>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
@@ -12,6 +14,7 @@
 #include "mainwnd/MainDlg.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
+#include "platform/Notifications.h"
 #include "platform/PackedColor.h"
 #include "platform/QtString.h"
 #include "platform/WindowHints.h"
@@ -37,6 +40,22 @@ void CMainDlg::showEvent(QShowEvent* e) {
         if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
     }
     CMessageWindow<QDialog>::showEvent(e);
+}
+
+// In the middle of the screen's free area, the frame's top-left corner on it: a window taller or
+// wider than the area shows its title bar and its left edge.
+//
+// Named before the window exists, this is the frame's place for good: Qt then asks the window
+// manager to place the frame (north-west gravity). Qt's own placing of a dialog names the
+// client's place (static gravity), clamped to the screen by a guess at the frame that falls short
+// under a scale factor, and the title bar went off the top of the screen.
+void CMainDlg::PlaceFirst() {
+    if (testAttribute(Qt::WA_WState_Created)) return;
+    const QScreen* on = screen();
+    if (!on) return;
+    const QRect area = on->availableGeometry();
+    const QPoint centred = area.center() - QPoint(width() / 2, height() / 2);
+    move(std::max(centred.x(), area.left()), std::max(centred.y(), area.top()));
 }
 
 void CMainDlg::hideEvent(QHideEvent* e) {
@@ -105,4 +124,12 @@ void CMainDlg::OnShowCopyMenu(QPoint at) {
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
     m_menuCopy.TrackPopupMenu(0, at, this);
     for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);
+}
+
+// The status line keeps the reason, for when the window is shown again; hidden in the tray or
+// minimised, the window is not where the user looks, so the desktop says it too.
+void CMainDlg::OnPickRefused(int textId) {
+    const QString text = res::LoadString(textId);
+    SetStatusText(text.toStdString());
+    if (!isVisible() || isMinimized()) m_services.notifications.Notify(text, {});
 }

@@ -7,6 +7,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
+#include <QToolTip>
 #include <QWindow>
 #include <optional>
 #include <qdrawutil.h>
@@ -24,6 +25,13 @@
 #include "res/Strings.h"
 
 namespace {
+
+QList<SScreenScale> ScreenScales() {
+    QList<SScreenScale> scales;
+    for (const QScreen* screen : QGuiApplication::screens())
+        scales.push_back({screen->geometry(), screen->devicePixelRatio()});
+    return scales;
+}
 
 constexpr int kMagnifierPeriodMs = 10;
 
@@ -92,7 +100,9 @@ void CPickerDlg::OnInitDialog() {
     // Where it was last time; without a record, the screen's top-left corner, out of the way of
     // the main window, which opens in the middle. A place on a monitor that is gone, or far off
     // the screen, is brought back onto it: without a window manager it could not be reached.
-    const QPoint saved = m_settings.ReadPickerPosition().value_or(QPoint(0, 0));
+    // The place is kept in the window system's pixels.
+    const QPoint saved =
+        FromDevicePixels(m_settings.ReadPickerPosition().value_or(QPoint(0, 0)), ScreenScales());
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     move(PlaceOnScreen(QRect(saved, size()), areas));
@@ -153,9 +163,14 @@ void CPickerDlg::OnPickAbandoned(PickFailure why) {
 
 void CPickerDlg::ReportFailure(PickFailure why) {
     // A busy grab, a cancel or a failed answer leave everything as it was; a missing picker is
-    // something the user can only learn from us.
-    if (why == PickFailure::NoPicker)
-        SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+    // something the user can only learn from us. It is said where the pick was asked for, in a
+    // tip under the window (the window is too small for the words), and by the main window,
+    // whose status line keeps it.
+    if (why != PickFailure::NoPicker) return;
+    if (isVisible())
+        QToolTip::showText(mapToGlobal(QPoint(0, height())), res::LoadString(IDS_NO_PICK_PORTAL),
+                           this);
+    SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
 }
 
 LRESULT CPickerDlg::OnPickEnd() {
@@ -296,7 +311,7 @@ void CPickerDlg::paintEvent(QPaintEvent*) {
 }
 
 void CPickerDlg::SavePosition() {
-    if (m_bCreated) m_settings.WritePickerPosition(pos());
+    if (m_bCreated) m_settings.WritePickerPosition(ToDevicePixels(pos(), ScreenScales()));
 }
 
 void CPickerDlg::mousePressEvent(QMouseEvent* e) {

@@ -10,8 +10,8 @@ public:
     // Whether anything of the shortcut's name is there, whatever it holds.
     virtual bool HasDesktopShortcut() const = 0;
     virtual bool HasStartupShortcut() const = 0;
-    // The desktop launcher is written only when nothing of its name is there yet; true when
-    // something of its name is there afterwards.
+    // The desktop launcher is written only when nothing of its name is there yet, into a desktop
+    // folder made when missing; true when something of its name is there afterwards.
     virtual bool AddDesktopShortcut() = 0;
     // The log-in entry is written anew every time, into a log-in folder made when missing; true
     // when it was written.

@@ -123,6 +123,15 @@ enum : int {
     IDS_TIP_TRAY,
     IDS_NO_PICK_PORTAL,     // the status when the desktop offers no picker to ask
     IDS_OPTIONS_NOT_SAVED,  // the status when the options sheet's OK could not keep everything
+    // The same, naming what it could not write: %1 the places, each one of the texts below,
+    // joined by the list's separator.
+    IDS_OPTIONS_NOT_KEPT,
+    IDS_NOT_KEPT_SETTINGS,
+    IDS_NOT_KEPT_DESKTOP_ADD,
+    IDS_NOT_KEPT_DESKTOP_REMOVE,
+    IDS_NOT_KEPT_STARTUP_ADD,
+    IDS_NOT_KEPT_STARTUP_REMOVE,
+    IDS_LIST_SEPARATOR,
     // What a screen reader calls the controls that show no words of their own.
     IDS_ACC_LOCK_SLOT,         // %1: the slot number
     IDS_ACC_COLOR_SLOT,        // %1: the slot number, %2: its colour text

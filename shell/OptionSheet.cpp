@@ -55,7 +55,7 @@ void COptionPage1::DoDataExchange(bool save) {
 }
 
 void COptionPage1::OnOK() {
-    m_bApplied = ApplyOptionStates(m_states, m_shortcuts, m_settings);
+    m_failures = ApplyOptionStates(m_states, m_shortcuts, m_settings);
 }
 
 COption::COption(const QString& caption, QWidget* parent, int selectPage)

@@ -25,7 +25,9 @@ public:
     // The sheet's OK, after the boxes were read: carries out the four states.
     void OnOK();
     // Whether the last OK carried out all four.
-    bool Applied() const { return m_bApplied; }
+    bool Applied() const { return !m_failures.Any(); }
+    // What the last OK could not carry out, said as the status line says it; empty when nothing.
+    QString NotKept() const { return NotKeptText(m_states, m_failures); }
     // The sheet's Cancel: nothing is touched.
     void OnCancel() {}
 
@@ -35,7 +37,7 @@ private:
     IShortcuts& m_shortcuts;
     ISettings& m_settings;
     SOptionStates m_states;
-    bool m_bApplied = false;
+    SOptionFailures m_failures;
     QCheckBox* m_chkDesktopShortcut = nullptr;
     QCheckBox* m_chkStartupShortcut = nullptr;
     QCheckBox* m_chkStartHidden = nullptr;

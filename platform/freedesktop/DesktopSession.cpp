@@ -38,13 +38,19 @@ void ApplyQtPlatform(const SSessionChoice& choice) {
     if (choice.forcedXcb) qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.qpaPlatform));
 }
 
-std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard) {
+std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard,
+                            const std::string& refusal) {
     const std::string& platform = choice.qpaPlatform;
     const bool xcb = platform.empty() || StartsWith(platform, "xcb");
     std::string out = std::string("session: ") + (choice.wayland ? "Wayland" : "X11") + "\n";
     out += "qt platform: " + (platform.empty() ? std::string("xcb (Qt's choice)") : platform) +
-           (choice.forcedXcb ? " (forced: the X11 services run through XWayland)" : "") + "\n";
-    if (!xcb)
+           (choice.forcedXcb && refusal.empty() ? " (forced: the X11 services run through XWayland)"
+            : choice.forcedXcb                  ? " (forced)"
+                                                : "") +
+           "\n";
+    if (!refusal.empty())
+        out += "start: Tintpost can't start here: " + refusal + "\n";
+    else if (!xcb)
         out += "clipboard: Qt's " + platform + " clipboard\n";
     else if (choice.wayland)
         out += "clipboard: " +
@@ -53,9 +59,10 @@ std::string DescribeSession(const SSessionChoice& choice, const std::string& way
                "\n";
     else
         out += "clipboard: X11 selections\n";
-    out += choice.picking == PickingBackend::Portal
-               ? "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"
-               : "picking: X11 pointer and keyboard grab\n";
+    if (refusal.empty())
+        out += choice.picking == PickingBackend::Portal
+                   ? "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"
+                   : "picking: X11 pointer and keyboard grab\n";
     // The back-ends' failures are logged only when asked for, so the one place that tells what a
     // start would do also tells how to see why it did something else.
     out += "logging: off unless QT_LOGGING_RULES turns it on; 'tintpost.*=true' turns on all\n";

@@ -40,5 +40,7 @@ void ApplyQtPlatform(const SSessionChoice& choice);
 
 // The lines --diagnose prints: the session, Qt's platform, the clipboard's and picking's
 // back-ends. waylandClipboard, where given, is the clipboard's line in a Wayland session that runs
-// through XWayland, as what the compositor offers makes it.
-std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard = {});
+// through XWayland, as what the compositor offers makes it. refusal, where given, is why a start
+// here would end at once: it then stands in place of the back-ends, which no start would use.
+std::string DescribeSession(const SSessionChoice& choice, const std::string& waylandClipboard = {},
+                            const std::string& refusal = {});

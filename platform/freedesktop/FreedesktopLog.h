@@ -26,3 +26,9 @@ inline const QLoggingCategory& lcLauncher() {
     static const QLoggingCategory category("tintpost.launcher", QtCriticalMsg);
     return category;
 }
+
+// Desktop notifications: a session bus or a notification server that is missing or refuses.
+inline const QLoggingCategory& lcNotifications() {
+    static const QLoggingCategory category("tintpost.notifications", QtCriticalMsg);
+    return category;
+}

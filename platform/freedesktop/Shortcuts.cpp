@@ -29,12 +29,22 @@ bool Remove(const std::optional<QString>& file) {
 
 }  // namespace
 
-std::optional<QString> DesktopFolder() {
-    // Qt reads XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs on every call and falls back
-    // to $HOME/Desktop when the file or the entry is missing, as xdg-user-dir does.
+namespace {
+
+// Qt reads XDG_DESKTOP_DIR from $XDG_CONFIG_HOME/user-dirs.dirs on every call and falls back to
+// $HOME/Desktop when the file or the entry is missing, as xdg-user-dir does. Nothing when it
+// names the home folder, which is how a user turns the desktop folder off.
+std::optional<QString> DesktopFolderName() {
     const QString path = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-    if (!path.isEmpty() && QDir(path) == QDir::home()) return std::nullopt;
-    return ExistingFolder(path);
+    if (path.isEmpty() || QDir(path) == QDir::home()) return std::nullopt;
+    return path;
+}
+
+}  // namespace
+
+std::optional<QString> DesktopFolder() {
+    const std::optional<QString> path = DesktopFolderName();
+    return path ? ExistingFolder(*path) : std::nullopt;
 }
 
 std::optional<QString> StartupFolder() {
@@ -91,6 +101,11 @@ bool CShortcuts::HasStartupShortcut() const {
 }
 
 bool CShortcuts::AddDesktopShortcut() {
+    // A fresh account, or a desktop that shows no icons, may have no desktop folder yet; the
+    // folder is made where the user's directories name it, as xdg-user-dirs-update would, so
+    // that the tick is kept. A desktop folder turned off (the home folder) stays off.
+    if (const std::optional<QString> folder = DesktopFolderName(); folder && m_program)
+        QDir().mkpath(*folder);
     const std::optional<QString> file = ShortcutFile(DesktopFolder());
     return file && (Exists(*file) || CreateShortcut(*file, true));
 }
@@ -98,7 +113,6 @@ bool CShortcuts::AddDesktopShortcut() {
 bool CShortcuts::AddStartupShortcut() {
     // A fresh account often has no log-in folder yet, and a tick in the box must still start the
     // program at the next log-in, so the folder is made here, as the desktops' own panels do.
-    // The desktop folder is the user's own and is never made.
     QDir().mkpath(ConfigHomePath() + QStringLiteral("/autostart"));
     const std::optional<QString> file = ShortcutFile(StartupFolder());
     return file && CreateShortcut(*file, false);

@@ -2,8 +2,7 @@
 // session starts at log-in. Each is a desktop entry named after the program file's base name
 // ("<base name>.desktop"), so renaming the program file makes it look for new names and leaves
 // the old entries alone. Both folders are looked up anew on every call; when a folder does not
-// exist, nothing is tested or removed there, and only the log-in folder is made, when the log-in
-// entry is added.
+// exist, nothing is tested or removed there; adding an entry makes its folder.
 #pragma once
 
 #include <QString>
@@ -14,7 +13,7 @@
 
 // The user's desktop folder: the XDG desktop directory of user-dirs.dirs, or ~/Desktop when that
 // names none. Nothing when the folder does not exist or is the home folder itself, which is how
-// a user turns the desktop folder off.
+// a user turns the desktop folder off; adding the launcher makes a folder that does not exist.
 std::optional<QString> DesktopFolder();
 // $XDG_CONFIG_HOME/autostart (~/.config/autostart by default); nothing when it does not exist.
 std::optional<QString> StartupFolder();

@@ -1,9 +1,9 @@
 // The options sheet of the real program, driven by keys as a user would: the launcher and the
 // log-in entry it writes for a copy of the program in a folder whose name a shell would misread,
 // started afterwards by GLib's own launcher; removing them again; Cancel; the two start-up
-// settings across a restart; a desktop folder where nothing can be written; a link planted at
-// the log-in entry's name; a full disk under the settings; the status line that says what an OK
-// could not keep.
+// settings across a restart; a desktop folder that is missing, and one where nothing can be
+// written; a link planted at the log-in entry's name; a full disk under the settings; the status
+// line that says what an OK could not keep, read as a screen reader reads it.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -96,9 +96,25 @@ protected:
         return flags;
     }
 
-    void StartCopy() {
-        program = std::make_unique<Program>(x, ProgramStart{.executable = Copy()});
+    void StartCopy(Env env = {}) {
+        program =
+            std::make_unique<Program>(x, ProgramStart{.env = std::move(env), .executable = Copy()});
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    }
+    // What the status area says, read as a screen reader reads it (after StartReadableCopy).
+    std::string StatusText() const {
+        const std::vector<AccessibleNode> tree = reader->Read();
+        const AccessibleNode* status = AccessibleTree::At(
+            tree, AccessibleTree::WindowPath(tree, "Tintpost Ver 1.0"), ControlRect(IDC_STATUS));
+        return status ? status->name : std::string();
+    }
+    // The copy, on an accessibility bus, so that what its status area says can be read.
+    void StartReadableCopy() {
+        ASSERT_TRUE(x.StartAccessibilityBus());
+        ASSERT_NO_FATAL_FAILURE(StartCopy({{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}));
+        reader = std::make_unique<AccessibleTree>(x, program->Pid());
+        ASSERT_FALSE(reader->WaitForWindow("Tintpost Ver 1.0").empty())
+            << "the program is not on the bus";
     }
     void EndProgram() {
         ASSERT_TRUE(program->ClickControl(IDC_EXIT));
@@ -208,6 +224,7 @@ protected:
 
     XServer x;
     std::unique_ptr<Program> program;
+    std::unique_ptr<AccessibleTree> reader;
 };
 
 TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
@@ -255,14 +272,34 @@ TEST_F(OptionsTest, EntriesForACopyInAnAwkwardFolderStartThatCopy) {
     EXPECT_TRUE(program->Running());
 }
 
+// A fresh account without a desktop folder: ticking the box makes the folder the user's
+// directories name, with the launcher in it, and nothing is said to have failed.
+TEST_F(OptionsTest, AMissingDesktopFolderIsMadeWithTheLauncherInIt) {
+    fs::remove_all(Desktop());
+    ASSERT_NO_FATAL_FAILURE(StartCopy());
+    const QImage before = PaintedStatus();
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Return"}));
+    ASSERT_TRUE(fs::is_directory(Desktop()));
+    EXPECT_EQ(Validate(DesktopFile()), "");
+    EXPECT_TRUE(Status() == before) << "the status area changed after a save that succeeded";
+    // It counts as there when the sheet opens again.
+    ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Return"}));
+    EXPECT_FALSE(fs::exists(DesktopFile()));
+    EXPECT_TRUE(Status() == before);
+    ASSERT_NO_FATAL_FAILURE(EndProgram());
+}
+
 TEST_F(OptionsTest, ADesktopFolderThatTakesNoFilesLeavesTheSheetAndProgramWorking) {
     // Permissions do not stop root, whom the tests may run as; no one can make a file in /proc.
     std::ofstream(x.Home().ConfigHome() / "user-dirs.dirs") << "XDG_DESKTOP_DIR=\"/proc\"\n";
-    ASSERT_NO_FATAL_FAILURE(StartCopy());
-    const QImage before = PaintedStatus();
+    ASSERT_NO_FATAL_FAILURE(StartReadableCopy());
+    const std::string before = StatusText();
     ASSERT_NO_FATAL_FAILURE(UseSheet({"space", "Tab", "Tab", "Tab", "space", "Return"}));
     EXPECT_FALSE(fs::exists("/proc/tintpost.desktop"));
-    EXPECT_TRUE(WaitUntil([&] { return Status() != before; })) << "the status area says nothing";
+    // It names the desktop shortcut, and that alone.
+    const std::string says = "参数设置未能全部保存：无法在桌面创建快捷方式";
+    EXPECT_TRUE(WaitUntil([&] { return StatusText() == says; }))
+        << "the status area says \"" << StatusText() << "\", before \"" << before << "\"";
     // The steps after the failed one still ran.
     EXPECT_TRUE(fs::exists(StartupFile()));
     EXPECT_EQ(Flags(), "Minimize=0\nSmallWindow=0\n");

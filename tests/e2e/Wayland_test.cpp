@@ -151,13 +151,44 @@ TEST(WaylandDiagnose, TheSessionChoosesTheClipboardAndPickingBackEnds) {
          "picking: desktop portal (org.freedesktop.portal.Screenshot.PickColor)\n"},
     };
     for (const auto& c : cases) {
-        Env env{{"PATH", "/usr/bin:/bin"}};
+        // A display's name only: nothing connects to it.
+        Env env{{"PATH", "/usr/bin:/bin"}, {"DISPLAY", ":99"}};
         env.insert(c.env.begin(), c.env.end());
         const RunResult r = RunCommand({TINTPOST_BIN, "--diagnose"}, env);
         EXPECT_EQ(r.status, 0);
         EXPECT_NE(r.out.find(c.clipboard), std::string::npos) << r.out;
         EXPECT_NE(r.out.find(c.picking), std::string::npos) << r.out;
         EXPECT_NE(r.out.find("QT_LOGGING_RULES"), std::string::npos) << "how to turn logging on";
+    }
+}
+
+// With no display to run on (a Wayland session without XWayland, a console), --diagnose says
+// that a start would end at once, in a start's own words, and names no back-end it would use.
+TEST(WaylandDiagnose, WithoutADisplayItSaysWhyAStartEndsInAStartsWords) {
+    const Env sessions[] = {
+        {{"WAYLAND_DISPLAY", "wayland-0"}, {"XDG_SESSION_TYPE", "wayland"}},
+        {},
+    };
+    for (const Env& session : sessions) {
+        Env env{{"PATH", "/usr/bin:/bin"}, {"XDG_RUNTIME_DIR", MakeTempDir("diagnose").string()}};
+        env.insert(session.begin(), session.end());
+        const RunResult start = RunCommand({TINTPOST_BIN}, env);
+        EXPECT_EQ(start.status, 1);
+        const std::string tail = "tintpost: ";
+        const size_t at = start.err.rfind(tail);
+        ASSERT_NE(at, std::string::npos) << start.err;
+        std::string why = start.err.substr(at + tail.size());
+        while (!why.empty() && (why.back() == '\n' || why.back() == '.')) why.pop_back();
+        EXPECT_NE(why.find("DISPLAY is not set"), std::string::npos) << why;
+
+        const RunResult r = RunCommand({TINTPOST_BIN, "--diagnose"}, env);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.out.find("start: Tintpost can't start here: " + why + "\n"), std::string::npos)
+            << r.out;
+        EXPECT_EQ(r.out.find("through XWayland"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("picking:"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("clipboard:"), std::string::npos) << r.out;
+        std::filesystem::remove_all(env["XDG_RUNTIME_DIR"]);
     }
 }
 
@@ -322,8 +353,9 @@ TEST_P(WaylandClipboardTest, AnOwnerThatNeverFinishesFreezesNothing) {
 // What --diagnose finds the compositor offers.
 TEST_P(WaylandClipboardTest, DiagnoseNamesTheDataControlTheCompositorOffers) {
     const RunResult r =
-        RunCommand({TINTPOST_BIN, "--diagnose"},
-                   {{"PATH", "/usr/bin:/bin"}, {"WAYLAND_DISPLAY", wayland->WaylandSocket()}});
+        RunCommand({TINTPOST_BIN, "--diagnose"}, {{"PATH", "/usr/bin:/bin"},
+                                                  {"WAYLAND_DISPLAY", wayland->WaylandSocket()},
+                                                  {"DISPLAY", wayland->XDisplay()}});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("clipboard: Wayland data control (zwlr_data_control_manager_v1 version 2) "
                          "beside the X11 selections through XWayland"),

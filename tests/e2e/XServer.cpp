@@ -24,7 +24,7 @@ std::string WindowArg(WindowId w) {
 
 }  // namespace
 
-XServer::XServer() {
+XServer::XServer(QSize screen) {
     int ready[2];
     if (pipe2(ready, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     Env env = ClientEnv();
@@ -33,8 +33,10 @@ XServer::XServer() {
     io.stderrFile = LogPath("Xvfb");
     io.passFd = ready[1];
     m_xvfb = std::make_unique<ChildProcess>(
-        std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset",
-                                 "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"},
+        std::vector<std::string>{
+            "Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset", "-screen", "0",
+            std::to_string(screen.width()) + "x" + std::to_string(screen.height()) + "x24", "-dpi",
+            "96", "-nolisten", "tcp"},
         env, io);
     close(ready[1]);
 

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QRect>
+#include <QSize>
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -22,7 +23,8 @@ namespace e2e {
 // -noreset so that selections and the root window survive clients coming and going.
 class XServer {
 public:
-    XServer();
+    // A screen of that size, in pixels.
+    explicit XServer(QSize screen = {1280, 1024});
     // An X server that runs already, such as a Wayland session's XWayland: nothing is started
     // but the clients.
     explicit XServer(std::string display);

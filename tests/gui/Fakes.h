@@ -16,6 +16,7 @@
 #include "platform/DirectPainter.h"
 #include "platform/InputGrab.h"
 #include "platform/Launcher.h"
+#include "platform/Notifications.h"
 #include "platform/Screen.h"
 #include "platform/TrayIcon.h"
 
@@ -127,6 +128,16 @@ public:
 
     int outcome = kLaunched;
     std::vector<QString> targets;
+};
+
+// A desktop that records each notification it is asked to show, as "summary|body".
+class FakeNotifications : public INotifications {
+public:
+    void Notify(const QString& summary, const QString& body) override {
+        shown.push_back(summary + u'|' + body);
+    }
+
+    std::vector<QString> shown;
 };
 
 // A tray that is there (or not) as the test says. It pops no menu: it records the menu as it

@@ -48,8 +48,9 @@ protected:
         // Shown at start unless a test says otherwise (a first start would hide the window).
         settings.ReadStartHidden();
         settings.WriteMinimize(false);
-        app = std::make_unique<CTintpostApp>(SAppServices{
-            clipboard, screen, grab, settings, shortcuts, launcher, tray, program, windowHints});
+        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings,
+                                                          shortcuts, launcher, tray, program,
+                                                          windowHints, notifications});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -93,6 +94,7 @@ protected:
     // For this test's own program file, in the run's home folder.
     CShortcuts shortcuts{program.Path()};
     FakeLauncher launcher;
+    FakeNotifications notifications;
     std::unique_ptr<CTintpostApp> app;
     CMainDlg* dlg = nullptr;
 };

@@ -2,6 +2,7 @@
 // copy menu that the floating window pops up.
 #include <QMenu>
 #include <QTimer>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -44,11 +45,32 @@ TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
     EXPECT_TRUE(Text(IDC_STATUS).startsWith(QString::fromUtf8("初始化完成")));
 }
 
+// The status area says it whatever the window's state; a desktop notification says it too
+// while the window is out of sight, hidden in the tray or minimised, and only then.
 TEST_F(MainWindow, APickThatCannotBeMadeIsExplainedInTheStatusArea) {
-    SendMessage(dlg, WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
-    EXPECT_EQ(Text(IDC_STATUS),
-              QString::fromUtf8("无法取色：桌面没有提供取色服务（xdg-desktop-portal）"));
-    EXPECT_EQ(Slot(1), "#FF0000");
+    const QString why = QString::fromUtf8("无法取色：桌面没有提供取色服务（xdg-desktop-portal）");
+    const struct {
+        const char* state;
+        std::function<void()> make;
+        bool notified;
+    } cases[] = {
+        {"shown", [] {}, false},
+        {"hidden", [this] { dlg->hide(); }, true},
+        {"minimised", [this] { dlg->showMinimized(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        dlg->showNormal();
+        QTest::mouseClick(Item<CFlatToggleButton>(LockId(1)), Qt::LeftButton);  // another status
+        ASSERT_NE(Text(IDC_STATUS), why);
+        notifications.shown.clear();
+        c.make();
+        SendMessage(dlg, WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+        EXPECT_EQ(Text(IDC_STATUS), why);
+        EXPECT_EQ(notifications.shown,
+                  c.notified ? std::vector<QString>{why + "|"} : std::vector<QString>{});
+        EXPECT_EQ(Slot(1), "#FF0000");
+    }
 }
 
 // The whole way of a pick, with the screen and the grab that the application object was given:

@@ -139,35 +139,44 @@ TEST_F(OptionSheet, WhatOkCouldNotKeepIsSaidInTheStatusArea) {
     ASSERT_TRUE(WithSheet([this](COption* sheet) { Press(sheet, IDOK); }));
     EXPECT_EQ(Text(IDC_STATUS), started);
 
-    const QString notSaved = res::LoadString(IDS_OPTIONS_NOT_SAVED);
-    EXPECT_FALSE(notSaved.isEmpty());
-    EXPECT_FALSE(notSaved.contains(u'\n'));
     const struct {
         const char* label;
         std::function<void()> make;
         int tick;  // a box to tick, or 0
+        int says;  // what the status names
     } cases[] = {
         {"a folder in the settings file's place",
          [] {
              QFile::remove(SettingsFilePath());
              QDir().mkdir(SettingsFilePath());
          },
-         0},
-        {"a desktop launcher without a desktop folder", [] { QDir(Desktop()).removeRecursively(); },
-         IDC_DESKTOP_SHORTCUT},
+         0, IDS_NOT_KEPT_SETTINGS},
+        {"a desktop launcher where a file holds the desktop folder's place",
+         [] {
+             QDir(SettingsFilePath()).removeRecursively();
+             QFile file(SettingsFilePath());
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             QDir(Desktop()).removeRecursively();
+             QFile f(Desktop());
+             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+         },
+         IDC_DESKTOP_SHORTCUT, IDS_NOT_KEPT_DESKTOP_ADD},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
+        const QString notKept = res::LoadString(IDS_OPTIONS_NOT_KEPT).arg(res::LoadString(c.says));
+        EXPECT_FALSE(notKept.contains(u'\n'));
         // Some other status first: a lock button's.
         QTest::mouseClick(Item<CFlatToggleButton>(LockId(1)), Qt::LeftButton);
-        ASSERT_NE(Text(IDC_STATUS), notSaved);
+        ASSERT_NE(Text(IDC_STATUS), notKept);
         c.make();
         ASSERT_TRUE(WithSheet([&](COption* sheet) {
             if (c.tick) Box(sheet, c.tick)->click();
             Press(sheet, IDOK);
         }));
-        EXPECT_EQ(Text(IDC_STATUS), notSaved);
+        EXPECT_EQ(Text(IDC_STATUS), notKept);
     }
+    QFile::remove(Desktop());
     QDir(SettingsFilePath()).removeRecursively();
 }
 

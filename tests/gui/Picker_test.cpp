@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QToolTip>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "platform/PackedColor.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "res/DialogTemplates.h"
+#include "res/Strings.h"
 
 namespace {
 
@@ -393,8 +395,13 @@ TEST_F(Picker, AnAbandonedOrRefusedPickChangesNothingAndOnlyAMissingPickerIsTold
             ASSERT_EQ(main.received.size(), 1u);
             EXPECT_EQ(main.received[0].msg, WM_PICK_REFUSED);
             EXPECT_EQ(main.received[0].wParam, WPARAM(IDS_NO_PICK_PORTAL));
+            // Said beside the window too, where the pick was asked for.
+            EXPECT_TRUE(QToolTip::isVisible());
+            EXPECT_EQ(QToolTip::text(), res::LoadString(IDS_NO_PICK_PORTAL));
+            QToolTip::hideText();
         } else {
             EXPECT_TRUE(main.received.empty());
+            EXPECT_FALSE(QToolTip::isVisible());
         }
         main.received.clear();
     }

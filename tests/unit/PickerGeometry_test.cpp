@@ -74,4 +74,31 @@ TEST(MagnifierSource, TheSwatchsCentreShowsThePointersPixel) {
     }
 }
 
+// Qt scales each screen from its own top-left corner; a point off every screen goes by the
+// nearest. A place converted there and back is where it was.
+TEST(DevicePixels, EachScreenScalesFromItsOwnCorner) {
+    // Logical: a 640x400 screen at 0,0 at ratio 2, and a 1280x800 one at 1280,0 at ratio 1.
+    const QList<SScreenScale> screens{{{0, 0, 640, 400}, 2}, {{1280, 0, 1280, 800}, 1}};
+    const struct {
+        const char* name;
+        QPoint logical;
+        QPoint device;
+    } cases[] = {
+        {"the first screen's corner", {0, 0}, {0, 0}},
+        {"on the scaled screen", {572, 100}, {1144, 200}},
+        {"on the unscaled screen", {1300, 50}, {1300, 50}},
+        {"left of every screen, by the nearest", {-10, 20}, {-20, 40}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToDevicePixels(c.logical, screens), c.device) << c.name;
+        EXPECT_EQ(FromDevicePixels(c.device, screens), c.logical) << c.name;
+    }
+    // A ratio of 1.5 rounds to the nearest pixel each way.
+    const QList<SScreenScale> fractional{{{0, 0, 853, 533}, 1.5}};
+    EXPECT_EQ(ToDevicePixels({101, 33}, fractional), QPoint(152, 50));
+    EXPECT_EQ(FromDevicePixels({152, 50}, fractional), QPoint(101, 33));
+    // No screens known: the point as it is.
+    EXPECT_EQ(ToDevicePixels({7, 9}, {}), QPoint(7, 9));
+}
+
 }  // namespace

@@ -52,7 +52,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
     bool Apply(bool desktop, bool startup) {
-        return ApplyOptionStates({desktop, startup, true, false}, shortcuts, settings);
+        return !ApplyOptionStates({desktop, startup, true, false}, shortcuts, settings).Any();
     }
     QStringList Entries(const QString& folder) const {
         return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -177,11 +177,17 @@ TEST_F(Shortcuts, AShortcutThatCannotBeWrittenOrRemovedAnswersFalse) {
     EXPECT_FALSE(shortcuts.RemoveStartupShortcut());
     EXPECT_EQ(Entries(Home() + "/config/autostart"), QStringList{"tintpost.desktop"});
 
-    // Without a desktop folder there is no launcher to be had.
+    // A file where the desktop folder should be: no launcher to be had, and only that is said.
     ASSERT_TRUE(QDir(Desktop()).removeRecursively());
+    Put(Desktop(), "not a folder");
     ASSERT_TRUE(QDir(StartupFile()).removeRecursively());
     settings.ReadStartHidden();
-    EXPECT_FALSE(ApplyOptionStates({true, true, false, true}, shortcuts, settings));
+    const SOptionFailures failed =
+        ApplyOptionStates({true, true, false, true}, shortcuts, settings);
+    EXPECT_TRUE(failed.desktopShortcut);
+    EXPECT_FALSE(failed.startupShortcut);
+    EXPECT_FALSE(failed.settingsFile);
+    EXPECT_EQ(Content(Desktop()), "not a folder");
     EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
     EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=1\n");
 }
@@ -199,14 +205,50 @@ TEST_F(Shortcuts, UntickingAMissingShortcutOrAMissingFolderChangesNothing) {
     EXPECT_FALSE(QFileInfo::exists(Home() + "/config/autostart"));
 }
 
-TEST_F(Shortcuts, TickingMakesAMissingLogInFolderButNeverTheDesktopFolder) {
+// A fresh account has neither folder; the desktop folder is made where the user's directories
+// name it, or as ~/Desktop without them, but never where the user turned it off.
+TEST_F(Shortcuts, TickingMakesMissingFoldersUnlessTheDesktopIsTurnedOff) {
     ASSERT_TRUE(QDir(Desktop()).removeRecursively());
     ASSERT_TRUE(QDir(Home() + "/config/autostart").removeRecursively());
-    Apply(true, true);
-    EXPECT_FALSE(shortcuts.HasDesktopShortcut());
-    EXPECT_FALSE(QFileInfo::exists(Desktop()));
+    settings.ReadStartHidden();
+    EXPECT_TRUE(Apply(true, true));
+    EXPECT_TRUE(shortcuts.HasDesktopShortcut());
+    EXPECT_EQ(desktop::ReadCommand(DesktopFile(), {}), QStringList{Program()});
     EXPECT_TRUE(shortcuts.HasStartupShortcut());
     EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{Program()});
+
+    QFile::remove(Home() + "/config/user-dirs.dirs");
+    EXPECT_TRUE(Apply(true, true));
+    EXPECT_TRUE(QFileInfo::exists(Home() + "/Desktop/tintpost.desktop"));
+
+    Put(Home() + "/config/user-dirs.dirs", "XDG_DESKTOP_DIR=\"$HOME/\"\n");
+    const SOptionFailures off = ApplyOptionStates({true, true, true, false}, shortcuts, settings);
+    EXPECT_TRUE(off.desktopShortcut);
+    EXPECT_FALSE(off.startupShortcut);
+    EXPECT_FALSE(QFileInfo::exists(Home() + "/tintpost.desktop"));
+}
+
+// The status names each place that failed and what could not be done to it, in a fixed order.
+TEST(OptionStatesText, NamesWhatCouldNotBeKept) {
+    const SOptionStates ticked{true, true, true, false};
+    const SOptionStates unticked{false, false, true, false};
+    const struct {
+        SOptionStates asked;
+        SOptionFailures failed;
+        const char* text;
+    } cases[] = {
+        {ticked, {}, ""},
+        {ticked, {true, false, false}, "参数设置未能全部保存：无法在桌面创建快捷方式"},
+        {unticked, {true, false, false}, "参数设置未能全部保存：无法删除桌面快捷方式"},
+        {ticked, {false, true, false}, "参数设置未能全部保存：无法加入开始菜单自动运行"},
+        {unticked, {false, true, false}, "参数设置未能全部保存：无法取消开始菜单自动运行"},
+        {ticked, {false, false, true}, "参数设置未能全部保存：无法写入设置文件"},
+        {ticked,
+         {true, true, true},
+         "参数设置未能全部保存：无法写入设置文件，无法在桌面创建快捷方式，无法加入开始菜单自动运"
+         "行"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NotKeptText(c.asked, c.failed).toStdString(), c.text);
 }
 
 TEST_F(Shortcuts, ARenamedProgramLooksForItsNewNamesOnly) {

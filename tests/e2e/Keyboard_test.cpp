@@ -3,6 +3,7 @@
 // `xdotool key --window`, as on-screen keyboards and automation send them. What happened is
 // read from outside: the clipboard, screenshots, the windows shown and the program's exit.
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 #include <QColor>
 #include <QImage>
@@ -22,8 +23,31 @@ namespace {
 
 using namespace e2e;
 
+std::string Arg(long n) {
+    return std::to_string(n);
+}
+
 std::string Name(QRgb c) {
     return QColor(c).name().toUpper().toStdString();
+}
+
+// Whether another client can have the keyboard now (released at once): no grab holds it.
+bool KeyboardIsFree(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool free = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (free) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
+    xcb_disconnect(c);
+    return free;
 }
 
 class KeyboardTest : public ::testing::Test {
@@ -63,6 +87,106 @@ protected:
     XServer x;
     std::unique_ptr<Program> program;
 };
+
+// A checkerboard of two colours on the root, one pixel a square: the colour at (x, y) is the
+// first where x + y is even. A pick one pixel off takes the other colour.
+const QRgb kEven = qRgb(0x20, 0x40, 0x60), kOdd = qRgb(0xC0, 0x80, 0x10);
+
+bool PaintCheckerboard(const XServer& x) {
+    const std::filesystem::path bitmap = x.Home().Root() / "checker.xbm";
+    std::ofstream(bitmap) << "#define checker_width 2\n#define checker_height 2\n"
+                             "static char checker_bits[] = {\n   0x01, 0x02};\n";
+    return x
+        .RunClient({"xsetroot", "-bitmap", bitmap.string(), "-fg", Name(kEven), "-bg", Name(kOdd)})
+        .Ok();
+}
+
+// Space on 取色器 shows the floating window, Alt+Tab goes there and Space on 取色 starts the
+// pick; the arrows aim and Return takes the exact pixel. A second pick ended by Escape changes
+// nothing, and the keyboard is another client's again.
+TEST_F(KeyboardTest, APickStartedFromTheKeyboardEndsByKeys) {
+    ASSERT_TRUE(PaintCheckerboard(x));
+    const QPoint start(700, 700);
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", Arg(start.x()), Arg(start.y())}).Ok());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.SetClipboard("before"));
+
+    // 取色器 is the last tab stop; the focus starts on the first colour button, after lock 1.
+    ASSERT_TRUE(Keys({"shift+Tab", "shift+Tab", "space"}));
+    const WindowId floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u) << "the floating window is not shown";
+    ASSERT_TRUE(WaitUntil([&] {
+        if (x.ActiveWindow() == floating) return true;
+        Keys({"alt+Tab"});
+        return WaitUntil([&] { return x.ActiveWindow() == floating; }, 1s);
+    })) << "Alt+Tab does not reach the floating window";
+
+    ASSERT_TRUE(Keys({"space"}));
+    ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); })) << "no pick started";
+    // Keys are handled in order: once the pointer has come down, the Rights have been handled.
+    ASSERT_TRUE(Keys({"Right", "Right", "Right", "Down", "Down"}));
+    ASSERT_TRUE(WaitUntil([&] { return Pointer() == start + QPoint(3, 2); }))
+        << "the pointer is at " << Pointer().x() << "," << Pointer().y();
+    ASSERT_TRUE(Keys({"Left"}));
+    ASSERT_TRUE(WaitUntil([&] { return Pointer() == start + QPoint(2, 2); }));
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(kEven); }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); })) << "the grab stayed";
+    ASSERT_TRUE(WaitUntil([&] { return Slot(1) == kEven; })) << "slot 1: " << Name(Slot(1));
+
+    // The same through Space and the keypad's Enter, one pixel to the right: the other colour.
+    for (const char* key : {"space", "KP_Enter"}) {
+        SCOPED_TRACE(key);
+        const QRgb expected = key[0] == 's' ? kOdd : kEven;
+        ASSERT_TRUE(Keys({"space"}));
+        ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); }));
+        const QPoint from = Pointer();
+        ASSERT_TRUE(Keys({"Right"}));
+        ASSERT_TRUE(WaitUntil([&] { return Pointer() == from + QPoint(1, 0); }));
+        ASSERT_TRUE(Keys({key}));
+        EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(expected); }))
+            << "clipboard: " << x.ReadClipboard().value_or("(none)");
+        EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+    }
+
+    // Escape: the pick ends with nothing taken and the window as it was before it.
+    const QImage main = program->Screenshot();
+    const QImage window = x.Screenshot(floating);
+    const std::string clipboard = x.ReadClipboard().value_or("");
+    ASSERT_TRUE(Keys({"space"}));
+    ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); }));
+    const QPoint from = Pointer();
+    ASSERT_TRUE(Keys({"Right"}));
+    ASSERT_TRUE(WaitUntil([&] { return Pointer() == from + QPoint(1, 0); }));
+    ASSERT_TRUE(WaitUntil([&] { return x.Screenshot(floating) != window; }))
+        << "the floating window shows nothing of the pick";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); })) << "the grab stayed";
+    EXPECT_TRUE(WaitUntil([&] { return x.Screenshot(floating) == window; }))
+        << "the floating window did not go back; " << x.SaveScreenshot("after-escape");
+    EXPECT_EQ(x.ReadClipboard().value_or(""), clipboard);
+    EXPECT_TRUE(program->Screenshot() == main) << "the main window changed";
+    EXPECT_TRUE(program->Running());
+
+    // A key now reaches another program's window.
+    x.StartClient({"xlogo", "-geometry", "200x200+900+100"}, "xlogo");
+    WindowId logo = 0;
+    ASSERT_TRUE(WaitUntil([&] {
+        const RunResult r = x.RunClient({"xdotool", "search", "--onlyvisible", "--class", "xlogo"});
+        logo = std::strtoul(r.out.c_str(), nullptr, 10);
+        return logo != 0;
+    }));
+    const std::filesystem::path log = x.LogPath("xev-keys");
+    x.StartClient(
+        {"sh", "-c", "exec xev -id " + Arg(long(logo)) + " -event keyboard > " + log.string()},
+        "xev");
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowactivate", "--sync", Arg(long(logo))}).Ok());
+    EXPECT_TRUE(WaitUntil([&] {
+        Keys({"a"});
+        return ReadFile(log).find("KeyPress event") != std::string::npos;
+    })) << "no key reaches another client";
+}
 
 // At start the focus is on the first colour button: Space copies slot 1 rather than lock it.
 TEST_F(KeyboardTest, TheFirstFocusIsTheFirstColourButton) {

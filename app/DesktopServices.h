@@ -22,6 +22,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
+#include "platform/x11/X11SentKeys.h"
 #include "platform/x11/X11TrayHostWatch.h"
 #include "platform/x11/X11WindowHints.h"
 #include "res/Pictures.h"
@@ -64,6 +65,8 @@ struct SDesktopServices {
     CDesktopLauncher launcher;
     CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
     CX11WindowHints windowHints;
+    // Not a service the windows use: it routes keys sent to one of them by another client.
+    CX11SentKeys sentKeys;
 
     SAppServices Services() {
         return {*clipboard, screen, *grab,   settings,   shortcuts,

@@ -80,6 +80,12 @@ protected:
 
     bool Keys(const std::vector<std::string>& keys) const { return x.KeysToFocus(keys); }
 
+    // A key sent to the window itself. Where the window goes at the press, xdotool dies with
+    // BadWindow and leaves the key held in the server; it is released, so the next key is clean.
+    void SendKey(WindowId window, const std::string& key) const {
+        if (!x.Key(window, key)) x.RunClient({"xdotool", "keyup", key});
+    }
+
     QRgb Slot(int n) const {
         return ColourAt(program->Screenshot(), program->ControlRect(ColorId(n))).rgb();
     }
@@ -202,6 +208,36 @@ TEST_F(KeyboardTest, TheFirstFocusIsTheFirstColourButton) {
     ASSERT_TRUE(x.SetClipboard(Name(copied)));
     ASSERT_TRUE(WaitUntil([&] { return Slot(2) == copied; })) << "slot 2: " << Name(Slot(2));
     EXPECT_EQ(Slot(1), qRgb(255, 0, 0)) << "lock 1 did not take the Space";
+}
+
+// Keys sent to the floating window while the main window is active act on the floating window
+// alone: Escape and Return there neither end the program nor hide the main window, and Space
+// reaches its pick button.
+TEST_F(KeyboardTest, KeysSentToTheFloatingWindowReachOnlyIt) {
+    WriteSettings("SmallWindow=1\n");
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const WindowId floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u);
+    // Active once, the floating window has its pick button focused, as a user leaves it.
+    for (const WindowId w : {floating, program->Window()}) {
+        ASSERT_TRUE(x.RunClient({"xdotool", "windowactivate", "--sync", Arg(long(w))}).Ok());
+        ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == w; }));
+    }
+
+    for (const char* key : {"Escape", "Return", "KP_Enter"}) SendKey(floating, key);
+    // Keys are handled in order: once Space has started a pick, the others have been handled.
+    SendKey(floating, "space");
+    EXPECT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); }))
+        << "Space sent to the floating window started no pick";
+    EXPECT_TRUE(program->Running()) << "a key sent to the floating window ended the program";
+    EXPECT_TRUE(x.IsViewable(program->Window())) << "the main window was hidden";
+    EXPECT_TRUE(x.IsViewable(floating));
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+
+    // Sent to the main window they still act there: Escape ends the program.
+    SendKey(program->Window(), "Escape");
+    EXPECT_TRUE(program->WaitForExit().has_value());
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "dialogkit/DialogTemplate.h"
 #include "e2e/Harness.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -48,6 +49,30 @@ bool KeyboardIsFree(const std::string& display) {
     }
     xcb_disconnect(c);
     return free;
+}
+
+// The main window's tab stops in the order Tab walks them: the template's.
+std::vector<const ControlTemplate*> TabStops(const DialogTemplate& t) {
+    std::vector<const ControlTemplate*> stops;
+    for (const ControlTemplate& c : t.controls) {
+        if (c.tabStop) stops.push_back(&c);
+    }
+    return stops;
+}
+
+bool IsField(const ControlTemplate& c) {
+    return c.kind == ControlKind::Edit || c.kind == ControlKind::NumberEdit;
+}
+
+// The picture with the text fields painted over: their text cursor blinks.
+QImage WithoutFields(QImage image, const std::vector<QRect>& fields) {
+    for (const QRect& r : fields) {
+        for (int y = r.top(); y <= r.bottom() && y < image.height(); ++y) {
+            for (int col = r.left(); col <= r.right() && col < image.width(); ++col)
+                image.setPixel(col, y, 0);
+        }
+    }
+    return image;
 }
 
 class KeyboardTest : public ::testing::Test {
@@ -208,6 +233,107 @@ TEST_F(KeyboardTest, TheFirstFocusIsTheFirstColourButton) {
     ASSERT_TRUE(x.SetClipboard(Name(copied)));
     ASSERT_TRUE(WaitUntil([&] { return Slot(2) == copied; })) << "slot 2: " << Name(Slot(2));
     EXPECT_EQ(Slot(1), qRgb(255, 0, 0)) << "lock 1 did not take the Space";
+}
+
+// Focus from the keyboard shows at every tab stop as the control's hot look: each Tab changes
+// the picture, on the control that takes the focus itself unless it shows a field's selection
+// or is the current slot's lamp, which the pointer doesn't light either. A click gives the
+// focus and shows nothing new: once the pointer has gone, the button looks as it did at start.
+TEST_F(KeyboardTest, EveryTabStopShowsTheFocusAndAClickShowsNothingNew) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "1270", "790"}).Ok());
+    const std::vector<const ControlTemplate*> stops = TabStops(res::MainDialogTemplate());
+    std::vector<QRect> fields;
+    for (const ControlTemplate* c : stops) {
+        if (IsField(*c)) fields.push_back(ControlRect(c->id));
+    }
+    const auto shot = [&] { return WithoutFields(program->Screenshot(), fields); };
+    const QImage atStart = shot();
+    ASSERT_FALSE(atStart.isNull());
+
+    // The focus starts on colour button 1; Tab walks every stop and comes back to it.
+    std::size_t at = 0;
+    while (stops[at]->id != ColorId(1)) ++at;
+    QImage last = atStart, lastWhole = program->Screenshot();
+    for (std::size_t n = 0; n < stops.size(); ++n) {
+        const ControlTemplate& from = *stops[at];
+        at = (at + 1) % stops.size();
+        const ControlTemplate& to = *stops[at];
+        SCOPED_TRACE("Tab from control " + std::to_string(from.id) + " to " +
+                     std::to_string(to.id));
+        ASSERT_TRUE(Keys({"Tab"}));
+        const QRect r = ControlRect(to.id);
+        const bool ownLook = !IsField(to) && to.id != SelectId(1);
+        if (IsField(from) && IsField(to)) {
+            // The selection moves from one field to the next.
+            EXPECT_TRUE(
+                WaitUntil([&] { return program->Screenshot().copy(r) != lastWhole.copy(r); }, 3s))
+                << x.SaveScreenshot("stop-" + std::to_string(n));
+        } else {
+            EXPECT_TRUE(WaitUntil([&] { return shot() != last; }, 3s))
+                << "nothing changed; " << x.SaveScreenshot("stop-" + std::to_string(n));
+        }
+        if (ownLook) {
+            EXPECT_TRUE(WaitUntil([&] { return shot().copy(r) != last.copy(r); }, 3s))
+                << "the control shows no focus; " << x.SaveScreenshot("own-" + std::to_string(n));
+        }
+        // Settled: two pictures alike.
+        ASSERT_TRUE(WaitUntil([&] {
+            last = shot();
+            return last == shot();
+        }));
+        lastWhole = program->Screenshot();
+    }
+
+    // A click on colour button 3 gives it the focus; with the pointer gone again, it looks as it
+    // did at start, and Tab's look has left the button that had it.
+    const QRect three = ControlRect(ColorId(3));
+    ASSERT_TRUE(program->ClickControl(ColorId(3)));
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "1270", "790"}).Ok());
+    EXPECT_TRUE(WaitUntil([&] { return shot().copy(three) == atStart.copy(three); }))
+        << x.SaveScreenshot("after-click");
+    const QRect one = ControlRect(ColorId(1));
+    EXPECT_TRUE(WaitUntil([&] { return shot().copy(one) == atStart.copy(one); }))
+        << x.SaveScreenshot("after-click-one");
+
+    // An arrow moves the focus on from there, and it shows: lock 4 is the next stop.
+    const QRect lock4 = ControlRect(LockId(4));
+    ASSERT_TRUE(Keys({"Right"}));
+    EXPECT_TRUE(WaitUntil([&] { return shot().copy(lock4) != atStart.copy(lock4); }, 3s))
+        << x.SaveScreenshot("arrow");
+}
+
+// In the About box, Tab shows the focus on the links and on Close, which shows nothing as the box
+// opens with the focus on it.
+TEST_F(KeyboardTest, TheAboutBoxsStopsShowTheFocusFromTheKeyboard) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "1270", "790"}).Ok());
+    ASSERT_TRUE(program->ClickControl(IDC_ABOUT));
+    const WindowId about = x.WaitForWindow("^关于");
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == about; }));
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "1270", "790"}).Ok());
+    const QRect close = AboutControlRect(IDOK);
+    QImage last;
+    ASSERT_TRUE(WaitUntil([&] {
+        last = x.Screenshot(about);
+        return !last.isNull() && last == x.Screenshot(about);
+    }));
+    const QImage atOpen = last;
+    for (int id : {IDC_LINK_MAIL, IDC_LINK_HOME, int(IDOK)}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(Keys({"Tab"}));
+        const QRect r = AboutControlRect(id);
+        EXPECT_TRUE(WaitUntil([&] { return x.Screenshot(about).copy(r) != last.copy(r); }, 3s))
+            << x.SaveScreenshot("about-" + std::to_string(id));
+        ASSERT_TRUE(WaitUntil([&] {
+            last = x.Screenshot(about);
+            return last == x.Screenshot(about);
+        }));
+    }
+    EXPECT_NE(last.copy(close), atOpen.copy(close)) << "Close shows no focus from Tab";
+    ASSERT_TRUE(Keys({"Escape"}));
+    EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown("^关于"); }));
 }
 
 // Keys sent to the floating window while the main window is active act on the floating window

@@ -367,8 +367,8 @@ TEST_F(Accessibility, TheMenuKeysOpenTheMenusAtTheFocusedControl) {
             menuAt(PickerControlRect(IDC_PICK).translated(WindowOnScreen(PickerTitle()).topLeft()));
         ASSERT_NE(menu, 0u) << "no copy menu";
         // Its first items show the main window and open the palette; the slots follow a
-        // separator.
-        for (int i = 0; i < 2 + slot; ++i) ASSERT_TRUE(x.Key(menu, "Down"));
+        // separator. Opened from the keyboard, it starts on the first.
+        for (int i = 0; i < 1 + slot; ++i) ASSERT_TRUE(x.Key(menu, "Down"));
         x.Key(menu, "Return");  // which fails as the "a" above
         EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == text; }))
             << x.ReadClipboard().value_or("(none)");

@@ -336,6 +336,51 @@ TEST_F(KeyboardTest, TheAboutBoxsStopsShowTheFocusFromTheKeyboard) {
     EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown("^关于"); }));
 }
 
+// A menu opened from the keyboard starts with its first enabled item active, so Return at once
+// chooses it: About in the main window's menu (after its separator), 显示主窗口 in the copy
+// menu of the floating window. Opened by a click, no item is active and Return chooses nothing.
+TEST_F(KeyboardTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
+    WriteSettings("SmallWindow=1\nMinimize=1\n");
+    ASSERT_NO_FATAL_FAILURE(program = std::make_unique<Program>(x));
+    ASSERT_TRUE(program->WaitForMainWindow(15s, false)) << program->Stderr();
+    const WindowId floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return x.WmState(program->Window()) == "Iconic"; }))
+        << "without a tray the first start minimises";
+    const auto menuUp = [&] {
+        return WaitUntil([&] { return !x.MenuWindows().empty() && !KeyboardIsFree(x.Display()); });
+    };
+    const auto menuGone = [&] { return WaitUntil([&] { return x.MenuWindows().empty(); }); };
+
+    // The copy menu, by a click on the swatch and then by Shift+F10 on 取色.
+    ASSERT_TRUE(x.Click(floating, PickerControlRect(IDC_SWATCH).center(), 3));
+    ASSERT_TRUE(menuUp());
+    // With no item active, Return leaves the menu open; Escape closes it.
+    ASSERT_TRUE(Keys({"Return", "Escape"}));
+    ASSERT_TRUE(menuGone());
+    ASSERT_TRUE(x.RunClient({"xdotool", "windowactivate", "--sync", Arg(long(floating))}).Ok());
+    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == floating; }));
+    EXPECT_EQ(x.WmState(program->Window()), "Iconic") << "Return chose an item of a clicked menu";
+    ASSERT_TRUE(Keys({"shift+F10"}));
+    ASSERT_TRUE(menuUp());
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.WmState(program->Window()) == "Normal"; }))
+        << "Return did not choose 显示主窗口";
+
+    // The main window's menu, by a click on the free strip left of 关于 and by Shift+F10.
+    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == program->Window(); }));
+    const QRect aboutButton = program->ControlRect(IDC_ABOUT);
+    ASSERT_TRUE(x.Click(program->Window(), {aboutButton.left() - 5, aboutButton.center().y()}, 3));
+    ASSERT_TRUE(menuUp());
+    ASSERT_TRUE(Keys({"Return", "Escape"}));
+    ASSERT_TRUE(menuGone());
+    ASSERT_TRUE(Keys({"shift+F10"}));
+    ASSERT_TRUE(menuUp());
+    EXPECT_FALSE(x.WindowShown("^关于")) << "Return chose an item of a clicked menu";
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(x.WaitForWindow("^关于") != 0u) << "Return did not choose About";
+}
+
 // Keys sent to the floating window while the main window is active act on the floating window
 // alone: Escape and Return there neither end the program nor hide the main window, and Space
 // reaches its pick button.

@@ -381,6 +381,39 @@ TEST_F(KeyboardTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
     EXPECT_TRUE(x.WaitForWindow("^关于") != 0u) << "Return did not choose About";
 }
 
+// With the accessibility bus on, as for every screen-reader user, and a tray: after Enter has
+// hidden the window into the tray and a second start has brought it back, the first Escape typed
+// ends the program, every time.
+TEST_F(KeyboardTest, TheFirstEscapeAfterAHideAndASecondStartEndsTheProgram) {
+    ASSERT_TRUE(x.StartTrayHost());
+    ASSERT_TRUE(x.StartAccessibilityBus());
+    const ProgramStart start{.env = {{"QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1"}}};
+    constexpr int kRuns = 10;
+    int ended = 0;
+    for (int run = 1; run <= kRuns; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        ASSERT_NO_FATAL_FAILURE(StartProgram(start));
+        ASSERT_TRUE(Keys({"Return"}));
+        ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }))
+            << "Enter did not hide the window";
+        {
+            Program second(x, start);
+            ASSERT_EQ(second.WaitForExit(10s), 0) << second.Stderr();
+        }
+        ASSERT_TRUE(WaitUntil([&] {
+            return x.IsViewable(program->Window()) && x.ActiveWindow() == program->Window();
+        })) << "the second start did not bring the window back";
+        ASSERT_TRUE(Keys({"Escape"}));
+        if (program->WaitForExit(5s) == 0) {
+            ++ended;
+        } else {
+            ADD_FAILURE() << "the first Escape did not end the program";
+        }
+        program.reset();
+    }
+    EXPECT_EQ(ended, kRuns);
+}
+
 // Keys sent to the floating window while the main window is active act on the floating window
 // alone: Escape and Return there neither end the program nor hide the main window, and Space
 // reaches its pick button.

@@ -23,6 +23,7 @@
 #include "platform/x11/X11Clipboard.h"
 #include "platform/x11/X11InputGrab.h"
 #include "platform/x11/X11Screen.h"
+#include "platform/x11/X11SentKeys.h"
 #include "platform/x11/X11TrayHostWatch.h"
 #include "platform/x11/X11WindowHints.h"
 #include "res/Pictures.h"
@@ -68,6 +69,8 @@ struct SDesktopServices {
     CDesktopNotifications notifications{QStringLiteral("Tintpost"),
                                         [this] { return appIcon.EntryIcon(); },
                                         QStringLiteral(TINTPOST_APP_ID)};
+    // Not a service the windows use: it routes keys sent to one of them by another client.
+    CX11SentKeys sentKeys;
 
     SAppServices Services() {
         return {*clipboard, screen, *grab,   settings,    shortcuts,

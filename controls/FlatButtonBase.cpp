@@ -2,12 +2,14 @@
 
 #include <QApplication>
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QIcon>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOption>
 
+#include "controls/KeyboardFocus.h"
 #include "res/Pictures.h"
 
 namespace flat {
@@ -145,14 +147,20 @@ flat::CaptionPlace CFlatButtonBase::PaintFlatWithoutText(QPainter& p, QColor fil
 }
 
 void CFlatButtonBase::SetHover(bool on) {
-    if (m_bHover == on) return;
-    m_bHover = on;
+    m_bPointerOver = on;
+    UpdateHot();
+}
+
+void CFlatButtonBase::UpdateHot() {
+    const bool hot = m_bPointerOver || (m_bKeyboardFocus && hasFocus());
+    if (m_bHover == hot) return;
+    m_bHover = hot;
     update();
 }
 
 void CFlatButtonBase::enterEvent(QEnterEvent* e) {
     QAbstractButton::enterEvent(e);
-    if (flat::MayLightUp(m_bHover)) SetHover(true);
+    if (flat::MayLightUp(m_bPointerOver)) SetHover(true);
 }
 
 void CFlatButtonBase::leaveEvent(QEvent* e) {
@@ -166,12 +174,20 @@ void CFlatButtonBase::mouseMoveEvent(QMouseEvent* e) {
     // to go as soon as the pointer is outside.
     if (!rect().contains(e->position().toPoint())) {
         SetHover(false);
-    } else if (!m_bHover && flat::MayLightUp(false)) {
+    } else if (!m_bPointerOver && flat::MayLightUp(false)) {
         SetHover(true);
     }
 }
 
+void CFlatButtonBase::focusInEvent(QFocusEvent* e) {
+    QAbstractButton::focusInEvent(e);
+    const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
+    if (look != keyfocus::Look::Keep) m_bKeyboardFocus = look == keyfocus::Look::Show;
+    UpdateHot();
+}
+
 void CFlatButtonBase::focusOutEvent(QFocusEvent* e) {
     QAbstractButton::focusOutEvent(e);
+    if (!keyfocus::KeptOnFocusOut(e->reason())) m_bKeyboardFocus = false;
     SetHover(false);
 }

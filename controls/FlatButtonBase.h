@@ -67,19 +67,24 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
 
     // Changes whenever either icon does.
     qint64 IconsKey() const { return m_hIconHot.cacheKey() * 31 + m_hIconRest.cacheKey(); }
 
+    // The hot look: the pointer is over the button, or the keyboard brought the focus to it.
     bool m_bHover = false;
     QColor m_crFace;  // the colour scheme's button face when the button was made
 
 private:
     void SetHover(bool on);
+    void UpdateHot();
     // Sunken when pressed; else raised while the pointer is over it.
     flat::Frame FlatFrame(bool sunken) const;
 
+    bool m_bPointerOver = false;
+    bool m_bKeyboardFocus = false;  // kept while the window is inactive or a menu is open
     QPixmap m_hIconHot;
     QPixmap m_hIconRest;
     QColor m_crNormalText;

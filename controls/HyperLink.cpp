@@ -204,10 +204,14 @@ void CHyperLink::focusOutEvent(QFocusEvent* e) {
     QLabel::focusOutEvent(e);
 }
 
+// Space and Enter open the link, as they do links everywhere; a held key opens it once. Every
+// other key goes on to the dialog.
 void CHyperLink::keyPressEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Space && !e->isAutoRepeat()) {
-        OpenLinkTarget();
+    const int key = e->key();
+    if (key == Qt::Key_Space || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!e->isAutoRepeat()) OpenLinkTarget();
+        e->accept();
         return;
     }
-    QLabel::keyPressEvent(e);  // Enter goes on to the dialog's default button
+    QLabel::keyPressEvent(e);
 }

@@ -2,9 +2,11 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "controls/KeyboardFocus.h"
 #include "dialogkit/AccessibleFactory.h"
 #include "res/Pictures.h"
 
@@ -108,15 +110,35 @@ void CStateBitmapButton::paintEvent(QPaintEvent*) {
 
 void CStateBitmapButton::enterEvent(QEnterEvent* e) {
     QAbstractButton::enterEvent(e);
-    if (m_nState != STATE_NORMAL) return;  // selected and disabled ignore the pointer
-    m_nState = STATE_HOVER;
-    repaint();
+    m_bPointerOver = true;
+    UpdateHover();
 }
 
 void CStateBitmapButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
-    if (m_nState != STATE_HOVER) return;
-    m_nState = STATE_NORMAL;
+    m_bPointerOver = false;
+    UpdateHover();
+}
+
+void CStateBitmapButton::focusInEvent(QFocusEvent* e) {
+    QAbstractButton::focusInEvent(e);
+    const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
+    if (look != keyfocus::Look::Keep) m_bKeyboardFocus = look == keyfocus::Look::Show;
+    UpdateHover();
+}
+
+void CStateBitmapButton::focusOutEvent(QFocusEvent* e) {
+    QAbstractButton::focusOutEvent(e);
+    if (!keyfocus::KeptOnFocusOut(e->reason())) m_bKeyboardFocus = false;
+    UpdateHover();
+}
+
+void CStateBitmapButton::UpdateHover() {
+    if (m_nState != STATE_NORMAL && m_nState != STATE_HOVER) return;
+    const int state =
+        m_bPointerOver || (m_bKeyboardFocus && hasFocus()) ? STATE_HOVER : STATE_NORMAL;
+    if (state == m_nState) return;
+    m_nState = state;
     repaint();
 }
 

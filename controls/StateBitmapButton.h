@@ -28,11 +28,19 @@ protected:
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
     void mouseReleaseEvent(QMouseEvent* e) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     class Accessible;
 
+    // Lights or darkens the hover lamp as the pointer and the keyboard's focus say; the selected
+    // and the disabled lamp ignore both.
+    void UpdateHover();
+
     int m_nState = STATE_NORMAL;
+    bool m_bPointerOver = false;
+    bool m_bKeyboardFocus = false;  // kept while the window is inactive or a menu is open
     QPixmap m_bmpSelected;
     QPixmap m_bmpHover;
     QPixmap m_bmpNormal;

@@ -145,6 +145,20 @@ int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
     if (!m_menu) return 0;
     // What ran while the menu was open may have edited or destroyed it, the chosen item included.
     ++g_tracking;
+    // Showing a menu clears its active item, so the first is made active once it is up.
+    if (flags & TPM_FROMKEYBOARD) {
+        QMetaObject::invokeMethod(
+            m_menu,
+            [menu = m_menu] {
+                for (QAction* a : menu->actions()) {
+                    if (a->isEnabled() && a->isVisible() && !a->isSeparator()) {
+                        menu->setActiveAction(a);
+                        return;
+                    }
+                }
+            },
+            Qt::QueuedConnection);
+    }
     const QPointer<QAction> chosen = m_menu->exec(pos);
     --g_tracking;
     const int id = CommandId(chosen);

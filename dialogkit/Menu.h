@@ -33,6 +33,9 @@ public:
         // owner and the caller learns only whether the menu could be shown: one or the other,
         // never both, so that a choice is never carried out twice.
         TPM_RETURNCMD = 0x0100,
+        // Opened from the keyboard: the menu starts with its first enabled item active, as if
+        // Down had been pressed, so that it is highlighted and a screen reader tells of it.
+        TPM_FROMKEYBOARD = 0x10000,
     };
 
     CMenu() = default;

@@ -172,7 +172,7 @@ LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
             OnToggleMain();
             return 0;
         case WM_SHOW_COPY_MENU:
-            OnShowCopyMenu(wParam == 1 ? PointFromLParam(lParam) : QCursor::pos());
+            OnShowCopyMenu(wParam == 1 ? PointFromLParam(lParam) : QCursor::pos(), wParam == 1);
             return 0;
         case WM_PICKED_COLOR:
             OnPickedColor(static_cast<colour::PackedColor>(wParam));

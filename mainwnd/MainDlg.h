@@ -100,7 +100,7 @@ private:
     void OnToggleMain();
     void OnEditSlotColor();
     void OnToggleClicked(int id);
-    void OnShowCopyMenu(QPoint at);
+    void OnShowCopyMenu(QPoint at, bool fromKeyboard = false);
 
     // The options sheet (MainDlgSettings.cpp)
     void OnSettings();

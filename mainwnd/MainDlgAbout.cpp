@@ -23,7 +23,9 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     e->accept();
-    const int chosen = m_menuSystem.TrackPopupMenu(CMenu::TPM_RETURNCMD, e->globalPos(), this);
+    const unsigned flags =
+        CMenu::TPM_RETURNCMD | (mouse ? 0u : static_cast<unsigned>(CMenu::TPM_FROMKEYBOARD));
+    const int chosen = m_menuSystem.TrackPopupMenu(flags, e->globalPos(), this);
     if (chosen != 0) SendMessage(this, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
 }
 

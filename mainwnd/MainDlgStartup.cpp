@@ -35,6 +35,9 @@ void CMainDlg::OnInitDialog() {
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
         e->SetPasteSource(m_services.clipboard.PasteSource());
     BuildCopyMenu();
+    // The first colour button has the focus when the window first becomes active, so that
+    // Space copies slot 1; lock 1 before it in the Tab chain would lock it instead.
+    m_btnColor[0]->setFocus(Qt::OtherFocusReason);
     if (m_pFloatWnd) m_pFloatWnd->Create();
     // Hidden once the window is up and the event loop runs.
     if (m_services.settings.ReadStartHidden()) PostMessage(this, WM_SIZE, SIZE_MINIMIZED, 0);

@@ -108,7 +108,7 @@ void CMainDlg::OnToggleClicked(int id) {
     }
 }
 
-void CMainDlg::OnShowCopyMenu(QPoint at) {
+void CMainDlg::OnShowCopyMenu(QPoint at, bool fromKeyboard) {
     const int cur = m_slots.CurrentSlot();
     const int prev = m_nMenuChecked;
     const auto slotText = [this](int n) { return ToQString(m_slots.At(n).text); };
@@ -122,7 +122,8 @@ void CMainDlg::OnShowCopyMenu(QPoint at) {
     m_menuCopy.InsertMenu(0, CMenu::MF_STRING, ID_SHOW_MAIN, res::LoadString(IDS_MENU_SHOW_MAIN));
     m_menuCopy.InsertMenu(1, CMenu::MF_STRING, IDC_PALETTE, res::LoadString(IDS_MENU_PALETTE));
     m_menuCopy.InsertMenu(2, CMenu::MF_SEPARATOR);
-    m_menuCopy.TrackPopupMenu(0, at, this);
+    m_menuCopy.TrackPopupMenu(fromKeyboard ? static_cast<unsigned>(CMenu::TPM_FROMKEYBOARD) : 0u,
+                              at, this);
     for (int i = 0; i < 3; ++i) m_menuCopy.DeleteMenu(0);
 }
 

@@ -53,7 +53,19 @@ void COverlayDlg::OnColourPicked(QRgb colour) {
 }
 
 void COverlayDlg::OnKeyDown(GrabKey key) {
-    // Every key sets the pointer, the non-arrows to where it already is.
+    // A pick made from the keyboard ends from it too: a grab no key could end would hold the
+    // whole desktop until a mouse was found.
+    if (key == GrabKey::Take) {
+        OnLButtonDown();
+        return;
+    }
+    if (key == GrabKey::Cancel) {
+        // Ended as a cancelled desktop picker ends it: nothing taken, everything as it was.
+        if (m_onAbandoned) m_onAbandoned(PickFailure::Cancelled);
+        Hide();
+        return;
+    }
+    // Every other key sets the pointer, the non-arrows to where it already is.
     QPoint p = m_pScreen->CursorPos();
     switch (key) {
         case GrabKey::Left:
@@ -69,6 +81,8 @@ void COverlayDlg::OnKeyDown(GrabKey key) {
             p.ry() += 1;
             break;
         case GrabKey::Other:
+        case GrabKey::Take:
+        case GrabKey::Cancel:
             break;
     }
     m_pScreen->SetCursorPos(p);

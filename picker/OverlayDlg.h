@@ -1,6 +1,7 @@
 // The full-screen overlay used while picking: it takes every click and key press on the screen.
-// A left press anywhere ends picking; a key press nudges the pointer, one pixel per arrow, so the
-// user can aim at a single pixel. Where the grab picks by itself (the desktop's own picker), its
+// A left press anywhere ends picking, and so do Return, the keypad's Enter and Space; Escape
+// abandons it. Other keys nudge the pointer, one pixel per arrow, so the user can aim at a
+// single pixel. Where the grab picks by itself (the desktop's own picker), its
 // colour ends picking the same way, and a pick it abandons is handed on as such.
 #pragma once
 
@@ -48,7 +49,7 @@ public:
     // The colour the grab picked, once, at the end of picking that it sent; none where the
     // screen's pixel is to be read.
     std::optional<QRgb> TakePickedColour() { return std::exchange(m_picked, std::nullopt); }
-    // Told when the grab ends picking without a colour.
+    // Told when the grab ends picking without a colour, and when Escape abandons it.
     void SetAbandonHandler(std::function<void(PickFailure)> handler) {
         m_onAbandoned = std::move(handler);
     }

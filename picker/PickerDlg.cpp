@@ -128,6 +128,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
     if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
     // A second start while picking would only restart what already runs.
     if (IsPicking()) return 0;
+    m_beforePick = {m_pSwatch->GetMode(), m_frames.color, m_frames.text};
     BeginOffering();
     // Without the screen's input, clicks would go to other programs: stay idle and show it.
     if (!m_pOverlay->Show()) {
@@ -158,6 +159,14 @@ LRESULT CPickerDlg::OnPickSwitch() {
 void CPickerDlg::OnPickAbandoned(PickFailure why) {
     if (!m_bPicking) return;
     EndPicking();
+    // The swatch and the colour go back to what they were before the pick: what the magnifier
+    // read meanwhile was never taken.
+    m_frames.color = m_beforePick.color;
+    m_frames.text = m_beforePick.text;
+    if (m_beforePick.mode == CPickerSwatch::Mode::Readout)
+        m_pSwatch->ShowReadout(m_frames.color, ColorText());
+    else
+        m_pSwatch->ShowText();
     ReportFailure(why);
 }
 

@@ -2,7 +2,8 @@
 // While picking, the window follows the pointer at most once in 10 ms: it shows the pixels
 // around it enlarged four times and the colour under it on the pick button, from the grab's own
 // thread where the grab reads on one. A left press anywhere ends picking, shows the colour's
-// components and hands the colour to the main window (WM_PICKED_COLOR). Where the desktop picks
+// components and hands the colour to the main window (WM_PICKED_COLOR); so do Return, the
+// keypad's Enter and Space, while Escape ends it with nothing taken. Where the desktop picks
 // by itself, its colour ends picking in the same way.
 #pragma once
 
@@ -16,13 +17,13 @@
 
 #include "colour/ColorText.h"
 #include "dialogkit/Messages.h"
+#include "picker/PickerSwatch.h"
 #include "platform/InputGrab.h"
 #include "platform/QtString.h"
 #include "platform/Screen.h"
 #include "res/Resource.h"
 
 class CFlatToggleButton;
-class CPickerSwatch;
 class COverlayDlg;
 class ISettings;
 
@@ -109,6 +110,13 @@ private:
         std::optional<QPoint> pending;  // the last move not shown yet
         Frames frames;
     } m_onGrabThread;
+    // What the swatch showed and the colour taken last, as a pick started: an abandoned pick
+    // leaves them so.
+    struct BeforePick {
+        CPickerSwatch::Mode mode = CPickerSwatch::Mode::Text;
+        colour::PackedColor color = 0;
+        std::string text;
+    } m_beforePick;
     bool m_bOffering = false;
     bool m_bPicking = false;
     bool m_bCreated = false;

@@ -10,7 +10,9 @@
 
 class QWindow;
 
-enum class GrabKey { Other, Left, Up, Right, Down };
+// The keys a pick tells apart: the arrows nudge the pointer, Take picks as a left press does
+// (Return, keypad Enter, Space) and Cancel (Escape) ends the pick with nothing taken.
+enum class GrabKey { Other, Left, Up, Right, Down, Take, Cancel };
 
 // Why a grab was refused, or why a pick that the grab makes itself ended without a colour.
 enum class PickFailure {
@@ -22,7 +24,7 @@ enum class PickFailure {
 
 struct InputGrabHandlers {
     std::function<void()> onLeftPress;
-    std::function<void(GrabKey)> onKeyPress;      // every key press, arrows told apart
+    std::function<void(GrabKey)> onKeyPress;      // every key press, told apart as GrabKey says
     std::function<void(QPoint)> onPointerMotion;  // moved (by the user or a warp) to this point
     // Only from a grab that picks by itself (PicksColour): the colour picked, which ends the
     // grab, or why it ended without one.

@@ -27,6 +27,9 @@ constexpr std::uint16_t kCursorFontCrosshair = 34;  // XC_crosshair in the "curs
 // Keysyms of the arrows, also on the keypad with Num Lock off.
 constexpr xcb_keysym_t kLeft = 0xff51, kUp = 0xff52, kRight = 0xff53, kDown = 0xff54;
 constexpr xcb_keysym_t kKpLeft = 0xff96, kKpUp = 0xff97, kKpRight = 0xff98, kKpDown = 0xff99;
+// The keys that end a pick: Return, the keypad's Enter, Space (also the keypad's) and Escape.
+constexpr xcb_keysym_t kReturn = 0xff0d, kKpEnter = 0xff8d, kSpace = 0x0020, kKpSpace = 0xff80;
+constexpr xcb_keysym_t kEscape = 0xff1b;
 
 // The name of a grab's reply status, as the protocol names it; "no reply" when there was none.
 const char* GrabStatusName(const std::uint8_t* status) {
@@ -273,6 +276,13 @@ GrabKey X11InputGrab::Impl::KeyOf(xcb_keycode_t code) {
         case kDown:
         case kKpDown:
             return GrabKey::Down;
+        case kReturn:
+        case kKpEnter:
+        case kSpace:
+        case kKpSpace:
+            return GrabKey::Take;
+        case kEscape:
+            return GrabKey::Cancel;
         default:
             return GrabKey::Other;
     }

@@ -280,6 +280,33 @@ TEST_F(AboutTest, TheLinksAreLinksOnTheTabChainWhoseActionOpensThem) {
     EXPECT_TRUE(*args == asUrl || *args == asPath) << (*args).size();
 }
 
+// Enter on a focused link opens it and leaves the box open; on Close it closes the box.
+TEST_F(AboutTest, EnterOpensTheFocusedLinkAndElsewhereCloses) {
+    RegisterFakeBrowser();
+    Start(ProgramEnv());
+    const WindowId about = OpenAboutByButton();
+    ASSERT_NE(about, 0u);
+    ASSERT_TRUE(WaitUntil([&] { return x.ActiveWindow() == about; }));
+    const struct {
+        const char* key;
+        std::string target;
+    } links[] = {{"Return", kMailTarget}, {"KP_Enter", kHomeTarget}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.key);
+        ASSERT_TRUE(x.KeysToFocus({"Tab", link.key}));
+        const auto args = BrowserArgs();
+        ASSERT_TRUE(args) << program->Stderr();
+        // xdg-open hands a file: URL on as its path.
+        const std::vector<std::string> asUrl{link.target}, asPath{TINTPOST_USAGE_PAGE};
+        EXPECT_TRUE(*args == asUrl || (link.target == kHomeTarget && *args == asPath));
+        EXPECT_TRUE(x.WindowShown(kAboutTitle)) << "Enter on the link closed the box";
+    }
+    // Tab goes round to Close.
+    ASSERT_TRUE(x.KeysToFocus({"Tab", "Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return !x.WindowShown(kAboutTitle); }));
+    EXPECT_FALSE(fs::exists(Args())) << "Enter on Close opened a link";
+}
+
 TEST_F(AboutTest, WhenXdgOpenFailsTheWebPageHandlerGetsTheTarget) {
     RegisterFakeBrowser();
     for (int status : {3, 4}) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -287,7 +288,10 @@ TEST_F(Accessibility, TabReachesEveryTabStopInTheTemplatesOrderAndSpaceFlipsTheT
     for (const ControlTemplate& c : res::MainDialogTemplate().controls) {
         if (c.tabStop) expected.push_back(c.id);
     }
-    // The first tab stop has the focus when the window opens; Tab goes round to it again.
+    // The first colour button has the focus when the window opens, lock 1 before it in the
+    // chain; Tab goes round to it again.
+    std::rotate(expected.begin(), std::find(expected.begin(), expected.end(), ColorId(1)),
+                expected.end());
     ASSERT_TRUE(WaitUntil([&] { return FocusedControl() == expected.front(); }))
         << "focus on " << FocusedControl();
     std::vector<int> walked{expected.front()};
@@ -300,6 +304,7 @@ TEST_F(Accessibility, TabReachesEveryTabStopInTheTemplatesOrderAndSpaceFlipsTheT
     EXPECT_EQ(walked, expected);
 
     const auto checked = [](const AccessibleNode& n) { return n.Has("checked"); };
+    ASSERT_EQ(KeyToNextFocus("shift+Tab"), LockId(1));
     ASSERT_TRUE(x.KeysToFocus({"space"}));
     Tree tree = ReadUntil([&](const Tree& t) { return Holds(t, LockId(1), checked); });
     EXPECT_TRUE(Holds(tree, LockId(1), checked)) << "Space on the first lock";
@@ -362,8 +367,8 @@ TEST_F(Accessibility, TheMenuKeysOpenTheMenusAtTheFocusedControl) {
             menuAt(PickerControlRect(IDC_PICK).translated(WindowOnScreen(PickerTitle()).topLeft()));
         ASSERT_NE(menu, 0u) << "no copy menu";
         // Its first items show the main window and open the palette; the slots follow a
-        // separator.
-        for (int i = 0; i < 2 + slot; ++i) ASSERT_TRUE(x.Key(menu, "Down"));
+        // separator. Opened from the keyboard, it starts on the first.
+        for (int i = 0; i < 1 + slot; ++i) ASSERT_TRUE(x.Key(menu, "Down"));
         x.Key(menu, "Return");  // which fails as the "a" above
         EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == text; }))
             << x.ReadClipboard().value_or("(none)");

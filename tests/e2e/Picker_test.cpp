@@ -386,8 +386,7 @@ TEST_F(PickerTest, ThePositionSurvivesARestart) {
         << "dragged to " << Geometry(floating).x() << "," << Geometry(floating).y();
     ASSERT_TRUE(XdoTool({"mouseup", "1"}));
 
-    // The press on the floating window gave it the focus, and Qt hands key events to the window
-    // with the focus whatever window they were sent to; the floating window ignores Escape.
+    // The press on the floating window gave it the focus; the main window takes it back.
     ASSERT_TRUE(XdoTool({"windowfocus", Arg(program->Window())}));
     // The window goes away at the key press; see the clipboard tests.
     x.Key(program->Window(), "Escape");

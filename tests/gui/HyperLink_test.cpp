@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QWidget>
@@ -72,13 +73,20 @@ TEST_F(HyperLinkTest, HoveringShowsTheLinkCursorAndKeepsTheColour) {
     EXPECT_TRUE(launcher.targets.empty());
 }
 
-TEST_F(HyperLinkTest, SpaceOpensTheLinkAndEnterDoesNot) {
+TEST_F(HyperLinkTest, SpaceAndEitherEnterOpenTheLinkOnceAndOtherKeysDoNot) {
     link->PreSubclassWindow();
     link->setFocus();
-    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter}) QTest::keyClick(link, k);
+    for (Qt::Key k : {Qt::Key_A, Qt::Key_Tab, Qt::Key_Escape}) QTest::keyClick(link, k);
     EXPECT_TRUE(launcher.targets.empty());
-    QTest::keyClick(link, Qt::Key_Space);
-    EXPECT_EQ(launcher.targets.size(), 1u);
+    std::size_t opened = 0;
+    for (Qt::Key k : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        QTest::keyClick(link, k);
+        EXPECT_EQ(launcher.targets.size(), ++opened) << k;
+        // A held key repeats its press: the link opens once.
+        QKeyEvent repeat(QEvent::KeyPress, k, Qt::NoModifier, QString(), true);
+        QCoreApplication::sendEvent(link, &repeat);
+        EXPECT_EQ(launcher.targets.size(), opened) << k;
+    }
 }
 
 TEST_F(HyperLinkTest, AnEmptyTextShowsTheTargetAndALaterTargetLeavesTheText) {

@@ -427,7 +427,42 @@ TEST_F(Picker, EveryKeySetsThePointerAndArrowsMoveItOnePixel) {
     grab.Key(GrabKey::Left);
     dlg->OnMagnifierTick();
     EXPECT_EQ(dlg->ColorText(), "#AA0000") << "the next tick reads the pixel moved to";
-    EXPECT_TRUE(dlg->IsPicking()) << "keys never end picking";
+    EXPECT_TRUE(dlg->IsPicking()) << "other keys never end picking";
+}
+
+// Take picks as a left press does; Cancel ends the pick with what the window showed before it
+// and tells the main window nothing, after a first pick and before any.
+TEST_F(Picker, TakePicksAsAClickAndCancelLeavesEverythingAsItWas) {
+    Paint({20, 20}, qRgb(0x11, 0x22, 0x33));
+    Paint({60, 60}, qRgb(0x44, 0x55, 0x66));
+    StartPicking();
+    MoveTo({60, 60});
+    grab.Key(GrabKey::Cancel);
+    EXPECT_FALSE(dlg->IsPicking());
+    EXPECT_FALSE(grab.active);
+    EXPECT_TRUE(main.received.empty());
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Text);
+    EXPECT_EQ(dlg->ColorText(), "");
+    EXPECT_FALSE(button->IsLatched());
+
+    StartPicking();
+    MoveTo({20, 20});
+    grab.Key(GrabKey::Take);
+    EXPECT_FALSE(dlg->IsPicking());
+    ASSERT_EQ(main.received.size(), 1u);
+    EXPECT_EQ(main.received[0].msg, unsigned(WM_PICKED_COLOR));
+    EXPECT_EQ(dlg->ColorText(), "#112233");
+    main.received.clear();
+
+    StartPicking();
+    MoveTo({60, 60});
+    EXPECT_EQ(dlg->ColorText(), "#445566");
+    grab.Key(GrabKey::Cancel);
+    EXPECT_TRUE(main.received.empty());
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
+    EXPECT_EQ(swatch->ReadoutLines().value(0), "#112233");
+    EXPECT_EQ(dlg->ColorText(), "#112233");
+    EXPECT_EQ(button->Caption(), res::LoadString(IDS_PICK));
 }
 
 TEST_F(Picker, TheTimerFollowsThePointerOnlyWhilePicking) {

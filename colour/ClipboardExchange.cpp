@@ -7,8 +7,10 @@ InsertResult CClipboardExchange::OnClipboardNotice(std::string_view clipboardTex
         m_bFirstNoticeSeen = true;
         return {};
     }
-    const std::string text(clipboardText.substr(0, clipboardText.find('\0')));
-    // A colour followed by a line break or a space is longer and deliberately not offered.
+    const std::string_view upToZero = clipboardText.substr(0, clipboardText.find('\0'));
+    if (upToZero.size() > kLongestClipboardLine) return {};
+    // Only the ends are trimmed: white space inside still makes the text no colour.
+    const std::string_view text = TrimLineSpace(upToZero);
     if (text.size() < kShortestColorText || text.size() > kLongestColorText) return {};
     return m_table.InsertValue(text);
 }

@@ -30,7 +30,7 @@ void CMainDlg::OnInitDialog() {
     SetupTooltips();
     NameControls();
     m_btnPicker->SetIcons(IDI_PIPETTE, 0);
-    m_services.clipboard.RegisterViewer(colour::kLongestColorText,
+    m_services.clipboard.RegisterViewer(colour::kLongestClipboardLine,
                                         [this](std::string_view text) { OnDrawClipboard(text); });
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
         e->SetPasteSource(m_services.clipboard.PasteSource());

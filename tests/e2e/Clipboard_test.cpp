@@ -139,7 +139,7 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
         std::string mime;
     };
     const Case cases[] = {
-        {"a colour and a line break", "#123ABC\n", ""},
+        {"a colour with a space inside", "#123 ABC\n", ""},
         {"an image only", png.toStdString(), "image/png"},
         {"10 MB of text", huge, ""},
         {"six bytes that are not UTF-8", "\xff\xfe\xfd\xfc\xfb\xfa", ""},
@@ -169,6 +169,27 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
     ASSERT_TRUE(x.SetClipboard("#0D0E0F"));
     ExpectSlots(Pushed(held, qRgb(13, 14, 15)));
     EXPECT_TRUE(program->Running());
+}
+
+// What a terminal's line copy, `echo` or a triple-clicked line in an editor hands over.
+TEST_F(ClipboardTest, ACopiedLineLandsWithoutItsLineBreakAndSpaces) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    // printf '#abcdef\n' | xclip -selection clipboard, and the like.
+    for (const char* line : {"#abcdef\n", "#13579B\r\n", "  2468ac \t\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(x.SetClipboard(line));
+        std::string trimmed(line);
+        trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
+        trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
+        if (trimmed[0] != '#') trimmed.insert(0, "#");
+        held = Pushed(held, Rgb(trimmed.c_str()));
+        ExpectSlots(held);
+    }
+    // Slot 1 is the current one, whose text the editor has written in upper case.
+    ASSERT_TRUE(program->ClickControl(ColorId(1)));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#2468AC"; }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
 }
 
 // An owner that serves one request and exits (command-line tools, paste-once modes) leaves the

@@ -167,6 +167,22 @@ void CheckTextFunctions(std::string_view t) {
         CHECK(SameColor(t, *normalized) == (ModelKey(t) == ModelKey(*normalized)));
     }
 
+    // A copied line loses the spaces, tabs and line breaks at its ends and nothing else.
+    const std::string_view trimmed = TrimLineSpace(t);
+    const auto lineSpace = [](char ch) {
+        return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+    };
+    CHECK(t.find(trimmed) != std::string_view::npos);
+    CHECK(trimmed.empty() || (!lineSpace(trimmed.front()) && !lineSpace(trimmed.back())));
+    CHECK(TrimLineSpace(trimmed) == trimmed);
+    {
+        std::size_t first = 0;
+        while (first < t.size() && lineSpace(t[first])) ++first;
+        std::size_t end = t.size();
+        while (end > first && lineSpace(t[end - 1])) --end;
+        CHECK(trimmed == t.substr(first, end - first));
+    }
+
     const std::string hex = ComponentFieldToHex(t);
     CHECK(hex == ModelFieldHex(t));
     const int value = ComponentFieldValue(t);

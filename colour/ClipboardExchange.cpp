@@ -8,6 +8,10 @@ InsertResult CClipboardExchange::OnClipboardNotice(std::string_view clipboardTex
         return {};
     }
     const std::string_view upToZero = clipboardText.substr(0, clipboardText.find('\0'));
+    if (!m_strOwnCopy.empty()) {
+        if (upToZero == m_strOwnCopy) return {};
+        m_strOwnCopy.clear();
+    }
     if (upToZero.size() > kLongestClipboardLine) return {};
     // Only the ends are trimmed: white space inside still makes the text no colour.
     const std::string_view text = TrimLineSpace(upToZero);
@@ -20,6 +24,13 @@ InsertResult CClipboardExchange::OnPickedColor(PackedColor packed) {
     const InsertResult result = m_table.InsertValue(text);
     m_clipboard.PutText(text);
     return result;
+}
+
+bool CClipboardExchange::CopyText(std::string_view text) {
+    m_strOwnCopy = text;
+    const bool put = m_clipboard.PutText(text);
+    if (!put) m_strOwnCopy.clear();
+    return put;
 }
 
 bool CClipboardExchange::CopyCurrentSlot() {

@@ -43,11 +43,16 @@ public:
     // even when no slot took it.
     InsertResult OnPickedColor(PackedColor packed);
     bool CopyCurrentSlot();
+    // Puts a text of our own making (a slot in another form) on the clipboard. Its notices are
+    // not taken in until another text has come: the form may read as a colour that no slot's
+    // text matches (a slot typed as "#12#456" gives "120056").
+    bool CopyText(std::string_view text);
 
 private:
     CSlotTable& m_table;
     IClipboard& m_clipboard;
     bool m_bFirstNoticeSeen = false;
+    std::string m_strOwnCopy;  // empty when the clipboard's text is not one of CopyText's
 };
 
 }  // namespace colour

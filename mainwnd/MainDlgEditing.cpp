@@ -3,6 +3,7 @@
 // ends, because the hex handler stops at a text it has already accepted.
 #include <QLabel>
 
+#include "colour/CopyForms.h"
 #include "controls/DblClkFlatButton.h"
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
@@ -86,6 +87,29 @@ void CMainDlg::OnCopySlot(int n) {
     const std::string copied = m_slots.At(n).text;
     m_exchange.CopyCurrentSlot();
     SetStatusText(colour::CopyStatusText(copied));
+    MarkSelectedSlot(n);
+}
+
+void CMainDlg::OnCopyAsMenu(int n, QPoint at) {
+    std::array<std::string, colour::kCopyForms.size()> texts;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = colour::SlotTextAs(m_slots.At(n), colour::kCopyForms[i]);
+        // A text of digits and punctuation; no '&' to be taken for a mnemonic.
+        menu.AppendMenu(CMenu::MF_STRING, static_cast<int>(i) + 1, ToQString(texts[i]));
+    }
+    const int chosen = menu.TrackPopupMenu(CMenu::TPM_RETURNCMD, at, this);
+    if (chosen <= 0) return;
+    const auto i = static_cast<std::size_t>(chosen - 1);
+    if (colour::kCopyForms[i] == colour::CopyForm::Text) {
+        OnCopySlot(n);
+        return;
+    }
+    // What the item showed, even when the intake has moved the slots while the menu was open.
+    m_slots.SetCurrentSlot(n);
+    m_exchange.CopyText(texts[i]);
+    SetStatusText(colour::CopyStatusText(texts[i]));
     MarkSelectedSlot(n);
 }
 

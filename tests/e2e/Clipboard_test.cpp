@@ -192,6 +192,42 @@ TEST_F(ClipboardTest, ACopiedLineLandsWithoutItsLineBreakAndSpaces) {
         << "clipboard: " << x.ReadClipboard().value_or("(none)");
 }
 
+// A right click on a colour button offers the slot in each copy form; each item puts its text on
+// the clipboard, says so in the status area and leaves the slots as they were. The colour of
+// slot 3 has a hue of 359.5 degrees, which the hsl() form rounds round to 0.
+TEST_F(ClipboardTest, ARightClickOnAColourButtonCopiesItsSlotInEachForm) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"#780001", "#ABCDEF", "#123456"}) {
+        ASSERT_TRUE(x.SetClipboard(value));
+        held = Pushed(held, Rgb(value));
+    }
+    ExpectSlots(held);
+
+    const char* const forms[] = {"#780001", "780001", "rgb(120, 0, 1)", "hsl(0, 100%, 24%)"};
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+        SCOPED_TRACE(forms[i]);
+        ASSERT_TRUE(x.SetClipboard("not a colour"));
+        const QImage statusBefore = Area(IDC_STATUS);
+        ASSERT_TRUE(x.Click(program->Window(), program->ControlRect(ColorId(3)).center(), 3));
+        std::vector<WindowId> menus;
+        ASSERT_TRUE(WaitUntil([&] { return !(menus = x.MenuWindows()).empty(); })) << "no menu";
+        const QRect menu = x.WindowGeometry(menus.front());
+        if (i == 0) {
+            const std::string shot = x.SaveScreenshot("copy-as-menu");
+            std::printf("copy-as menu: %s\n", shot.c_str());
+        }
+        // Four items of one height fill the menu but for a thin frame.
+        const int row = static_cast<int>(i);
+        ASSERT_TRUE(x.Click(menus.front(), {menu.width() / 2, menu.height() * (2 * row + 1) / 8}));
+        EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == forms[i]; }))
+            << "clipboard: " << x.ReadClipboard().value_or("(none)");
+        EXPECT_TRUE(WaitUntil([&] { return Area(IDC_STATUS) != statusBefore; }))
+            << "the status area still shows what it showed before the copy";
+        ExpectSlots(held);
+    }
+}
+
 // An owner that serves one request and exits (command-line tools, paste-once modes) leaves the
 // clipboard to nobody right after handing its text over: the value it handed over is taken in.
 TEST_F(ClipboardTest, AValueFromAnOwnerThatServesOnceAndExitsLands) {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "colour/ColorText.h"
+#include "colour/CopyForms.h"
 #include "colour/SlotTable.h"
 
 using namespace colour;
@@ -182,6 +183,15 @@ void CheckTextFunctions(std::string_view t) {
         while (end > first && lineSpace(t[end - 1])) --end;
         CHECK(trimmed == t.substr(first, end - first));
     }
+
+    // The copy forms of what the text shows: well formed, and the bare digits read back as the
+    // same colour.
+    const std::string bare = BareHexText(c);
+    CHECK(bare.size() == 6 && ParseComponents(bare) == c);
+    const Hsl hsl = HslFromComponents(c);
+    CHECK(hsl.h >= 0 && hsl.h < 360 && hsl.s >= 0 && hsl.s <= 100 && hsl.l >= 0 && hsl.l <= 100);
+    CHECK(CssRgbText(c) == "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
+                               std::to_string(c.b) + ")");
 
     const std::string hex = ComponentFieldToHex(t);
     CHECK(hex == ModelFieldHex(t));

@@ -119,6 +119,23 @@ TEST_F(Exchange, BareDigitsLeftByTheHexFieldComeBackAsADuplicateOfTheirColour) {
     EXPECT_EQ(table.At(8).text, "#000000");
 }
 
+// A slot typed as "#12#456" shows #120056, which no slot's text matches: its bare digits would
+// come in as a new colour if the exchange took its own copy back in.
+TEST_F(Exchange, OwnCopiesInOtherFormsAreNotTakenBackInButTheSameTextCopiedLaterIs) {
+    table.At(1).text = "#12#456";
+    table.RecomputeAllComponents();
+    EXPECT_TRUE(exchange.CopyText("120056"));
+    EXPECT_EQ(clipboard.content, "120056");
+    clipboard.CopyFromOtherProgram("120056");  // the same change seen once more (a bridge)
+    EXPECT_EQ(table.At(1).text, "#12#456");
+    EXPECT_EQ(table.At(2).text, "#00FF00");
+
+    clipboard.CopyFromOtherProgram("#0A0B0C");
+    clipboard.CopyFromOtherProgram("120056\n");
+    EXPECT_EQ(table.At(1).text, "#120056");
+    EXPECT_EQ(table.At(2).text, "#0A0B0C");
+}
+
 TEST_F(Exchange, PickedColourGoesToTheSlotsAndAlwaysToTheClipboard) {
     exchange.OnPickedColor(PackColor(18, 52, 86));
     EXPECT_EQ(table.At(1).text, "#123456");

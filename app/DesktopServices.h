@@ -15,6 +15,7 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/freedesktop/SlotStateFile.h"
 #include "platform/freedesktop/ThemeIcon.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
@@ -64,9 +65,10 @@ struct SDesktopServices {
     CDesktopLauncher launcher;
     CQtTrayIcon tray{std::make_unique<CX11TrayHostWatch>()};
     CX11WindowHints windowHints;
+    CSlotStateFile keptSlots;
 
     SAppServices Services() {
-        return {*clipboard, screen, *grab,   settings,   shortcuts,
-                launcher,   tray,   program, windowHints};
+        return {*clipboard, screen, *grab,   settings,    shortcuts,
+                launcher,   tray,   program, windowHints, keptSlots};
     }
 };

@@ -12,6 +12,7 @@ class IShortcuts;
 class ILauncher;
 class ITrayIcon;
 class IWindowHints;
+class ISlotStore;
 
 struct SAppServices {
     IClipboardService& clipboard;
@@ -23,4 +24,5 @@ struct SAppServices {
     ITrayIcon& tray;
     IProgramFile& program;
     IWindowHints& windowHints;
+    ISlotStore& keptSlots;
 };

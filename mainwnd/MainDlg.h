@@ -118,6 +118,13 @@ private:
     void NameControls();
     void SyncFloatingWindow();
 
+    // Keeping the slots from one run to the next (MainDlgKeep.cpp)
+    bool RestoreKeptSlots();
+    void StartKeepingSlots(bool keep);
+    void OnSlotsChanged();
+    void SaveKeptSlots();
+    void OnKeepSlotsOption(bool keep);
+
     // The About box and the window menu (MainDlgAbout.cpp)
     void SetUpSystemMenu();
     void OnAbout();
@@ -160,4 +167,11 @@ private:
     int m_nMenuChecked = 1;
     // The server time of the last Escape release this window saw, 0 for none.
     unsigned long m_nEscapeReleaseTime = 0;
+    // Keeping the slots: whether it is on, whether the state file read at start was sound (a
+    // broken one is not written over until the slots change), whether they have changed, and
+    // whether a save is on its way.
+    bool m_bKeepSlots = false;
+    bool m_bKeptFileSound = false;
+    bool m_bSlotsChanged = false;
+    bool m_bSavePending = false;
 };

@@ -72,6 +72,7 @@ void CMainDlg::MarkSelectedSlot(int n) {
     for (CStateBitmapButton* b : m_btnSelect) b->SetDrawState(CStateBitmapButton::STATE_NORMAL);
     m_btnSelect[static_cast<std::size_t>(n - 1)]->SetDrawState(CStateBitmapButton::STATE_SELECTED);
     m_editHex->SetText(ToQString(m_slots.At(n).text));
+    OnSlotsChanged();
 }
 
 void CMainDlg::OnSelectSlot(int n) {
@@ -124,6 +125,7 @@ void CMainDlg::OnComponentChanged() {
                              colour::ComponentFieldValue(b)});
     m_slots.Current().text = composed;
     RefreshSlotLabel(m_slots.CurrentSlot());
+    OnSlotsChanged();
 }
 
 void CMainDlg::OnHexChanged() {
@@ -131,6 +133,7 @@ void CMainDlg::OnHexChanged() {
                                          m_editBlue->text().size()};
     const std::string text = m_editHex->text().toStdString();
     m_slots.Current().text = text;
+    OnSlotsChanged();
     if (text.size() != 7 || text == m_strLastHex) return;
     m_strLastHex = text;
     RefreshSlotLabel(m_slots.CurrentSlot());
@@ -151,6 +154,7 @@ void CMainDlg::OnHexChanged() {
 
 void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     if (!r.inserted) return;
+    OnSlotsChanged();
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);
     }

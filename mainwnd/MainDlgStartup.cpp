@@ -24,8 +24,9 @@ void CMainDlg::OnInitDialog() {
     SetUpSelectButtons();
     SetSpinRanges();
     m_slots.LoadDefaultSlots();
+    const bool keepSlots = RestoreKeptSlots();
     for (int n = 1; n <= colour::kSlotCount; ++n) RefreshSlotLabel(n);
-    m_strLastHex = m_slots.At(1).text;
+    m_strLastHex = m_slots.Current().text;
     SetEditLimits();
     SetupTooltips();
     NameControls();
@@ -35,6 +36,7 @@ void CMainDlg::OnInitDialog() {
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
         e->SetPasteSource(m_services.clipboard.PasteSource());
     BuildCopyMenu();
+    StartKeepingSlots(keepSlots);
     if (m_pFloatWnd) m_pFloatWnd->Create();
     // Hidden once the window is up and the event loop runs.
     if (m_services.settings.ReadStartHidden()) PostMessage(this, WM_SIZE, SIZE_MINIMIZED, 0);

@@ -82,6 +82,7 @@ void CMainDlg::OnEditSlotColor() {
 void CMainDlg::OnToggleClicked(int id) {
     if (id >= LockId(1) && id <= LockId(colour::kSlotCount)) {
         SetStatusText(m_slots.ToggleLock(id - LockId(1) + 1));
+        OnSlotsChanged();
     } else if (id == IDC_PICK) {
         SendMessage(m_pFloatWnd.get(), WM_PICK_SWITCH, 0, 0);
     } else if (id == IDC_PICKER_TOGGLE) {

@@ -2,6 +2,7 @@
 // CLIPBOARD selection, xdotool clicks and presses keys, and the slots are read from screenshots
 // of their colour buttons.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -225,6 +227,103 @@ TEST_F(ClipboardTest, ARightClickOnAColourButtonCopiesItsSlotInEachForm) {
         EXPECT_TRUE(WaitUntil([&] { return Area(IDC_STATUS) != statusBefore; }))
             << "the status area still shows what it showed before the copy";
         ExpectSlots(held);
+    }
+}
+
+// Keeping the slots from one run to the next, as the options page's box "退出后保留色值，下次启动时
+// 恢复" sets it (the sheet itself is driven in the gui tier).
+class KeptSlotsTest : public ClipboardTest {
+protected:
+    void Configure(bool keep) {
+        std::filesystem::create_directories(x.Home().ConfigHome() / "Tintpost");
+        std::ofstream(x.Home().ConfigHome() / "Tintpost" / "settings")
+            << "Minimize=0\nKeepSlots=" << (keep ? 1 : 0) << "\n";
+    }
+    std::filesystem::path StateFile() const { return x.Home().StateHome() / "Tintpost" / "slots"; }
+    void PutStateFile(const std::string& content) const {
+        std::filesystem::create_directories(StateFile().parent_path());
+        std::ofstream(StateFile(), std::ios::binary) << content;
+    }
+    void Exit() {
+        ASSERT_TRUE(program->ClickControl(IDC_EXIT));
+        EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
+        program.reset();
+    }
+    // The lock and select buttons as drawn, with the pointer away from them.
+    std::vector<QImage> LockAndSelectButtons() const {
+        x.RunClient({"xdotool", "mousemove", "0", "0"});
+        std::vector<QImage> shown;
+        const QImage shot = program->Screenshot();
+        for (int n = 1; n <= 8; ++n) {
+            shown.push_back(shot.copy(program->ControlRect(LockId(n))));
+            shown.push_back(shot.copy(program->ControlRect(SelectId(n))));
+        }
+        return shown;
+    }
+};
+
+TEST_F(KeptSlotsTest, WithTheBoxTickedANewStartHasTheSlotsLocksAndCurrentSlotOfTheLast) {
+    Configure(true);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"#111111", "#222222", "#333333"}) {
+        ASSERT_TRUE(x.SetClipboard(value));
+        held = Pushed(held, Rgb(value));
+    }
+    ExpectSlots(held);
+    const std::vector<QImage> before = LockAndSelectButtons();
+    ASSERT_TRUE(program->ClickControl(LockId(2)));
+    ASSERT_TRUE(program->ClickControl(SelectId(3)));
+    std::vector<QImage> buttons;
+    ASSERT_TRUE(WaitUntil([&] { return (buttons = LockAndSelectButtons()) != before; }));
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    const std::string written = ReadFile(StateFile());
+    EXPECT_NE(written.find("current=3\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("2=#222222 locked\n"), std::string::npos) << written;
+
+    program = std::make_unique<Program>(x);
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ExpectSlots(held);
+    EXPECT_TRUE(WaitUntil([&] { return LockAndSelectButtons() == buttons; }))
+        << "the locks or the current slot are drawn otherwise than at the end of the last run";
+    // Slot 2 is still locked: a new colour passes it by.
+    ASSERT_TRUE(x.SetClipboard("#444444"));
+    ExpectSlots({Rgb("#444444"), Rgb("#222222"), Rgb("#333333"), Rgb("#111111"), Rgb("#FF0000"),
+                 Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000")});
+    // Written at the change, before any end: SIGKILL loses nothing of it.
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(StateFile()).find("1=#444444\n") != std::string::npos; }));
+    kill(program->Pid(), SIGKILL);
+    program->WaitForExit();
+    program = std::make_unique<Program>(x);
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ExpectSlots({Rgb("#444444"), Rgb("#222222"), Rgb("#333333"), Rgb("#111111"), Rgb("#FF0000"),
+                 Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000")});
+}
+
+TEST_F(KeptSlotsTest, WithTheBoxClearedOrABrokenFileTheDefaultsComeAndTheFileStaysAsItWas) {
+    const std::string kept =
+        "Tintpost slots 1\ncurrent=2\n1=#111111 locked\n2=#222222\n3=#333333\n4=#444444\n"
+        "5=#555555\n6=#666666\n7=#777777\n8=#888888\n";
+    const struct {
+        const char* what;
+        bool keep;
+        std::string file;
+    } cases[] = {
+        {"box cleared", false, kept},
+        {"broken file", true, "Tintpost slots 1\ncurrent=2\n1=#111111 locked\n2=#2222"},
+        {"foreign file", true,
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Configure(c.keep);
+        PutStateFile(c.file);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());  // the defaults
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        EXPECT_EQ(ReadFile(StateFile()), c.file);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/freedesktop/SlotStateFile.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
 #include "platform/x11/X11WindowHints.h"
@@ -48,8 +49,9 @@ protected:
         // Shown at start unless a test says otherwise (a first start would hide the window).
         settings.ReadStartHidden();
         settings.WriteMinimize(false);
-        app = std::make_unique<CTintpostApp>(SAppServices{
-            clipboard, screen, grab, settings, shortcuts, launcher, tray, program, windowHints});
+        app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings,
+                                                          shortcuts, launcher, tray, program,
+                                                          windowHints, keptSlots});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -90,6 +92,7 @@ protected:
     CProgramFile program;
     CX11WindowHints windowHints;  // does nothing offscreen
     CSettingsStore settings;
+    CSlotStateFile keptSlots;  // in the test's own state folder
     // For this test's own program file, in the run's home folder.
     CShortcuts shortcuts{program.Path()};
     FakeLauncher launcher;

@@ -53,6 +53,10 @@ public:
     CSystemTray& Tray() { return m_tray; }
     CMenu& TrayMenu() { return m_menuTray; }
 
+    // Starts picking as the floating window's pick button does, whether or not that window is
+    // shown; nothing changes while a pick runs.
+    void StartPick();
+
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -90,6 +90,10 @@ void CMainDlg::OnToggleClicked(int id) {
     }
 }
 
+void CMainDlg::StartPick() {
+    if (m_pFloatWnd) m_pFloatWnd->StartPick();
+}
+
 void CMainDlg::OnShowCopyMenu(QPoint at) {
     const int cur = m_slots.CurrentSlot();
     const int prev = m_nMenuChecked;

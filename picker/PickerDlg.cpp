@@ -114,6 +114,12 @@ LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
     }
 }
 
+void CPickerDlg::StartPick() {
+    if (!m_btnPick || IsPicking()) return;
+    m_btnPick->SetLatched(1);
+    OnPickSwitch();
+}
+
 LRESULT CPickerDlg::OnPickSwitch() {
     if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
     // A second start while picking would only restart what already runs.

@@ -38,6 +38,9 @@ public:
     bool Create();
 
     bool IsPicking() const { return m_bPicking; }
+    // Starts picking as a click on the pick button does, whether or not the window is shown; a
+    // pick that runs already goes on as it is.
+    void StartPick();
     colour::PackedColor LastColor() const { return m_frames.color; }
     QString ColorText() const { return ToQString(m_frames.text); }
 

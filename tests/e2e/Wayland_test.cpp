@@ -131,6 +131,25 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     EXPECT_EQ(wayland.Paste(), Name(picked));
 }
 
+// `tintpost --pick` in a Wayland session asks the portal's picker, as the pick button does.
+TEST_F(WaylandTest, APickFromTheCommandLineAsksThePortal) {
+    ASSERT_TRUE(x.StartSessionBus());
+    DesktopPortal portal(x);
+    const QRgb picked = qRgb(0x5a, 0x1b, 0x7c);
+    portal.Answer(Name(picked));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Program later(x, ProgramStart{.args = {"--pick"},
+                                  .env = {{"WAYLAND_DISPLAY", wayland.WaylandSocket()},
+                                          {"XDG_SESSION_TYPE", "wayland"}}});
+    EXPECT_EQ(later.WaitForExit(10s), 0) << later.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 1; }))
+        << "the portal was not asked\n"
+        << program->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return Slot(1) == picked; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_TRUE(WaitUntil([&] { return wayland.Paste() == Name(picked); }))
+        << "wl-paste: " << wayland.Paste().value_or("(nothing)");
+}
+
 TEST_F(WaylandTest, WithNoPortalOnTheBusPickingRefusesAndTheStatusAreaSaysWhy) {
     ASSERT_TRUE(x.StartSessionBus());
     ASSERT_NO_FATAL_FAILURE(StartProgram());

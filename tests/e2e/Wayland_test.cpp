@@ -87,11 +87,14 @@ TEST_F(WaylandTest, AColourCopiedByAWaylandClientLandsInSlotOneAndACopiedSlotRea
 // echo '#abcdef' | wl-copy hands over the line break, as a native terminal's copy does.
 TEST_F(WaylandTest, AColourCopiedWithItsLineBreakByAWaylandClientLands) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
-    for (const auto& [line, colour] : {std::pair{"#abcdef\n", qRgb(0xab, 0xcd, 0xef)},
-                                       {"#1A2B3C\r\n", qRgb(0x1a, 0x2b, 0x3c)}}) {
-        SCOPED_TRACE(line);
-        ASSERT_TRUE(wayland.Copy(line));
-        EXPECT_TRUE(WaitUntil([&] { return Slot(1) == colour; })) << "slot 1: " << Name(Slot(1));
+    const struct {
+        const char* line;
+        QRgb colour;
+    } copies[] = {{"#abcdef\n", qRgb(0xab, 0xcd, 0xef)}, {"#1A2B3C\r\n", qRgb(0x1a, 0x2b, 0x3c)}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(wayland.Copy(c.line));
+        EXPECT_TRUE(WaitUntil([&] { return Slot(1) == c.colour; })) << "slot 1: " << Name(Slot(1));
     }
     EXPECT_EQ(Name(Slot(2)), "#ABCDEF");
     EXPECT_EQ(Slot(3), kRed);

@@ -80,10 +80,10 @@ TEST_F(Exchange, ACopiedLineLosesTheWhiteSpaceAtItsEndsOnly) {
         {"\t\r\n123456\n\n", "#123456"},
         {longest, "#0000A1"},
         {tooLong, ""},
-        {"#12 456\n", ""},               // white space inside stays
-        {"#1234567\n", ""},              // longer once trimmed
-        {"\v#0000B1", ""},               // only spaces, tabs, CR and LF are trimmed
-        {"#0000C1\n\0junk", "#0000C1"},  // cut at the zero byte, then trimmed
+        {"#12 456\n", ""},   // white space inside stays
+        {"#1234567\n", ""},  // longer once trimmed
+        {"\v#0000B1", ""},   // only spaces, tabs, CR and LF are trimmed
+        {std::string("#0000C1\n\0junk", 13), "#0000C1"},  // cut at the zero byte, then trimmed
         {" \n\t ", ""},
         {"rgb(1, 2, 3)\n", ""},
     };

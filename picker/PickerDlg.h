@@ -38,8 +38,9 @@ public:
     bool Create();
 
     bool IsPicking() const { return m_bPicking; }
-    // Starts picking as a click on the pick button does, whether or not the window is shown; a
-    // pick that runs already goes on as it is.
+    // Starts picking as a click on the pick button does; a window that is not shown shows for
+    // the pick, with the magnifier, and goes again at its end. A pick that runs already goes on
+    // as it is.
     void StartPick();
     colour::PackedColor LastColor() const { return m_frames.color; }
     QString ColorText() const { return ToQString(m_frames.text); }
@@ -68,6 +69,7 @@ private:
     LRESULT OnPickEnd();
     void OnPickAbandoned(PickFailure why);
     void EndPicking();
+    void HideIfShownForPick();
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
@@ -114,6 +116,7 @@ private:
     } m_onGrabThread;
     bool m_bOffering = false;
     bool m_bPicking = false;
+    bool m_bShownForPick = false;  // shown by StartPick for the pick alone
     bool m_bCreated = false;
 
     // Dragging by the client area.

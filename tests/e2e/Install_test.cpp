@@ -192,7 +192,9 @@ TEST_F(Install, TheEntrysActionsReachTheRunningProgram) {
         << "显示主窗口 did not bring the window back";
 
     ASSERT_TRUE(x.SetClipboard("not a colour"));
-    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "5", "5"}).Ok());
+    // Away from the main window in the middle and the floating window, which shows at the
+    // top-left corner for the pick.
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "700", "800"}).Ok());
     launch("pick");
     // Once the pick holds the pointer, a click takes the colour under it; until then a click on
     // the bare root does nothing.

@@ -355,9 +355,9 @@ TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
 
 // The desktop portal's picker answers only in a Wayland session: on X11 the grab picks, even
 // with a portal on the bus that would answer with another colour.
-// `tintpost --pick`, as a key binding runs it: the running program picks with its window hidden
-// and the floating window never shown; another --pick meanwhile changes nothing, and --show
-// brings the window back with the colour in slot 1.
+// `tintpost --pick`, as a key binding runs it: the running program picks with its window hidden,
+// the floating window showing the magnifier for the pick alone; another --pick meanwhile changes
+// nothing, and --show brings the window back with the colour in slot 1.
 TEST_F(PickerTest, PickFromTheCommandLinePicksInTheRunningProgramWithItsWindowHidden) {
     ASSERT_TRUE(x.StartWindowManager());
     ASSERT_NO_FATAL_FAILURE(StartProgram());
@@ -373,15 +373,20 @@ TEST_F(PickerTest, PickFromTheCommandLinePicksInTheRunningProgramWithItsWindowHi
     };
     start("--pick");
     ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); })) << "no pick started";
+    // The floating window shows for the pick, as the magnifier is its swatch.
+    floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u) << "the magnifier is not shown";
+    ASSERT_TRUE(WaitUntil([&] { return MagnifierShowsOnly(kRootColour); }));
     start("--pick");
     EXPECT_TRUE(program->Running());
-    EXPECT_TRUE(program->WaitForFloatingWindow(0ms) == 0) << "the floating window was shown";
 
     ASSERT_TRUE(XdoTool({"click", "1"}));
     EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(kRootColour); }))
         << "clipboard: " << x.ReadClipboard().value_or("(none)");
-    // One pick, one click: the second --pick started no pick of its own.
+    // One pick, one click: the second --pick started no pick of its own. The floating window
+    // goes again with the pick.
     EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+    EXPECT_TRUE(WaitUntil([&] { return !x.IsViewable(floating); }));
 
     start("--show");
     ASSERT_TRUE(WaitUntil([&] { return x.IsViewable(program->Window()); }));

@@ -30,9 +30,9 @@ TEST_F(MainWindow, BringUpShowsTheMainWindowFromEveryState) {
 }
 
 // A later start with --pick asks for a pick: it starts as the floating window's pick button
-// starts one, with that window and the main window left as they are, and a second one while it
-// runs changes nothing.
-TEST_F(MainWindow, APickRequestStartsOnePickWithTheWindowsAsTheyAre) {
+// starts one, the floating window showing for the pick alone and the main window left as it is,
+// and a second one while it runs changes nothing.
+TEST_F(MainWindow, APickRequestStartsOnePickAndShowsTheMagnifierForItAlone) {
     dlg->hide();
     const SInstanceRequest pick{SInstanceRequest::Kind::Pick, {}};
     app->OnInstanceRequest(pick);
@@ -40,13 +40,19 @@ TEST_F(MainWindow, APickRequestStartsOnePickWithTheWindowsAsTheyAre) {
     ASSERT_NE(dlg->FloatWnd(), nullptr);
     EXPECT_TRUE(dlg->FloatWnd()->IsPicking());
     EXPECT_EQ(grab.begins, 1);
-    EXPECT_FALSE(dlg->FloatWnd()->isVisible());
+    EXPECT_TRUE(dlg->FloatWnd()->isVisible());
     EXPECT_FALSE(dlg->isVisible());
 
     app->OnInstanceRequest(pick);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->FloatWnd()->IsPicking());
     EXPECT_EQ(grab.begins, 1);
+
+    // Ended by a click: the colour is taken and the floating window goes again.
+    grab.handlers.onLeftPress();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->FloatWnd()->IsPicking());
+    EXPECT_FALSE(dlg->FloatWnd()->isVisible());
 
     app->OnInstanceRequest(SInstanceRequest{});
     QCoreApplication::processEvents();

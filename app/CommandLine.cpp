@@ -22,7 +22,8 @@ constexpr std::chrono::milliseconds kProbeTimeout{2000};
 
 }  // namespace
 
-std::optional<int> HandleCommandLine(int argc, char** argv) {
+std::optional<int> HandleCommandLine(int argc, char** argv, SInstanceRequest::Kind& startKind) {
+    startKind = SInstanceRequest::Kind::Show;
     if (argc <= 1) return std::nullopt;
     QStringList args;
     for (int i = 0; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
@@ -30,9 +31,13 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringLiteral("version"));
     const QCommandLineOption diagnose(QStringLiteral("diagnose"));
+    const QCommandLineOption pick(QStringLiteral("pick"));
+    const QCommandLineOption show(QStringLiteral("show"));
     parser.addOption(help);
     parser.addOption(version);
     parser.addOption(diagnose);
+    parser.addOption(pick);
+    parser.addOption(show);
     const QByteArray usage = res::LoadString(IDS_USAGE).toUtf8();
     if (!parser.parse(args) || !parser.positionalArguments().isEmpty()) {
         const QString why = parser.errorText().isEmpty()
@@ -67,6 +72,12 @@ std::optional<int> HandleCommandLine(int argc, char** argv) {
         std::fputs(DescribeSession(session, clipboard).c_str(), stdout);
         return 0;
     }
+    if (parser.isSet(pick) && parser.isSet(show)) {
+        std::fprintf(stderr, "tintpost: --pick and --show ask for different things\n%s",
+                     usage.constData());
+        return 2;
+    }
+    if (parser.isSet(pick)) startKind = SInstanceRequest::Kind::Pick;
     return std::nullopt;
 }
 

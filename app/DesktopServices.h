@@ -16,6 +16,7 @@
 #include "platform/freedesktop/QtTrayIcon.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/freedesktop/SlotStateFile.h"
 #include "platform/freedesktop/ThemeIcon.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
@@ -69,11 +70,12 @@ struct SDesktopServices {
     CDesktopNotifications notifications{QStringLiteral("Tintpost"),
                                         [this] { return appIcon.EntryIcon(); },
                                         QStringLiteral(TINTPOST_APP_ID)};
+    CSlotStateFile keptSlots;
     // Not a service the windows use: it routes keys sent to one of them by another client.
     CX11SentKeys sentKeys;
 
     SAppServices Services() {
-        return {*clipboard, screen, *grab,   settings,    shortcuts,
-                launcher,   tray,   program, windowHints, notifications};
+        return {*clipboard, screen,  *grab,       settings,      shortcuts, launcher,
+                tray,       program, windowHints, notifications, keptSlots};
     }
 };

@@ -52,8 +52,9 @@ std::unique_ptr<CLocalSingleInstance> ClaimInstance(const SInstanceRequest& requ
 // What this start asks of an instance that already runs, with the token its starter handed it
 // for taking the focus: a Wayland compositor's activation token, else the X11 startup
 // notification id.
-SInstanceRequest StartRequest() {
+SInstanceRequest StartRequest(SInstanceRequest::Kind kind) {
     SInstanceRequest request;
+    request.kind = kind;
     for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
         const char* value = std::getenv(name);
         if (value != nullptr && *value != '\0') {
@@ -117,8 +118,18 @@ void CTintpostApp::BringUpMainWnd() {
     PostMessage(m_pMainWnd.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
 }
 
-void CTintpostApp::OnInstanceRequest(const SInstanceRequest& /*request*/) {
-    BringUpMainWnd();
+void CTintpostApp::OnInstanceRequest(const SInstanceRequest& request) {
+    switch (request.kind) {
+        case SInstanceRequest::Kind::Show:
+            BringUpMainWnd();
+            break;
+        case SInstanceRequest::Kind::Pick:
+            // From the event loop, as a click on the pick button would start it: after what the
+            // window still has queued, such as hiding at start.
+            QMetaObject::invokeMethod(
+                m_pMainWnd.get(), [w = m_pMainWnd.get()] { w->StartPick(); }, Qt::QueuedConnection);
+            break;
+    }
 }
 
 void CTintpostApp::Run() {
@@ -141,7 +152,8 @@ void CTintpostApp::Run() {
 }
 
 int CTintpostApp::Main(int argc, char** argv) {
-    if (const std::optional<int> status = HandleCommandLine(argc, argv)) return *status;
+    SInstanceRequest::Kind startKind = SInstanceRequest::Kind::Show;
+    if (const std::optional<int> status = HandleCommandLine(argc, argv, startKind)) return *status;
     // Before anything of Qt's: in a Wayland session the program runs through XWayland.
     const SSessionChoice session = ChooseSession(SSessionEnv::FromProcess());
     ApplyQtPlatform(session);
@@ -164,7 +176,8 @@ int CTintpostApp::Main(int argc, char** argv) {
     // Before anything of our own is made: a start while the program runs on this display hands
     // over to the running instance and ends, so there is never a second clipboard watcher.
     ISingleInstance::Start start = ISingleInstance::Start::First;
-    const std::unique_ptr<CLocalSingleInstance> instance = ClaimInstance(StartRequest(), start);
+    const std::unique_ptr<CLocalSingleInstance> instance =
+        ClaimInstance(StartRequest(startKind), start);
     switch (start) {
         case ISingleInstance::Start::First:
             break;
@@ -197,6 +210,9 @@ int CTintpostApp::Main(int argc, char** argv) {
                          "instance.\n",
                          qPrintable(instance->Unguarded()));
         }
+        // A first start with --pick or --show does what it would have asked of a running
+        // instance, once the window is set up as the settings say.
+        if (argc > 1) tintpost.OnInstanceRequest(StartRequest(startKind));
         const CFontPagesRelease fontPages(tintpost.MainWnd());
         tintpost.Run();
         // The window has gone with the run, and the rest goes now. The end of the application

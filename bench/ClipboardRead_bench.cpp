@@ -82,7 +82,7 @@ void ReadFromXclip(benchmark::State& state, const std::string& text) {
         return;
     }
     // As much as the colour code asks for on every change.
-    const std::size_t limit = colour::kLongestColorText;
+    const std::size_t limit = colour::kLongestClipboardLine;
     // xclip takes the selection only after it has read all of its input.
     const std::string expected = text.substr(0, limit + 1);
     for (int i = 0; i < 500 && ReadText(reader, limit) != expected; ++i) usleep(10'000);

@@ -7,8 +7,14 @@ InsertResult CClipboardExchange::OnClipboardNotice(std::string_view clipboardTex
         m_bFirstNoticeSeen = true;
         return {};
     }
-    const std::string text(clipboardText.substr(0, clipboardText.find('\0')));
-    // A colour followed by a line break or a space is longer and deliberately not offered.
+    const std::string_view upToZero = clipboardText.substr(0, clipboardText.find('\0'));
+    if (!m_strOwnCopy.empty()) {
+        if (upToZero == m_strOwnCopy) return {};
+        m_strOwnCopy.clear();
+    }
+    if (upToZero.size() > kLongestClipboardLine) return {};
+    // Only the ends are trimmed: white space inside still makes the text no colour.
+    const std::string_view text = TrimLineSpace(upToZero);
     if (text.size() < kShortestColorText || text.size() > kLongestColorText) return {};
     return m_table.InsertValue(text);
 }
@@ -18,6 +24,13 @@ InsertResult CClipboardExchange::OnPickedColor(PackedColor packed) {
     const InsertResult result = m_table.InsertValue(text);
     m_clipboard.PutText(text);
     return result;
+}
+
+bool CClipboardExchange::CopyText(std::string_view text) {
+    m_strOwnCopy = text;
+    const bool put = m_clipboard.PutText(text);
+    if (!put) m_strOwnCopy.clear();
+    return put;
 }
 
 bool CClipboardExchange::CopyCurrentSlot() {

@@ -77,6 +77,13 @@ bool HasOnlyColorTextChars(std::string_view text) {
     return std::all_of(text.begin(), text.end(), IsColorTextChar);
 }
 
+std::string_view TrimLineSpace(std::string_view text) {
+    constexpr std::string_view kLineSpace = " \t\r\n";
+    const std::size_t first = text.find_first_not_of(kLineSpace);
+    if (first == std::string_view::npos) return {};
+    return text.substr(first, text.find_last_not_of(kLineSpace) - first + 1);
+}
+
 Components ParseComponents(std::string_view text) {
     // Six bare digits are a whole colour; any other text is read past its first byte, the '#'.
     const std::size_t first = text.size() == 6 && !WholeColorDigits(text).empty() ? 0 : 1;

@@ -30,6 +30,10 @@ std::optional<std::string> NormalizeColorText(std::string_view text);
 
 bool HasOnlyColorTextChars(std::string_view text);
 
+// The text without the spaces, tabs, carriage returns and line feeds at either end: a line
+// copied from a terminal or an editor carries its line break along.
+std::string_view TrimLineSpace(std::string_view text);
+
 // Reads the pairs at bytes 1-2, 3-4 and 5-6 as hex numbers; a pair ends at its first non-hex
 // byte or at the end of the text, so short or damaged texts give partial values, never garbage.
 // Six bare hex digits (what the hex field holds when the '#' was left out) read from byte 0.

@@ -13,6 +13,7 @@ class ILauncher;
 class ITrayIcon;
 class IWindowHints;
 class INotifications;
+class ISlotStore;
 
 struct SAppServices {
     IClipboardService& clipboard;
@@ -25,4 +26,5 @@ struct SAppServices {
     IProgramFile& program;
     IWindowHints& windowHints;
     INotifications& notifications;
+    ISlotStore& keptSlots;
 };

@@ -53,6 +53,10 @@ public:
     CSystemTray& Tray() { return m_tray; }
     CMenu& TrayMenu() { return m_menuTray; }
 
+    // Starts picking as the floating window's pick button does, whether or not that window is
+    // shown; nothing changes while a pick runs.
+    void StartPick();
+
 protected:
     LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -85,6 +89,8 @@ private:
     void MarkSelectedSlot(int n);
     void OnSelectSlot(int n);
     void OnCopySlot(int n);
+    // The menu of a right click on a colour button: the slot's colour in each copy form.
+    void OnCopyAsMenu(int n, QPoint at);
     void OnComponentChanged();
     void OnHexChanged();
     void OnDrawClipboard(std::string_view text);
@@ -119,6 +125,13 @@ private:
     void SetupTooltips();
     void NameControls();
     void SyncFloatingWindow();
+
+    // Keeping the slots from one run to the next (MainDlgKeep.cpp)
+    bool RestoreKeptSlots();
+    void StartKeepingSlots(bool keep);
+    void OnSlotsChanged();
+    void SaveKeptSlots();
+    void OnKeepSlotsOption(bool keep);
 
     // The About box and the window menu (MainDlgAbout.cpp)
     void SetUpSystemMenu();
@@ -162,4 +175,11 @@ private:
     int m_nMenuChecked = 1;
     // The server time of the last Escape release this window saw, 0 for none.
     unsigned long m_nEscapeReleaseTime = 0;
+    // Keeping the slots: whether it is on, whether the state file read at start was sound (a
+    // broken one is not written over until the slots change), whether they have changed, and
+    // whether a save is on its way.
+    bool m_bKeepSlots = false;
+    bool m_bKeptFileSound = false;
+    bool m_bSlotsChanged = false;
+    bool m_bSavePending = false;
 };

@@ -1,9 +1,11 @@
 // The About box, opened by the About command and by the window menu's About item. A window
 // manager's own window menu takes no items from its clients under X11, so the window's menu is a
 // context menu of the window's free area, and its item reaches the window as WM_SYSCOMMAND.
+// The colour buttons have a context menu of their own, the copy forms, routed from here too.
 #include <QContextMenuEvent>
 
 #include "about/AboutDlg.h"
+#include "controls/DblClkFlatButton.h"
 #include "mainwnd/MainDlg.h"
 #include "res/Strings.h"
 
@@ -18,6 +20,15 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
     // Controls that have no menu of their own pass the event on. A click opens this one only on
     // the free area; a key (the Menu key, Shift+F10) at whichever control has the focus.
     const bool mouse = e->reason() == QContextMenuEvent::Mouse;
+    // A colour button's own menu copies its slot in the other forms.
+    const QWidget* target = mouse ? childAt(e->pos()) : focusWidget();
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (target && target == m_btnColor[static_cast<std::size_t>(n - 1)]) {
+            e->accept();
+            OnCopyAsMenu(n, e->globalPos());
+            return;
+        }
+    }
     if ((mouse && childAt(e->pos())) || !m_menuSystem.Handle()) {
         e->ignore();
         return;

@@ -3,6 +3,7 @@
 // ends, because the hex handler stops at a text it has already accepted.
 #include <QLabel>
 
+#include "colour/CopyForms.h"
 #include "controls/DblClkFlatButton.h"
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
@@ -71,6 +72,7 @@ void CMainDlg::MarkSelectedSlot(int n) {
     for (CStateBitmapButton* b : m_btnSelect) b->SetDrawState(CStateBitmapButton::STATE_NORMAL);
     m_btnSelect[static_cast<std::size_t>(n - 1)]->SetDrawState(CStateBitmapButton::STATE_SELECTED);
     m_editHex->SetText(ToQString(m_slots.At(n).text));
+    OnSlotsChanged();
 }
 
 void CMainDlg::OnSelectSlot(int n) {
@@ -89,6 +91,29 @@ void CMainDlg::OnCopySlot(int n) {
     MarkSelectedSlot(n);
 }
 
+void CMainDlg::OnCopyAsMenu(int n, QPoint at) {
+    std::array<std::string, colour::kCopyForms.size()> texts;
+    CMenu menu;
+    menu.CreatePopupMenu();
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        texts[i] = colour::SlotTextAs(m_slots.At(n), colour::kCopyForms[i]);
+        // A text of digits and punctuation; no '&' to be taken for a mnemonic.
+        menu.AppendMenu(CMenu::MF_STRING, static_cast<int>(i) + 1, ToQString(texts[i]));
+    }
+    const int chosen = menu.TrackPopupMenu(CMenu::TPM_RETURNCMD, at, this);
+    if (chosen <= 0) return;
+    const auto i = static_cast<std::size_t>(chosen - 1);
+    if (colour::kCopyForms[i] == colour::CopyForm::Text) {
+        OnCopySlot(n);
+        return;
+    }
+    // What the item showed, even when the intake has moved the slots while the menu was open.
+    m_slots.SetCurrentSlot(n);
+    m_exchange.CopyText(texts[i]);
+    SetStatusText(colour::CopyStatusText(texts[i]));
+    MarkSelectedSlot(n);
+}
+
 void CMainDlg::OnComponentChanged() {
     const std::string r = FieldText(m_editRed);
     const std::string g = FieldText(m_editGreen);
@@ -100,6 +125,7 @@ void CMainDlg::OnComponentChanged() {
                              colour::ComponentFieldValue(b)});
     m_slots.Current().text = composed;
     RefreshSlotLabel(m_slots.CurrentSlot());
+    OnSlotsChanged();
 }
 
 void CMainDlg::OnHexChanged() {
@@ -107,6 +133,7 @@ void CMainDlg::OnHexChanged() {
                                          m_editBlue->text().size()};
     const std::string text = m_editHex->text().toStdString();
     m_slots.Current().text = text;
+    OnSlotsChanged();
     if (text.size() != 7 || text == m_strLastHex) return;
     m_strLastHex = text;
     RefreshSlotLabel(m_slots.CurrentSlot());
@@ -127,6 +154,7 @@ void CMainDlg::OnHexChanged() {
 
 void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     if (!r.inserted) return;
+    OnSlotsChanged();
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);
     }

@@ -6,11 +6,18 @@
 void CMainDlg::OnSettings() {
     COption sheet(res::LoadString(IDS_OPTIONS_CAPTION), this, 0);
     COptionPage1 page(m_services.shortcuts, m_services.settings);
+    COptionPageMore more(m_services.settings);
     sheet.AddPage(&page);
+    sheet.AddPage(&more);
     // The program may be told to end while the sheet is up: the sheet goes first, as Cancel.
     connect(this, &QDialog::finished, &sheet, &QDialog::reject);
-    if (sheet.DoModal() == QDialog::Accepted && !page.Applied()) {
+    if (sheet.DoModal() != QDialog::Accepted) return;
+    if (more.Applied()) OnKeepSlotsOption(more.KeepSlots());
+    if (!page.Applied() || !more.Applied()) {
         // Otherwise the loss shows only as a box that has lost its tick at the next opening.
-        SetStatusText(page.NotKept().toStdString());
+        // The page "更多" keeps its one state in the settings file.
+        SOptionFailures failed = page.Failures();
+        failed.settingsFile = failed.settingsFile || !more.Applied();
+        SetStatusText(NotKeptText(page.States(), failed).toStdString());
     }
 }

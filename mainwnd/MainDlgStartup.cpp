@@ -24,17 +24,19 @@ void CMainDlg::OnInitDialog() {
     SetUpSelectButtons();
     SetSpinRanges();
     m_slots.LoadDefaultSlots();
+    const bool keepSlots = RestoreKeptSlots();
     for (int n = 1; n <= colour::kSlotCount; ++n) RefreshSlotLabel(n);
-    m_strLastHex = m_slots.At(1).text;
+    m_strLastHex = m_slots.Current().text;
     SetEditLimits();
     SetupTooltips();
     NameControls();
     m_btnPicker->SetIcons(IDI_PIPETTE, 0);
-    m_services.clipboard.RegisterViewer(colour::kLongestColorText,
+    m_services.clipboard.RegisterViewer(colour::kLongestClipboardLine,
                                         [this](std::string_view text) { OnDrawClipboard(text); });
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
         e->SetPasteSource(m_services.clipboard.PasteSource());
     BuildCopyMenu();
+    StartKeepingSlots(keepSlots);
     // The first colour button has the focus when the window first becomes active, so that
     // Space copies slot 1; lock 1 before it in the Tab chain would lock it instead.
     m_btnColor[0]->setFocus(Qt::OtherFocusReason);

@@ -101,11 +101,16 @@ void CMainDlg::OnEditSlotColor() {
 void CMainDlg::OnToggleClicked(int id) {
     if (id >= LockId(1) && id <= LockId(colour::kSlotCount)) {
         SetStatusText(m_slots.ToggleLock(id - LockId(1) + 1));
+        OnSlotsChanged();
     } else if (id == IDC_PICK) {
         SendMessage(m_pFloatWnd.get(), WM_PICK_SWITCH, 0, 0);
     } else if (id == IDC_PICKER_TOGGLE) {
         SyncFloatingWindow();
     }
+}
+
+void CMainDlg::StartPick() {
+    if (m_pFloatWnd) m_pFloatWnd->StartPick();
 }
 
 void CMainDlg::OnShowCopyMenu(QPoint at, bool fromKeyboard) {

@@ -124,6 +124,24 @@ LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
     }
 }
 
+void CPickerDlg::StartPick() {
+    if (!m_btnPick || IsPicking()) return;
+    // A pick from a key while the window is put away: the window shows for the pick, since its
+    // swatch is the magnifier, and goes again when the pick ends. Where the desktop picks there
+    // is nothing to show.
+    m_bShownForPick = !isVisible() && !m_pOverlay->PicksColour();
+    if (m_bShownForPick) show();
+    m_btnPick->SetLatched(1);
+    OnPickSwitch();
+    if (!m_bPicking) HideIfShownForPick();
+}
+
+void CPickerDlg::HideIfShownForPick() {
+    if (!m_bShownForPick) return;
+    m_bShownForPick = false;
+    hide();
+}
+
 LRESULT CPickerDlg::OnPickSwitch() {
     if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
     // A second start while picking would only restart what already runs.
@@ -210,6 +228,7 @@ void CPickerDlg::EndPicking() {
     m_timer.stop();
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
+    HideIfShownForPick();
 }
 
 // A pointer move then costs one wake-up of the grab's thread and none of this one: the thread

@@ -39,6 +39,10 @@ public:
     bool Create();
 
     bool IsPicking() const { return m_bPicking; }
+    // Starts picking as a click on the pick button does; a window that is not shown shows for
+    // the pick, with the magnifier, and goes again at its end. A pick that runs already goes on
+    // as it is.
+    void StartPick();
     colour::PackedColor LastColor() const { return m_frames.color; }
     QString ColorText() const { return ToQString(m_frames.text); }
 
@@ -66,6 +70,7 @@ private:
     LRESULT OnPickEnd();
     void OnPickAbandoned(PickFailure why);
     void EndPicking();
+    void HideIfShownForPick();
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
@@ -119,6 +124,7 @@ private:
     } m_beforePick;
     bool m_bOffering = false;
     bool m_bPicking = false;
+    bool m_bShownForPick = false;  // shown by StartPick for the pick alone
     bool m_bCreated = false;
 
     // Dragging by the client area.

@@ -1,4 +1,4 @@
-// The program's four settings, as the windows see them. The real store is a per-user file; the
+// The program's settings, as the windows see them. The real store is a per-user file; the
 // windows only read and write values through this interface.
 //
 // Whether the settings exist at all plays the part of a settings key: only the start-up reading
@@ -25,6 +25,8 @@ inline constexpr SettingKey<bool> kMinimize{"Minimize", true};         // start 
 inline constexpr SettingKey<bool> kSmallWindow{"SmallWindow", false};  // floating window at start
 inline constexpr SettingKey<std::int32_t> kLeft{"left", 0};  // the floating window's place
 inline constexpr SettingKey<std::int32_t> kTop{"top", 0};
+// Keep the slots from one run to the next; written only by a user who changes it.
+inline constexpr SettingKey<bool> kKeepSlots{"KeepSlots", false};
 }  // namespace setting
 
 class ISettings {

@@ -68,6 +68,10 @@ constexpr ControlTemplate kOptionsPageControls[] = {
     {IDC_STARTUP_SHORTCUT, kCheck, "加入开始菜单自动运行", 7, 55, 127, 11, true},
 };
 
+constexpr ControlTemplate kOptionsPageMoreControls[] = {
+    {IDC_KEEP_SLOTS, kCheck, "退出后保留色值，下次启动时恢复", 7, 7, 166, 11, true},
+};
+
 // The texts of the About box are the project's own; the two links show a text of their own and
 // get their targets when the box opens. The links are tab stops, so that the keyboard reaches
 // them.
@@ -99,6 +103,13 @@ const DialogTemplate& MainDialogTemplate() {
 const DialogTemplate& OptionsPageTemplate() {
     static const DialogTemplate t{IDD_OPTIONS_PAGE,    "常规", "宋体", 9, 180, 109,
                                   kOptionsPageControls};
+    return t;
+}
+
+// The second page is as large as the first, so that the sheet keeps its size.
+const DialogTemplate& OptionsPageMoreTemplate() {
+    static const DialogTemplate t{IDD_OPTIONS_PAGE_MORE,   "更多", "宋体", 9, 180, 109,
+                                  kOptionsPageMoreControls};
     return t;
 }
 

@@ -8,6 +8,7 @@ namespace res {
 const DialogTemplate& MainDialogTemplate();
 const DialogTemplate& PickerDialogTemplate();
 const DialogTemplate& OptionsPageTemplate();
+const DialogTemplate& OptionsPageMoreTemplate();
 
 // The floating window's template asks for a dialog frame and, inside it, a sunken client edge;
 // the window draws both itself around the template's client area, this many pixels wide.

@@ -8,6 +8,7 @@ inline constexpr int IDD_ABOUTBOX = 100;
 inline constexpr int IDD_MAIN = 102;
 inline constexpr int IDD_OPTIONS_PAGE = 145;
 inline constexpr int IDD_PICKER = 146;
+inline constexpr int IDD_OPTIONS_PAGE_MORE = 147;
 
 // Icons.
 inline constexpr int IDR_MAINFRAME = 128;     // the program
@@ -78,6 +79,7 @@ inline constexpr int IDC_DESKTOP_SHORTCUT = 1058;
 inline constexpr int IDC_START_HIDDEN = 1059;
 inline constexpr int IDC_SMALL_WINDOW = 1060;
 inline constexpr int IDC_STARTUP_SHORTCUT = 1061;
+inline constexpr int IDC_KEEP_SLOTS = 1070;  // the page "更多"
 
 // The About box.
 inline constexpr int IDC_LEGAL = 1052;

@@ -31,10 +31,15 @@ constexpr StringEntry kStrings[] = {
     {IDS_OPTIONS_CAPTION,   "参数设置"},
     {IDS_SHEET_OK,          "确定"},
     {IDS_SHEET_CANCEL,      "取消"},
-    {IDS_USAGE,             "Usage: tintpost [--help | --version | --diagnose]\n"
+    {IDS_USAGE,             "Usage: tintpost [--pick | --show | --help | --version | --diagnose]\n"
                             "Keeps the HTML colour values copied anywhere in eight slots, picks\n"
                             "colours from the screen, and puts them back on the clipboard.\n"
                             "\n"
+                            "  --pick       pick a colour from the screen now, in the running\n"
+                            "               Tintpost (started first if it does not run); bind\n"
+                            "               it to a key of your desktop\n"
+                            "  --show       bring the running Tintpost's window up (started\n"
+                            "               first if it does not run)\n"
                             "  -h, --help   print this help and exit\n"
                             "  --version    print the version line and exit\n"
                             "  --diagnose   print the session and the clipboard and picking\n"

@@ -1,6 +1,7 @@
-// The options sheet: one page of four check boxes for the two shortcuts and the two start-up
-// settings, with OK and Cancel only. A new page is made each time the sheet opens, so it always
-// shows the shortcuts and settings as they are at that moment.
+// The options sheet: a page of four check boxes for the two shortcuts and the two start-up
+// settings and a page "更多" for keeping the slots, with OK and Cancel only. New pages are made
+// each time the sheet opens, so they always show the shortcuts and settings as they are at that
+// moment.
 #pragma once
 
 #include <QDialog>
@@ -14,22 +15,34 @@ class QTabWidget;
 class IShortcuts;
 class ISettings;
 
+// A page of the sheet: its boxes and what the sheet's buttons do with them.
+class COptionPage : public QWidget {
+    Q_OBJECT
+public:
+    using QWidget::QWidget;
+    // Between the members and the check boxes: into the boxes, or (save) out of them.
+    virtual void DoDataExchange(bool save) = 0;
+    // The sheet's OK, after the boxes were read: carries out the states.
+    virtual void OnOK() = 0;
+    // The sheet's Cancel: nothing is touched.
+    virtual void OnCancel() {}
+    // Whether the last OK carried out all the page's states.
+    bool Applied() const { return m_bApplied; }
+
+protected:
+    bool m_bApplied = false;
+};
+
 // The page "常规" of template 145.
-class COptionPage1 : public QWidget {
+class COptionPage1 : public COptionPage {
     Q_OBJECT
 public:
     COptionPage1(IShortcuts& shortcuts, ISettings& settings);
 
-    // Between the members and the check boxes: into the boxes, or (save) out of them.
-    void DoDataExchange(bool save);
-    // The sheet's OK, after the boxes were read: carries out the four states.
-    void OnOK();
-    // Whether the last OK carried out all four.
-    bool Applied() const { return !m_failures.Any(); }
-    // What the last OK could not carry out, said as the status line says it; empty when nothing.
-    QString NotKept() const { return NotKeptText(m_states, m_failures); }
-    // The sheet's Cancel: nothing is touched.
-    void OnCancel() {}
+    void DoDataExchange(bool save) override;
+    void OnOK() override;
+    // What the last OK could not carry out.
+    const SOptionFailures& Failures() const { return m_failures; }
 
     const SOptionStates& States() const { return m_states; }
 
@@ -44,13 +57,33 @@ private:
     QCheckBox* m_chkSmallWindow = nullptr;
 };
 
+// The page "更多" of template 147: whether the slots are kept from one run to the next. Its OK
+// writes the setting only when the box was changed, so that the settings of a user who never
+// ticks it stay as they were.
+class COptionPageMore : public COptionPage {
+    Q_OBJECT
+public:
+    explicit COptionPageMore(ISettings& settings);
+
+    void DoDataExchange(bool save) override;
+    void OnOK() override;
+    // The box's state as OK left it (as the page was made before an OK).
+    bool KeepSlots() const { return m_bKeepSlots; }
+
+private:
+    ISettings& m_settings;
+    bool m_bKeepSlots = false;
+    bool m_bKeptAtStart = false;
+    QCheckBox* m_chkKeepSlots = nullptr;
+};
+
 // The sheet: the pages' tabs above OK and Cancel, no Apply or Help. It offers a minimise button.
 class COption : public QDialog {
     Q_OBJECT
 public:
     COption(const QString& caption, QWidget* parent, int selectPage);
 
-    void AddPage(COptionPage1* page);
+    void AddPage(COptionPage* page);
     // Modal over its parent window; the result says which button ended it.
     int DoModal();
 
@@ -64,7 +97,7 @@ private:
     QTabWidget* m_tabs = nullptr;
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
-    QList<COptionPage1*> m_pages;
+    QList<COptionPage*> m_pages;
     int m_nStartPage = 0;
     CDialogEnterKey m_enterKey{this};  // Enter on a check box is OK
 };

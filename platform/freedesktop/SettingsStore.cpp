@@ -35,7 +35,7 @@ constexpr SettingDef Def(SettingKey<std::int32_t> key) {
 
 // Every setting, in the order the file lists them.
 constexpr std::array kSettings{Def(setting::kMinimize), Def(setting::kSmallWindow),
-                               Def(setting::kLeft), Def(setting::kTop)};
+                               Def(setting::kLeft), Def(setting::kTop), Def(setting::kKeepSlots)};
 constexpr std::size_t kSettingCount = kSettings.size();
 
 // A key's place in kSettings, by its name; kSettingCount for a key that is not among them.
@@ -50,7 +50,7 @@ constexpr std::size_t IndexOf(SettingKey<T> key) {
 using Values = SettingValues;
 static_assert(std::tuple_size_v<Values> == kSettingCount);
 
-// Four short lines; anything longer is not ours, and a huge file must not be read whole.
+// Five short lines; anything longer is not ours, and a huge file must not be read whole.
 constexpr qint64 kMaxFileBytes = 4096;
 
 std::optional<std::int32_t> ParseValue(const QByteArray& text) {

@@ -16,11 +16,11 @@ QString ConfigHomePath();
 QString SettingsFilePath();
 
 // The values that a settings file's content gives, in the order the file lists them (Minimize,
-// SmallWindow, left, top): a "Name=decimal" line of one of the four names sets its value, or
+// SmallWindow, left, top, KeepSlots): a "Name=decimal" line of one of the names sets its value, or
 // unsets it when the number is not a decimal within int32; the last line of a name decides.
 // Lines of other names and without '=' are ignored. The store parses what it reads of the file
 // with it; taking bytes, not a file, it can be tried on any content without a file system.
-using SettingValues = std::array<std::optional<std::int32_t>, 4>;
+using SettingValues = std::array<std::optional<std::int32_t>, 5>;
 SettingValues ParseSettings(const QByteArray& content);
 
 class CSettingsStore : public ISettings {

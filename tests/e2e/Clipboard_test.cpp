@@ -2,6 +2,7 @@
 // CLIPBOARD selection, xdotool clicks and presses keys, and the slots are read from screenshots
 // of their colour buttons.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <QBuffer>
 #include <QColor>
@@ -10,6 +11,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -139,7 +141,7 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
         std::string mime;
     };
     const Case cases[] = {
-        {"a colour and a line break", "#123ABC\n", ""},
+        {"a colour with a space inside", "#123 ABC\n", ""},
         {"an image only", png.toStdString(), "image/png"},
         {"10 MB of text", huge, ""},
         {"six bytes that are not UTF-8", "\xff\xfe\xfd\xfc\xfb\xfa", ""},
@@ -169,6 +171,160 @@ TEST_F(ClipboardTest, NonColourContentChangesNoSlot) {
     ASSERT_TRUE(x.SetClipboard("#0D0E0F"));
     ExpectSlots(Pushed(held, qRgb(13, 14, 15)));
     EXPECT_TRUE(program->Running());
+}
+
+// What a terminal's line copy, `echo` or a triple-clicked line in an editor hands over.
+TEST_F(ClipboardTest, ACopiedLineLandsWithoutItsLineBreakAndSpaces) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    // printf '#abcdef\n' | xclip -selection clipboard, and the like.
+    for (const char* line : {"#abcdef\n", "#13579B\r\n", "  2468ac \t\n"}) {
+        SCOPED_TRACE(line);
+        ASSERT_TRUE(x.SetClipboard(line));
+        std::string trimmed(line);
+        trimmed.erase(0, trimmed.find_first_not_of(" \t\r\n"));
+        trimmed.erase(trimmed.find_last_not_of(" \t\r\n") + 1);
+        if (trimmed[0] != '#') trimmed.insert(0, "#");
+        held = Pushed(held, Rgb(trimmed.c_str()));
+        ExpectSlots(held);
+    }
+    // Slot 1 is the current one, whose text the editor has written in upper case.
+    ASSERT_TRUE(program->ClickControl(ColorId(1)));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#2468AC"; }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+}
+
+// A right click on a colour button offers the slot in each copy form; each item puts its text on
+// the clipboard, says so in the status area and leaves the slots as they were. The colour of
+// slot 3 has a hue of 359.5 degrees, which the hsl() form rounds round to 0.
+TEST_F(ClipboardTest, ARightClickOnAColourButtonCopiesItsSlotInEachForm) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"#780001", "#ABCDEF", "#123456"}) {
+        ASSERT_TRUE(x.SetClipboard(value));
+        held = Pushed(held, Rgb(value));
+    }
+    ExpectSlots(held);
+
+    const char* const forms[] = {"#780001", "780001", "rgb(120, 0, 1)", "hsl(0, 100%, 24%)"};
+    for (std::size_t i = 0; i < std::size(forms); ++i) {
+        SCOPED_TRACE(forms[i]);
+        ASSERT_TRUE(x.SetClipboard("not a colour"));
+        const QImage statusBefore = Area(IDC_STATUS);
+        ASSERT_TRUE(x.Click(program->Window(), program->ControlRect(ColorId(3)).center(), 3));
+        std::vector<WindowId> menus;
+        ASSERT_TRUE(WaitUntil([&] { return !(menus = x.MenuWindows()).empty(); })) << "no menu";
+        const QRect menu = x.WindowGeometry(menus.front());
+        if (i == 0) {
+            const std::string shot = x.SaveScreenshot("copy-as-menu");
+            std::printf("copy-as menu: %s\n", shot.c_str());
+        }
+        // Four items of one height fill the menu but for a thin frame.
+        const int row = static_cast<int>(i);
+        ASSERT_TRUE(x.Click(menus.front(), {menu.width() / 2, menu.height() * (2 * row + 1) / 8}));
+        EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == forms[i]; }))
+            << "clipboard: " << x.ReadClipboard().value_or("(none)");
+        EXPECT_TRUE(WaitUntil([&] { return Area(IDC_STATUS) != statusBefore; }))
+            << "the status area still shows what it showed before the copy";
+        ExpectSlots(held);
+    }
+}
+
+// Keeping the slots from one run to the next, as the options page's box "退出后保留色值，下次启动时
+// 恢复" sets it (the sheet itself is driven in the gui tier).
+class KeptSlotsTest : public ClipboardTest {
+protected:
+    void Configure(bool keep) {
+        std::filesystem::create_directories(x.Home().ConfigHome() / "Tintpost");
+        std::ofstream(x.Home().ConfigHome() / "Tintpost" / "settings")
+            << "Minimize=0\nKeepSlots=" << (keep ? 1 : 0) << "\n";
+    }
+    std::filesystem::path StateFile() const { return x.Home().StateHome() / "Tintpost" / "slots"; }
+    void PutStateFile(const std::string& content) const {
+        std::filesystem::create_directories(StateFile().parent_path());
+        std::ofstream(StateFile(), std::ios::binary) << content;
+    }
+    void Exit() {
+        ASSERT_TRUE(program->ClickControl(IDC_EXIT));
+        EXPECT_EQ(program->WaitForExit(), 0) << program->Stderr();
+        program.reset();
+    }
+    // The lock and select buttons as drawn, with the pointer away from them.
+    std::vector<QImage> LockAndSelectButtons() const {
+        x.RunClient({"xdotool", "mousemove", "0", "0"});
+        std::vector<QImage> shown;
+        const QImage shot = program->Screenshot();
+        for (int n = 1; n <= 8; ++n) {
+            shown.push_back(shot.copy(program->ControlRect(LockId(n))));
+            shown.push_back(shot.copy(program->ControlRect(SelectId(n))));
+        }
+        return shown;
+    }
+};
+
+TEST_F(KeptSlotsTest, WithTheBoxTickedANewStartHasTheSlotsLocksAndCurrentSlotOfTheLast) {
+    Configure(true);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"#111111", "#222222", "#333333"}) {
+        ASSERT_TRUE(x.SetClipboard(value));
+        held = Pushed(held, Rgb(value));
+    }
+    ExpectSlots(held);
+    const std::vector<QImage> before = LockAndSelectButtons();
+    ASSERT_TRUE(program->ClickControl(LockId(2)));
+    ASSERT_TRUE(program->ClickControl(SelectId(3)));
+    std::vector<QImage> buttons;
+    ASSERT_TRUE(WaitUntil([&] { return (buttons = LockAndSelectButtons()) != before; }));
+    ASSERT_NO_FATAL_FAILURE(Exit());
+    const std::string written = ReadFile(StateFile());
+    EXPECT_NE(written.find("current=3\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("2=#222222 locked\n"), std::string::npos) << written;
+
+    program = std::make_unique<Program>(x);
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ExpectSlots(held);
+    EXPECT_TRUE(WaitUntil([&] { return LockAndSelectButtons() == buttons; }))
+        << "the locks or the current slot are drawn otherwise than at the end of the last run";
+    // Slot 2 is still locked: a new colour passes it by.
+    ASSERT_TRUE(x.SetClipboard("#444444"));
+    ExpectSlots({Rgb("#444444"), Rgb("#222222"), Rgb("#333333"), Rgb("#111111"), Rgb("#FF0000"),
+                 Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000")});
+    // Written at the change, before any end: SIGKILL loses nothing of it.
+    EXPECT_TRUE(
+        WaitUntil([&] { return ReadFile(StateFile()).find("1=#444444\n") != std::string::npos; }));
+    kill(program->Pid(), SIGKILL);
+    program->WaitForExit();
+    program = std::make_unique<Program>(x);
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ExpectSlots({Rgb("#444444"), Rgb("#222222"), Rgb("#333333"), Rgb("#111111"), Rgb("#FF0000"),
+                 Rgb("#00FF00"), Rgb("#0000FF"), Rgb("#808000")});
+}
+
+TEST_F(KeptSlotsTest, WithTheBoxClearedOrABrokenFileTheDefaultsComeAndTheFileStaysAsItWas) {
+    const std::string kept =
+        "Tintpost slots 1\ncurrent=2\n1=#111111 locked\n2=#222222\n3=#333333\n4=#444444\n"
+        "5=#555555\n6=#666666\n7=#777777\n8=#888888\n";
+    const struct {
+        const char* what;
+        bool keep;
+        std::string file;
+    } cases[] = {
+        {"box cleared", false, kept},
+        {"broken file", true, "Tintpost slots 1\ncurrent=2\n1=#111111 locked\n2=#2222"},
+        {"foreign file", true,
+         std::string("\x7f"
+                     "ELF\x02\x01\x01\0\0\0",
+                     10)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Configure(c.keep);
+        PutStateFile(c.file);
+        ASSERT_NO_FATAL_FAILURE(StartProgram());  // the defaults
+        ASSERT_NO_FATAL_FAILURE(Exit());
+        EXPECT_EQ(ReadFile(StateFile()), c.file);
+    }
 }
 
 // An owner that serves one request and exits (command-line tools, paste-once modes) leaves the

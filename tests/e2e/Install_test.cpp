@@ -5,6 +5,7 @@
 // besides its libraries, and passes lintian.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QImage>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include <string>
 
 #include "e2e/Harness.h"
+#include "res/Resource.h"
 
 namespace {
 
@@ -157,6 +159,51 @@ TEST_F(Install, InstalledProgramStartsByItsMenuEntry) {
     ASSERT_TRUE(started.WaitForMainWindow()) << started.Stderr();
     EXPECT_EQ(started.Geometry().size(), MainWindowSize());
     EXPECT_TRUE(started.Running());
+}
+
+// The entry's actions, started as a dock or a launcher starts them (GLib's launch of an action),
+// reach the installed program that runs: 显示主窗口 brings its hidden window back, 取色 picks.
+TEST_F(Install, TheEntrysActionsReachTheRunningProgram) {
+    const std::string entry = Read(Entry());
+    EXPECT_NE(entry.find("\nActions=pick;show;\n"), std::string::npos) << entry;
+    EXPECT_NE(entry.find("[Desktop Action pick]\nName=取色\nExec=tintpost --pick\n"),
+              std::string::npos);
+    EXPECT_NE(entry.find("[Desktop Action show]\nName=显示主窗口\nExec=tintpost --show\n"),
+              std::string::npos);
+
+    XServer x;
+    ASSERT_TRUE(x.StartWindowManager());
+    const QRgb root = qRgb(0x2e, 0x8b, 0x57);
+    ASSERT_TRUE(x.RunClient({"xsetroot", "-solid", "#2E8B57"}).Ok());
+    Program running(x, ProgramStart{.executable = Prefix() / "bin/tintpost"});
+    ASSERT_TRUE(running.WaitForMainWindow()) << running.Stderr();
+    // The action's Exec names the program by name, found on PATH in the prefix.
+    Env env = x.ClientEnv();
+    env["PATH"] = (Prefix() / "bin").string() + ":" + ToolEnv()["PATH"];
+    const auto launch = [&](const char* action) {
+        const RunResult r = RunCommand({TINTPOST_LAUNCH_ACTION, Entry().string(), action}, env);
+        EXPECT_TRUE(r.Ok()) << action << ": " << r.err;
+    };
+
+    ASSERT_TRUE(running.ClickControl(IDOK));
+    ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(running.Window()); }));
+    launch("show");
+    EXPECT_TRUE(WaitUntil([&] { return x.IsViewable(running.Window()); }))
+        << "显示主窗口 did not bring the window back";
+
+    ASSERT_TRUE(x.SetClipboard("not a colour"));
+    // Away from the main window in the middle and the floating window, which shows at the
+    // top-left corner for the pick.
+    ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", "700", "800"}).Ok());
+    launch("pick");
+    // Once the pick holds the pointer, a click takes the colour under it; until then a click on
+    // the bare root does nothing.
+    EXPECT_TRUE(WaitUntil([&] {
+        x.RunClient({"xdotool", "click", "1"});
+        return x.ReadClipboard() == QColor(root).name().toUpper().toStdString();
+    })) << "clipboard: "
+        << x.ReadClipboard().value_or("(none)");
+    EXPECT_TRUE(running.Running());
 }
 
 TEST(DebianPackage, HoldsTheInstallUnderUsrAndWhatTheProgramNeeds) {

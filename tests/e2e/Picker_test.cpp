@@ -355,6 +355,58 @@ TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
 
 // The desktop portal's picker answers only in a Wayland session: on X11 the grab picks, even
 // with a portal on the bus that would answer with another colour.
+// `tintpost --pick`, as a key binding runs it: the running program picks with its window hidden,
+// the floating window showing the magnifier for the pick alone; another --pick meanwhile changes
+// nothing, and --show brings the window back with the colour in slot 1.
+TEST_F(PickerTest, PickFromTheCommandLinePicksInTheRunningProgramWithItsWindowHidden) {
+    ASSERT_TRUE(x.StartWindowManager());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program->ClickControl(IDOK));  // 隐藏...: minimised, as there is no tray
+    ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }));
+    ASSERT_TRUE(x.SetClipboard("not a colour"));
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+
+    const auto start = [&](const char* arg) {
+        Program later(x, std::vector<std::string>{arg});
+        const std::optional<int> status = later.WaitForExit(10s);
+        EXPECT_EQ(status, 0) << arg << ": " << later.Stderr();
+    };
+    start("--pick");
+    ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); })) << "no pick started";
+    // The floating window shows for the pick, as the magnifier is its swatch.
+    floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u) << "the magnifier is not shown";
+    ASSERT_TRUE(WaitUntil([&] { return MagnifierShowsOnly(kRootColour); }));
+    start("--pick");
+    EXPECT_TRUE(program->Running());
+
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(kRootColour); }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+    // One pick, one click: the second --pick started no pick of its own. The floating window
+    // goes again with the pick.
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+    EXPECT_TRUE(WaitUntil([&] { return !x.IsViewable(floating); }));
+
+    start("--show");
+    ASSERT_TRUE(WaitUntil([&] { return x.IsViewable(program->Window()); }));
+    EXPECT_TRUE(WaitUntil([&] { return Slot(1) == kRootColour; })) << "slot 1: " << Name(Slot(1));
+}
+
+// With no instance running, --pick starts the program as its settings say and then picks.
+TEST_F(PickerTest, PickFromTheCommandLineWithNothingRunningStartsTheProgramAndPicks) {
+    ASSERT_TRUE(x.SetClipboard("not a colour"));
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    program = std::make_unique<Program>(x, std::vector<std::string>{"--pick"});
+    ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); })) << "no pick started";
+    ASSERT_TRUE(XdoTool({"click", "1"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(kRootColour); }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return Slot(1) == kRootColour; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_TRUE(program->Running());
+}
+
 TEST_F(PickerTest, UnderX11APickNeverAsksTheDesktopPortal) {
     ASSERT_TRUE(x.StartSessionBus());
     DesktopPortal portal(x);

@@ -24,7 +24,8 @@ Env TempHome::Vars() const {
             {"XDG_CONFIG_HOME", ConfigHome().string()},
             {"XDG_RUNTIME_DIR", RuntimeDir().string()},
             {"XDG_CACHE_HOME", (m_root / "cache").string()},
-            {"XDG_DATA_HOME", (m_root / "data").string()}};
+            {"XDG_DATA_HOME", (m_root / "data").string()},
+            {"XDG_STATE_HOME", StateHome().string()}};
 }
 
 }  // namespace e2e

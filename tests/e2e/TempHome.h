@@ -6,7 +6,7 @@
 
 namespace e2e {
 
-// Fresh HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (and cache and data) folders, removed on
+// Fresh HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR (and cache, data and state) folders, removed on
 // destruction.
 class TempHome {
 public:
@@ -18,6 +18,7 @@ public:
     const std::filesystem::path& Root() const { return m_root; }
     std::filesystem::path ConfigHome() const { return m_root / "config"; }
     std::filesystem::path RuntimeDir() const { return m_root / "runtime"; }
+    std::filesystem::path StateHome() const { return m_root / "state"; }
     // The variables for a process that should see only these folders.
     Env Vars() const;
 

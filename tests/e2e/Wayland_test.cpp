@@ -84,6 +84,22 @@ TEST_F(WaylandTest, AColourCopiedByAWaylandClientLandsInSlotOneAndACopiedSlotRea
         << "wl-paste: " << wayland.Paste().value_or("(nothing)");
 }
 
+// echo '#abcdef' | wl-copy hands over the line break, as a native terminal's copy does.
+TEST_F(WaylandTest, AColourCopiedWithItsLineBreakByAWaylandClientLands) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    const struct {
+        const char* line;
+        QRgb colour;
+    } copies[] = {{"#abcdef\n", qRgb(0xab, 0xcd, 0xef)}, {"#1A2B3C\r\n", qRgb(0x1a, 0x2b, 0x3c)}};
+    for (const auto& c : copies) {
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(wayland.Copy(c.line));
+        EXPECT_TRUE(WaitUntil([&] { return Slot(1) == c.colour; })) << "slot 1: " << Name(Slot(1));
+    }
+    EXPECT_EQ(Name(Slot(2)), "#ABCDEF");
+    EXPECT_EQ(Slot(3), kRed);
+}
+
 TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing) {
     ASSERT_TRUE(x.StartSessionBus());
     DesktopPortal portal(x);
@@ -116,6 +132,25 @@ TEST_F(WaylandTest, APickThroughThePortalTakesItsColourAndACancelChangesNothing)
     EXPECT_EQ(Slot(1), picked);
     EXPECT_EQ(Slot(2), kRed);
     EXPECT_EQ(wayland.Paste(), Name(picked));
+}
+
+// `tintpost --pick` in a Wayland session asks the portal's picker, as the pick button does.
+TEST_F(WaylandTest, APickFromTheCommandLineAsksThePortal) {
+    ASSERT_TRUE(x.StartSessionBus());
+    DesktopPortal portal(x);
+    const QRgb picked = qRgb(0x5a, 0x1b, 0x7c);
+    portal.Answer(Name(picked));
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Program later(x, ProgramStart{.args = {"--pick"},
+                                  .env = {{"WAYLAND_DISPLAY", wayland.WaylandSocket()},
+                                          {"XDG_SESSION_TYPE", "wayland"}}});
+    EXPECT_EQ(later.WaitForExit(10s), 0) << later.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return portal.PickColorCalls() == 1; }))
+        << "the portal was not asked\n"
+        << program->Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return Slot(1) == picked; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_TRUE(WaitUntil([&] { return wayland.Paste() == Name(picked); }))
+        << "wl-paste: " << wayland.Paste().value_or("(nothing)");
 }
 
 TEST_F(WaylandTest, WithNoPortalOnTheBusPickingRefusesAndTheStatusAreaSaysWhy) {

@@ -22,6 +22,7 @@
 #include <string_view>
 
 #include "colour/ColorText.h"
+#include "colour/CopyForms.h"
 #include "colour/SlotTable.h"
 
 using namespace colour;
@@ -166,6 +167,31 @@ void CheckTextFunctions(std::string_view t) {
         CHECK(SameColor(t, *normalized) == SameColor(*normalized, t));
         CHECK(SameColor(t, *normalized) == (ModelKey(t) == ModelKey(*normalized)));
     }
+
+    // A copied line loses the spaces, tabs and line breaks at its ends and nothing else.
+    const std::string_view trimmed = TrimLineSpace(t);
+    const auto lineSpace = [](char ch) {
+        return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+    };
+    CHECK(t.find(trimmed) != std::string_view::npos);
+    CHECK(trimmed.empty() || (!lineSpace(trimmed.front()) && !lineSpace(trimmed.back())));
+    CHECK(TrimLineSpace(trimmed) == trimmed);
+    {
+        std::size_t first = 0;
+        while (first < t.size() && lineSpace(t[first])) ++first;
+        std::size_t end = t.size();
+        while (end > first && lineSpace(t[end - 1])) --end;
+        CHECK(trimmed == t.substr(first, end - first));
+    }
+
+    // The copy forms of what the text shows: well formed, and the bare digits read back as the
+    // same colour.
+    const std::string bare = BareHexText(c);
+    CHECK(bare.size() == 6 && ParseComponents(bare) == c);
+    const Hsl hsl = HslFromComponents(c);
+    CHECK(hsl.h >= 0 && hsl.h < 360 && hsl.s >= 0 && hsl.s <= 100 && hsl.l >= 0 && hsl.l <= 100);
+    CHECK(CssRgbText(c) == "rgb(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " +
+                               std::to_string(c.b) + ")");
 
     const std::string hex = ComponentFieldToHex(t);
     CHECK(hex == ModelFieldHex(t));

@@ -26,7 +26,8 @@ namespace {
     } while (0)
 
 // By the keys' indexes (platform/Settings.h).
-constexpr std::array<std::string_view, 4> kNames = {"Minimize", "SmallWindow", "left", "top"};
+constexpr std::array<std::string_view, 5> kNames = {"Minimize", "SmallWindow", "left", "top",
+                                                    "KeepSlots"};
 
 bool IsSpace(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';

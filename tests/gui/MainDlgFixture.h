@@ -19,6 +19,7 @@
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
+#include "platform/freedesktop/SlotStateFile.h"
 #include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
 #include "platform/x11/X11WindowHints.h"
@@ -50,7 +51,7 @@ protected:
         settings.WriteMinimize(false);
         app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings,
                                                           shortcuts, launcher, tray, program,
-                                                          windowHints, notifications});
+                                                          windowHints, notifications, keptSlots});
         dlg = &app->MainWnd();
         dlg->show();
     }
@@ -91,6 +92,7 @@ protected:
     CProgramFile program;
     CX11WindowHints windowHints;  // does nothing offscreen
     CSettingsStore settings;
+    CSlotStateFile keptSlots;  // in the test's own state folder
     // For this test's own program file, in the run's home folder.
     CShortcuts shortcuts{program.Path()};
     FakeLauncher launcher;

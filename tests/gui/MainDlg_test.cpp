@@ -54,7 +54,7 @@ TEST_F(MainWindow, ClipboardColoursLandInTheSlotsAndTheEditorShowsTheCurrentOne)
     EXPECT_EQ(Text(LabelId(1)), "#abcdef");
     EXPECT_EQ(Editor(), "255,0,0 #FF0000");  // slot 3 now holds the former slot 2
 
-    for (const char* ignored : {"#123456\n", "", "zzzzzz", "#12345"}) Copy(ignored);
+    for (const char* ignored : {"#12 456\n", "", "zzzzzz", "#12345"}) Copy(ignored);
     EXPECT_EQ(Slot(1), "#abcdef");
 }
 

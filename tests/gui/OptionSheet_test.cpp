@@ -15,6 +15,7 @@
 #include "controls/FlatToggleButton.h"
 #include "gui/MainDlgFixture.h"
 #include "platform/freedesktop/DesktopEntry.h"
+#include "platform/freedesktop/SlotStateFile.h"
 #include "platform/posix/ProgramFile.h"
 #include "res/Strings.h"
 
@@ -78,7 +79,7 @@ protected:
     }
 };
 
-TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
+TEST_F(OptionSheet, ShowsThePagesOfTheStatesAsTheyAreAndOkCarriesThemOut) {
     Put(DesktopFile(), "someone else's");
     EXPECT_TRUE(Item<QWidget>(IDC_SETTINGS)->isEnabled());
     ASSERT_TRUE(WithSheet([this](COption* sheet) {
@@ -86,8 +87,16 @@ TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
         EXPECT_TRUE(sheet->windowFlags() & Qt::WindowMinimizeButtonHint);
         EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
         auto* tabs = sheet->findChild<QTabWidget*>();
-        ASSERT_EQ(tabs->count(), 1);
+        ASSERT_EQ(tabs->count(), 2);
         EXPECT_EQ(tabs->tabText(0), QString::fromUtf8("常规"));
+        EXPECT_EQ(tabs->tabText(1), QString::fromUtf8("更多"));
+        EXPECT_EQ(tabs->currentIndex(), 0);
+        // Off unless ticked, and its text is not cut off.
+        QCheckBox* keep = Box(sheet, IDC_KEEP_SLOTS);
+        ASSERT_NE(keep, nullptr);
+        EXPECT_FALSE(keep->isChecked());
+        EXPECT_EQ(keep->text(), QString::fromUtf8("退出后保留色值，下次启动时恢复"));
+        EXPECT_LE(keep->sizeHint().width(), keep->width());
         QStringList buttons;
         for (QPushButton* b : sheet->findChildren<QPushButton*>()) buttons << b->text();
         EXPECT_EQ(buttons, (QStringList{QString::fromUtf8("确定"), QString::fromUtf8("取消")}));
@@ -101,6 +110,7 @@ TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
     }));
     EXPECT_EQ(Content(DesktopFile()), "someone else's");
     EXPECT_EQ(desktop::ReadCommand(StartupFile(), {}), QStringList{*RunningProgramPath()});
+    // The box left as it was writes no setting of its own.
     EXPECT_EQ(Content(SettingsFilePath()), "Minimize=1\nSmallWindow=1\n");
     // A new page each time: it shows what the last OK left.
     ASSERT_TRUE(WithSheet([this](COption* sheet) {
@@ -111,6 +121,44 @@ TEST_F(OptionSheet, ShowsOnePageOfTheStatesAsTheyAreAndOkCarriesThemOut) {
     }));
     EXPECT_FALSE(QFileInfo::exists(DesktopFile()));
     EXPECT_FALSE(QFileInfo::exists(StartupFile()));
+}
+
+// Ticked, the slots as they are go into the state file at once and at every change; cleared, the
+// file goes.
+TEST_F(OptionSheet, TheKeepBoxKeepsTheSlotsFromNowOnAndClearedForgetsThem) {
+    const QString state = SlotStateFilePath();
+    Copy("#0A0B0C");
+    ASSERT_TRUE(WithSheet([this](COption* sheet) {
+        Box(sheet, IDC_KEEP_SLOTS)->click();
+        Press(sheet, IDOK);
+    }));
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=0\nKeepSlots=1\n");
+    std::optional<SKeptSlots> kept = ParseSlotState(Content(state));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->texts[0], "#0A0B0C");
+    EXPECT_EQ(kept->texts[1], "#FF0000");
+
+    QTest::mouseClick(Item<CFlatToggleButton>(LockId(2)), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    Copy("#1A1B1C");
+    QCoreApplication::processEvents();  // the save follows once the event loop is back
+    kept = ParseSlotState(Content(state));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->texts[0], "#1A1B1C");
+    EXPECT_EQ(kept->texts[1], "#FF0000");
+    EXPECT_TRUE(kept->locked[1]);
+    EXPECT_EQ(kept->texts[2], "#0A0B0C");
+
+    ASSERT_TRUE(WithSheet([this](COption* sheet) {
+        EXPECT_TRUE(Box(sheet, IDC_KEEP_SLOTS)->isChecked());
+        Box(sheet, IDC_KEEP_SLOTS)->click();
+        Press(sheet, IDOK);
+    }));
+    EXPECT_EQ(Content(SettingsFilePath()), "Minimize=0\nSmallWindow=0\nKeepSlots=0\n");
+    EXPECT_FALSE(QFileInfo::exists(state));
+    Copy("#2A2B2C");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(QFileInfo::exists(state));
 }
 
 TEST_F(OptionSheet, CancelAndAnEndingProgramTouchNothing) {

@@ -10,7 +10,7 @@ namespace {
 // Each variable and the folder under the root that it names.
 constexpr std::pair<const char*, const char*> kFolders[] = {
     {"HOME", "home"},          {"XDG_CONFIG_HOME", "config"}, {"XDG_RUNTIME_DIR", "runtime"},
-    {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
+    {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},   {"XDG_STATE_HOME", "state"},
 };
 
 }  // namespace

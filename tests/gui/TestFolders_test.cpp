@@ -9,8 +9,8 @@
 
 namespace {
 
-constexpr const char* kVariables[] = {"HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "XDG_DATA_HOME",
-                                      "XDG_CACHE_HOME"};
+constexpr const char* kVariables[] = {"HOME",          "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR",
+                                      "XDG_DATA_HOME", "XDG_CACHE_HOME",  "XDG_STATE_HOME"};
 
 // The settings folder of the test that ran before, whichever of the two that was.
 std::optional<QString> g_earlier;

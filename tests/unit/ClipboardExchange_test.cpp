@@ -49,7 +49,7 @@ TEST_F(Exchange, ContentAtStartupIsNotTakenInButTheNextCopyIs) {
 
 TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
     for (const std::string& text :
-         {std::string("#123ABC\n"), std::string("#123ABC "), std::string(""),
+         {std::string("#123ABC#"), std::string("x#123ABC"), std::string(""),
           std::string(10'000'000, 'A'), std::string("\xff\xfe\x00\x01", 4),
           std::string("12\0"
                       "3456",
@@ -59,9 +59,45 @@ TEST_F(Exchange, OnlySixOrSevenBytesBeforeTheFirstZeroAreOffered) {
     }
     clipboard.CopyFromOtherProgram(std::string("#123ABC\0junk", 12));
     EXPECT_EQ(table.At(1).text, "#123ABC");
-    // What a reader that fetched one byte more than the longest colour gives for a longer text.
-    clipboard.CopyFromOtherProgram(std::string("#654321 ").substr(0, kLongestColorText + 1));
+    // What a reader that fetched one byte more than the longest line gives for a longer text.
+    const std::string padded = "#654321" + std::string(kLongestClipboardLine, ' ') + "x";
+    clipboard.CopyFromOtherProgram(padded.substr(0, kLongestClipboardLine + 1));
     EXPECT_EQ(table.At(1).text, "#123ABC");
+}
+
+TEST_F(Exchange, ACopiedLineLosesTheWhiteSpaceAtItsEndsOnly) {
+    struct Case {
+        std::string copied;
+        const char* slot1;  // after the copy; "" when it is refused
+    };
+    // Exactly the limit, and one byte past it.
+    const std::string longest = std::string(kLongestClipboardLine - 8, ' ') + "#0000A1\n";
+    const std::string tooLong = std::string(kLongestClipboardLine - 7, ' ') + "#0000A2\n";
+    const Case cases[] = {
+        {"#abcdef\n", "#abcdef"},
+        {"#ABCDE0\r\n", "#ABCDE0"},
+        {"  abcde1 ", "#abcde1"},
+        {"\t\r\n123456\n\n", "#123456"},
+        {longest, "#0000A1"},
+        {tooLong, ""},
+        {"#12 456\n", ""},   // white space inside stays
+        {"#1234567\n", ""},  // longer once trimmed
+        {"\v#0000B1", ""},   // only spaces, tabs, CR and LF are trimmed
+        {std::string("#0000C1\n\0junk", 13), "#0000C1"},  // cut at the zero byte, then trimmed
+        {" \n\t ", ""},
+        {"rgb(1, 2, 3)\n", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string before = table.At(1).text;
+        clipboard.CopyFromOtherProgram(c.copied);
+        EXPECT_EQ(table.At(1).text, *c.slot1 ? std::string(c.slot1) : before) << c.copied;
+    }
+}
+
+TEST_F(Exchange, ATrimmedCopyOfASlotsColourIsADuplicate) {
+    clipboard.CopyFromOtherProgram("#00ff00\r\n");
+    EXPECT_EQ(table.At(1).text, "#FF0000");
+    EXPECT_EQ(table.At(2).text, "#00FF00");
 }
 
 TEST_F(Exchange, CopyingASlotComesBackAsADuplicateAndChangesNothing) {
@@ -81,6 +117,23 @@ TEST_F(Exchange, BareDigitsLeftByTheHexFieldComeBackAsADuplicateOfTheirColour) {
     EXPECT_EQ(table.At(1).text, "ff8000");
     EXPECT_EQ(table.At(2).text, "#00FF00");
     EXPECT_EQ(table.At(8).text, "#000000");
+}
+
+// A slot typed as "#12#456" shows #120056, which no slot's text matches: its bare digits would
+// come in as a new colour if the exchange took its own copy back in.
+TEST_F(Exchange, OwnCopiesInOtherFormsAreNotTakenBackInButTheSameTextCopiedLaterIs) {
+    table.At(1).text = "#12#456";
+    table.RecomputeAllComponents();
+    EXPECT_TRUE(exchange.CopyText("120056"));
+    EXPECT_EQ(clipboard.content, "120056");
+    clipboard.CopyFromOtherProgram("120056");  // the same change seen once more (a bridge)
+    EXPECT_EQ(table.At(1).text, "#12#456");
+    EXPECT_EQ(table.At(2).text, "#00FF00");
+
+    clipboard.CopyFromOtherProgram("#0A0B0C");
+    clipboard.CopyFromOtherProgram("120056\n");
+    EXPECT_EQ(table.At(1).text, "#120056");
+    EXPECT_EQ(table.At(2).text, "#0A0B0C");
 }
 
 TEST_F(Exchange, PickedColourGoesToTheSlotsAndAlwaysToTheClipboard) {

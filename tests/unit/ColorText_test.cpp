@@ -17,6 +17,18 @@ TEST(ColorText, NormalizeAcceptsHashFormAndBareDigitsOnly) {
     for (const Case& c : cases) EXPECT_EQ(NormalizeColorText(c.in), c.out) << c.in;
 }
 
+TEST(ColorText, TrimLineSpaceTakesSpacesTabsAndLineBreaksOffTheEndsOnly) {
+    struct Case {
+        std::string_view in;
+        std::string_view out;
+    };
+    const Case cases[] = {
+        {"#abcdef\n", "#abcdef"}, {"\r\n\t x y \t\r\n", "x y"}, {"", ""},
+        {" \t\r\n", ""},          {"\fab\v", "\fab\v"},         {"a", "a"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TrimLineSpace(c.in), c.out) << c.in;
+}
+
 TEST(ColorText, CharacterTestAllowsHashAnywhere) {
     EXPECT_TRUE(HasOnlyColorTextChars("#ff00AA"));
     EXPECT_TRUE(HasOnlyColorTextChars("#12#456"));

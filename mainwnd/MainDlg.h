@@ -90,7 +90,7 @@ private:
     void OnSelectSlot(int n);
     void OnCopySlot(int n);
     // The menu of a right click on a colour button: the slot's colour in each copy form.
-    void OnCopyAsMenu(int n, QPoint at);
+    void OnCopyAsMenu(int n, QPoint at, bool fromKeyboard = false);
     void OnComponentChanged();
     void OnHexChanged();
     void OnDrawClipboard(std::string_view text);

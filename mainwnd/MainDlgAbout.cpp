@@ -25,7 +25,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (target && target == m_btnColor[static_cast<std::size_t>(n - 1)]) {
             e->accept();
-            OnCopyAsMenu(n, e->globalPos());
+            OnCopyAsMenu(n, e->globalPos(), !mouse);
             return;
         }
     }

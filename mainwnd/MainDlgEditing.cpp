@@ -91,7 +91,7 @@ void CMainDlg::OnCopySlot(int n) {
     MarkSelectedSlot(n);
 }
 
-void CMainDlg::OnCopyAsMenu(int n, QPoint at) {
+void CMainDlg::OnCopyAsMenu(int n, QPoint at, bool fromKeyboard) {
     std::array<std::string, colour::kCopyForms.size()> texts;
     CMenu menu;
     menu.CreatePopupMenu();
@@ -100,7 +100,9 @@ void CMainDlg::OnCopyAsMenu(int n, QPoint at) {
         // A text of digits and punctuation; no '&' to be taken for a mnemonic.
         menu.AppendMenu(CMenu::MF_STRING, static_cast<int>(i) + 1, ToQString(texts[i]));
     }
-    const int chosen = menu.TrackPopupMenu(CMenu::TPM_RETURNCMD, at, this);
+    const unsigned flags =
+        CMenu::TPM_RETURNCMD | (fromKeyboard ? static_cast<unsigned>(CMenu::TPM_FROMKEYBOARD) : 0u);
+    const int chosen = menu.TrackPopupMenu(flags, at, this);
     if (chosen <= 0) return;
     const auto i = static_cast<std::size_t>(chosen - 1);
     if (colour::kCopyForms[i] == colour::CopyForm::Text) {

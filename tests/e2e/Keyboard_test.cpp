@@ -374,7 +374,17 @@ TEST_F(KeyboardTest, AMenuOpenedFromTheKeyboardStartsOnItsFirstItem) {
     ASSERT_TRUE(menuUp());
     ASSERT_TRUE(Keys({"Return", "Escape"}));
     ASSERT_TRUE(menuGone());
+    // Colour button 1 has the focus: Shift+F10 there opens its own menu, whose first item copies
+    // the slot's text as a click does.
+    ASSERT_TRUE(x.SetClipboard("nothing of ours"));
     ASSERT_TRUE(Keys({"shift+F10"}));
+    ASSERT_TRUE(menuUp());
+    ASSERT_TRUE(Keys({"Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == "#FF0000"; }))
+        << "Return did not choose the colour button's first form";
+    ASSERT_TRUE(menuGone());
+    // Lock 1, before it in the Tab chain, has no menu of its own: the window's menu opens.
+    ASSERT_TRUE(Keys({"shift+Tab", "shift+F10"}));
     ASSERT_TRUE(menuUp());
     EXPECT_FALSE(x.WindowShown("^关于")) << "Return chose an item of a clicked menu";
     ASSERT_TRUE(Keys({"Return"}));

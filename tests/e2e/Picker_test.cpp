@@ -407,6 +407,44 @@ TEST_F(PickerTest, PickFromTheCommandLineWithNothingRunningStartsTheProgramAndPi
     EXPECT_TRUE(program->Running());
 }
 
+// A pick from a key binding is ended by keys as any pick is: Escape takes nothing and hides the
+// floating window again, Return takes the pixel under the pointer.
+TEST_F(PickerTest, PickFromTheCommandLineEndsByEscapeWithNothingAndByReturnWithTheColour) {
+    ASSERT_TRUE(x.StartWindowManager());
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    ASSERT_TRUE(program->ClickControl(IDOK));  // 隐藏...: minimised, as there is no tray
+    ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }));
+    ASSERT_TRUE(x.SetClipboard("not a colour"));
+    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    const auto pick = [&] {
+        Program later(x, std::vector<std::string>{"--pick"});
+        EXPECT_EQ(later.WaitForExit(10s), 0) << later.Stderr();
+        return WaitUntil([&] { return !KeyboardIsFree(x.Display()); });
+    };
+
+    ASSERT_TRUE(pick()) << "no pick started";
+    floating = program->WaitForFloatingWindow();
+    ASSERT_NE(floating, 0u);
+    ASSERT_TRUE(XdoTool({"key", "Escape"}));
+    ASSERT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); })) << "Escape kept the grab";
+    EXPECT_TRUE(WaitUntil([&] { return !x.IsViewable(floating); }));
+    EXPECT_EQ(x.ReadClipboard(), "not a colour");
+    EXPECT_TRUE(program->Running()) << "Escape in a pick ended the program";
+
+    ASSERT_TRUE(pick()) << "no second pick started";
+    ASSERT_TRUE(XdoTool({"key", "Return"}));
+    EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == Name(kRootColour); }))
+        << "clipboard: " << x.ReadClipboard().value_or("(none)");
+    EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
+
+    // One colour came in, by Return; Escape's pick took none.
+    Program show(x, std::vector<std::string>{"--show"});
+    EXPECT_EQ(show.WaitForExit(10s), 0) << show.Stderr();
+    ASSERT_TRUE(WaitUntil([&] { return x.IsViewable(program->Window()); }));
+    EXPECT_TRUE(WaitUntil([&] { return Slot(1) == kRootColour; })) << "slot 1: " << Name(Slot(1));
+    EXPECT_EQ(Name(Slot(2)), "#FF0000") << "Escape took a colour";
+}
+
 TEST_F(PickerTest, UnderX11APickNeverAsksTheDesktopPortal) {
     ASSERT_TRUE(x.StartSessionBus());
     DesktopPortal portal(x);

@@ -12,8 +12,10 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 # xdg-utils opens the About box's links; outside a full desktop its xdg-mime tells a file's type
-# (the homepage link's README) with file.
-run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
+# (the homepage link's README) with file. Qt's own texts (the colour dialog, the message box's
+# buttons) come in Chinese from qt6-translations-l10n, as all the program's texts are.
+run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file
+          qt6-translations-l10n)
 # The Wayland tests run the program through XWayland in a headless sway and a headless KWin, with
 # wl-copy/wl-paste as the native clients, wev to hold the focus, and the desktop portal's
 # frontend in front of a picker of their own. xfce4-clipman is the clipboard manager that takes

@@ -158,9 +158,15 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
         EXPECT_TRUE(HasWords(n.name)) << n.path << " " << n.role << " named '" << n.name << "'";
         EXPECT_FALSE(n.actions.empty()) << n.path << " " << n.name;
     }
-    // The slot rows, the spin arrows, the command buttons, the floating window's pick button,
-    // and the About box's button and links.
-    EXPECT_EQ(count, 3 * 8 + 6 + 6 + 1 + 3);
+    // The slot rows, the command buttons, the floating window's pick button, and the About
+    // box's button and links; the spin arrows are part of their fields.
+    EXPECT_EQ(count, 3 * 8 + 6 + 1 + 3);
+    // Nothing a user can reach goes unnamed.
+    for (const AccessibleNode& n : tree) {
+        if (!n.Has("focusable")) continue;
+        EXPECT_TRUE(HasWords(n.name)) << n.path << " " << n.role << " named '" << n.name << "'";
+    }
+    EXPECT_EQ(Name(tree, IDC_EXIT), "退出");
 
     // Each colour button carries its slot and the value its label shows.
     std::set<std::string> colourNames;
@@ -175,12 +181,22 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
     }
     EXPECT_EQ(colourNames.size(), 8u);
 
-    const std::pair<int, const char*> fields[] = {
-        {IDC_RED, "红"}, {IDC_GREEN, "绿"}, {IDC_BLUE, "蓝"}, {IDC_HEX, "编辑色值："}};
-    for (const auto& [id, label] : fields) {
+    // Slot 1, the one the editor shows, is #FF0000.
+    const struct {
+        int id;
+        const char* label;
+        const char* role;
+        std::vector<double> value;
+    } fields[] = {{IDC_RED, "红", "spin button", {255, 0, 255}},
+                  {IDC_GREEN, "绿", "spin button", {0, 0, 255}},
+                  {IDC_BLUE, "蓝", "spin button", {0, 0, 255}},
+                  {IDC_HEX, "编辑色值：", "text", {}}};
+    for (const auto& [id, label, role, value] : fields) {
         const AccessibleNode* f = Control(tree, id);
         ASSERT_NE(f, nullptr) << label;
-        EXPECT_EQ(f->role, "text") << label;
+        EXPECT_EQ(f->role, role) << label;
+        EXPECT_EQ(f->value, value) << label;
+        ASSERT_TRUE(f->text) << label;
         ASSERT_EQ(f->labelledBy.size(), 1u) << label;
         const AccessibleNode* l = AccessibleTree::ByPath(tree, f->labelledBy[0]);
         ASSERT_NE(l, nullptr) << label;
@@ -199,14 +215,30 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
     }
     const AccessibleNode* toggle = Control(tree, IDC_PICKER_TOGGLE);
     ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->role, "check box");
     EXPECT_TRUE(toggle->Has("pressed") && toggle->Has("checked")) << "the floating window is shown";
 
     const AccessibleNode* pick = PickerControl(tree, IDC_PICK);
     const AccessibleNode* swatch = PickerControl(tree, IDC_SWATCH);
     ASSERT_TRUE(pick && swatch);
+    EXPECT_EQ(pick->role, "check box");
     EXPECT_FALSE(pick->Has("pressed"));
     EXPECT_EQ(swatch->role, "label");
     EXPECT_EQ(swatch->name, res::LoadString(IDS_PICKER_HINT).toStdString());
+}
+
+TEST_F(Accessibility, QtsOwnWindowsSpeakChineseAsTheProgramDoes) {
+    ASSERT_TRUE(Act(IDC_PALETTE));
+    const Tree tree = reader->WaitForWindow("选择颜色");
+    const std::string dialog = AccessibleTree::WindowPath(tree, "选择颜色");
+    ASSERT_FALSE(dialog.empty()) << "no colour dialog in Chinese";
+    std::set<std::string> buttons;
+    for (const AccessibleNode& n : tree) {
+        if (n.Window() == dialog && n.role == "push button") buttons.insert(n.name);
+    }
+    EXPECT_TRUE(buttons.contains("确定") && buttons.contains("取消"));
+    EXPECT_FALSE(buttons.contains("OK") || buttons.contains("Cancel"));
+    ASSERT_TRUE(x.KeysToFocus({"Escape"}));
 }
 
 TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
@@ -353,7 +385,7 @@ TEST_F(Accessibility, TheMenuKeysOpenTheMenusAtTheFocusedControl) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(WaitUntil([&] {
             const std::optional<AccessibleNode> f = reader->Focused();
-            return f && f->role == "push button" &&
+            return f && f->role == "check box" &&
                    f->Window() == AccessibleTree::WindowPath(Read(), PickerTitle());
         })) << "the pick button has no focus";
         const std::string text = Name(Read(), LabelId(slot));

@@ -72,6 +72,9 @@ def describe(app, node, path, origin):
             entry["screen"] = [r.x, r.y, r.width, r.height]
     if "Text" in interfaces:
         entry["text"] = node.get_text(0, node.get_character_count())
+    if "Value" in interfaces:
+        entry["value"] = [node.get_current_value(), node.get_minimum_value(),
+                          node.get_maximum_value()]
     labels = []
     for relation in node.get_relation_set() or []:
         if relation.get_relation_type() != Atspi.RelationType.LABELLED_BY:

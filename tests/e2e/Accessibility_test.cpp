@@ -290,9 +290,19 @@ TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
         const auto picking = [](const AccessibleNode& n) { return n.Has("pressed"); };
         Tree tree = ReadUntil([&](const Tree& t) { return Holds(t, IDC_PICK, picking, true); });
         ASSERT_TRUE(Holds(tree, IDC_PICK, picking, true)) << "no picking";
+        // Resting on the root, the pointer's colour is read in the pick button's name.
         ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", std::to_string(kOnTheRoot.x()),
-                                 std::to_string(kOnTheRoot.y()), "click", "1"})
+                                 std::to_string(kOnTheRoot.y())})
                         .Ok());
+        const std::string named = "取色 " + std::string(kRootColour);
+        tree = ReadUntil([&](const Tree& t) {
+            return Holds(
+                t, IDC_PICK, [&](const AccessibleNode& n) { return n.name == named; }, true);
+        });
+        EXPECT_TRUE(Holds(
+            tree, IDC_PICK, [&](const AccessibleNode& n) { return n.name == named; }, true));
+        EXPECT_TRUE(Holds(tree, IDC_PICK, picking, true));
+        ASSERT_TRUE(x.RunClient({"xdotool", "click", "1"}).Ok());
         EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == kRootColour; }))
             << x.ReadClipboard().value_or("(none)");
         // The readout of the swatch reads as text.
@@ -306,6 +316,8 @@ TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
         EXPECT_EQ(swatch->name, std::string(kRootColour) + " R:036 G:104 B:172");
         EXPECT_TRUE(Holds(
             tree, IDC_PICK, [](const AccessibleNode& n) { return !n.Has("pressed"); }, true));
+        EXPECT_TRUE(Holds(
+            tree, IDC_PICK, [](const AccessibleNode& n) { return n.name == "取色"; }, true));
     }
     {
         SCOPED_TRACE("the picker toggle hides the floating window again");

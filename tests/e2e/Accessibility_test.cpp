@@ -8,10 +8,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "e2e/AccessibleEvents.h"
 #include "e2e/Harness.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -239,6 +241,60 @@ TEST_F(Accessibility, QtsOwnWindowsSpeakChineseAsTheProgramDoes) {
     EXPECT_TRUE(buttons.contains("确定") && buttons.contains("取消"));
     EXPECT_FALSE(buttons.contains("OK") || buttons.contains("Cancel"));
     ASSERT_TRUE(x.KeysToFocus({"Escape"}));
+}
+
+TEST_F(Accessibility, OneKeyInTheHexFieldIsToldOnceWithNothingOnTheWay) {
+    ASSERT_TRUE(Act(IDC_HEX, "SetFocus"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl() == IDC_HEX; }));
+    std::string hex;
+    const auto hexIs = [&](const std::string& text) {
+        return WaitUntil(
+            [&] {
+                const Tree t = Read();
+                const AccessibleNode* h = Control(t, IDC_HEX);
+                hex = h && h->text ? *h->text : std::string();
+                return hex == text;
+            },
+            5s, 50ms);
+    };
+    ASSERT_TRUE(x.KeysToFocus({"End", "shift+Home", "numbersign", "3", "3", "6", "6", "9"}));
+    ASSERT_TRUE(hexIs("#33669")) << hex;
+
+    AccessibleEvents events(x, program->Pid());
+    ASSERT_TRUE(events.Start());
+    // The key that completes the value, which the handlers carry into the slot's components
+    // on the way: #338000 after the red, #336600 after the green.
+    ASSERT_TRUE(x.KeysToFocus({"9"}));
+    ASSERT_TRUE(hexIs("#336699")) << hex;
+    ASSERT_EQ(Name(Read(), LabelId(1)), "#336699");
+    // What came of the key is what came before the focus moves on.
+    ASSERT_TRUE(Act(LockId(1), "SetFocus"));
+    std::vector<AccessibleEvent> received;
+    ASSERT_TRUE(WaitUntil([&] {
+        received = events.Received();
+        return std::any_of(received.begin(), received.end(), [](const AccessibleEvent& e) {
+            return e.type.starts_with("object:state-changed:focused") && e.name == "锁定第1项色值";
+        });
+    }));
+    const auto moved = std::find_if(received.begin(), received.end(), [](const AccessibleEvent& e) {
+        return e.type.starts_with("object:state-changed:focused");
+    });
+    const std::vector<AccessibleEvent> ofTheKey(received.begin(), moved);
+    std::string all;
+    for (const AccessibleEvent& e : ofTheKey)
+        all += "  " + e.type + " [" + e.role + " " + e.name + "] " + e.data + "\n";
+    // Each field, the label and the button once: two for a text's change (what went, what
+    // came), the caret, the value, the name.
+    EXPECT_LE(ofTheKey.size(), 20u) << all;
+    const std::regex colour("#[0-9A-Fa-f]{6}");
+    for (const AccessibleEvent& e : ofTheKey) {
+        for (const std::string& s : {e.name, e.data}) {
+            for (auto m = std::sregex_iterator(s.begin(), s.end(), colour);
+                 m != std::sregex_iterator(); ++m) {
+                EXPECT_EQ(m->str(), "#336699") << "a value on the way:\n" << all;
+            }
+        }
+    }
 }
 
 TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {

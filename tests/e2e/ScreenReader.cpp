@@ -7,6 +7,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "e2e/ChildProcess.h"
@@ -69,7 +71,23 @@ bool ScreenReader::Start() {
         m_debug.clear();
     }
     m_drain = std::thread([this, fd = m_terminal] { Drain(fd); });
-    m_orca = &m_x.StartClient({"orca", "--debug-file=" + terminal}, "orca");
+    // Orca refuses to start while any other Orca of the same user runs, on whatever display,
+    // and asks pgrep which do; the pgrep it finds first answers for this display alone.
+    const std::filesystem::path shim = m_x.Home().Root() / "orca-path";
+    std::filesystem::create_directories(shim);
+    {
+        std::ofstream pgrep(shim / "pgrep");
+        pgrep << "#!/bin/sh\n"
+                 "for pid in $(/usr/bin/pgrep \"$@\"); do\n"
+                 "  tr '\\0' '\\n' </proc/$pid/environ 2>/dev/null | grep -qx \"DISPLAY=$DISPLAY\" "
+                 "&& echo $pid\n"
+                 "done\n"
+                 "exit 0\n";
+    }
+    std::filesystem::permissions(shim / "pgrep", std::filesystem::perms::owner_all);
+    m_orca = &m_x.StartClient(
+        {"env", "PATH=" + shim.string() + ":" + SearchPath(), "orca", "--debug-file=" + terminal},
+        "orca");
     return m_orca->WaitUntilReady(
         [&] {
             const std::lock_guard lock(m_lock);

@@ -5,10 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -286,12 +287,15 @@ TEST_F(Accessibility, OneKeyInTheHexFieldIsToldOnceWithNothingOnTheWay) {
     // Each field, the label and the button once: two for a text's change (what went, what
     // came), the caret, the value, the name.
     EXPECT_LE(ofTheKey.size(), 20u) << all;
-    const std::regex colour("#[0-9A-Fa-f]{6}");
+    // Every colour text an event carries, "#" and six hex digits, is the final one.
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     for (const AccessibleEvent& e : ofTheKey) {
         for (const std::string& s : {e.name, e.data}) {
-            for (auto m = std::sregex_iterator(s.begin(), s.end(), colour);
-                 m != std::sregex_iterator(); ++m) {
-                EXPECT_EQ(m->str(), "#336699") << "a value on the way:\n" << all;
+            for (std::size_t at = s.find('#'); at != std::string::npos; at = s.find('#', at + 1)) {
+                const std::string value = s.substr(at, 7);
+                if (value.size() != 7 || !std::all_of(value.begin() + 1, value.end(), isHex))
+                    continue;
+                EXPECT_EQ(value, "#336699") << "a value on the way:\n" << all;
             }
         }
     }

@@ -3,8 +3,10 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QEvent>
+#include <QLibraryInfo>
 #include <QThread>
 #include <QTimer>
+#include <QTranslator>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -195,6 +197,13 @@ int CTintpostApp::Main(int argc, char** argv) {
     platformStart.End();
     QApplication::setApplicationName(QStringLiteral("Tintpost"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every text of the program's own is Chinese, whatever the locale: so are Qt's, in the
+    // colour dialog, the message box's buttons and what a screen reader hears. Without the
+    // file Qt's texts stay English. The file is mapped, not read.
+    QTranslator qtTexts;
+    if (qtTexts.load(QStringLiteral("qtbase_zh_CN"),
+                     QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
 
     {
         SDesktopServices desktop(session);

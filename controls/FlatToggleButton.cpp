@@ -11,14 +11,14 @@
 #include "dialogkit/Messages.h"
 
 // What a screen reader sees: Qt would take the button for a plain push button, whose press
-// clicks, and a click flips nothing here.
+// clicks, and a click flips nothing here. It is a check box, the one role of Qt's whose checked
+// state screen readers say: a push button's checked and pressed states go unspoken, and Qt's
+// bridge has no toggle button.
 class CFlatToggleButton::Accessible : public QAccessibleWidget {
 public:
     explicit Accessible(CFlatToggleButton* button) : QAccessibleWidget(button), m_button(button) {}
 
-    QAccessible::Role role() const override {
-        return m_button->m_bPushLikeCheckBox ? QAccessible::CheckBox : QAccessible::Button;
-    }
+    QAccessible::Role role() const override { return QAccessible::CheckBox; }
     QString text(QAccessible::Text t) const override {
         return AccessibleTextOr(*this, t, m_button->text());
     }

@@ -22,8 +22,8 @@ public:
     int IsLatched() const { return m_nLatched; }
     void SetLatched(int state);  // repaints, sends nothing
 
-    // A screen reader sees a push-like check box, checked while latched; else a button that
-    // stays pressed while latched.
+    // A screen reader sees a check box, checked while latched; unless it is a push-like check
+    // box, one that is also pressed while latched.
     void SetPushLikeCheckBox(bool on) { m_bPushLikeCheckBox = on; }
 
     // A caption shown in place of text() that may change at every pointer move (the colour under

@@ -1,5 +1,6 @@
 #include "controls/HexEdit.h"
 
+#include <QAccessible>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
@@ -9,6 +10,10 @@
 #include <algorithm>
 
 #include "colour/ColorText.h"
+#include "controls/HexEditAccessible.h"
+#include "controls/SpinButtonCtrl.h"
+#include "dialogkit/AccessibleBatch.h"
+#include "dialogkit/AccessibleFactory.h"
 
 // Qt's maximum length also cuts texts set by the program, so the limit is kept here instead: a
 // user's insertion is shortened to the room that is left, as the platform's edit control does
@@ -45,6 +50,7 @@ private:
 };
 
 CHexEdit::CHexEdit(QWidget* parent) : QLineEdit(parent) {
+    InstallAccessibleFactory<CHexEdit, Accessible>();
     setValidator(new LimitValidator(this));
     connect(this, &QLineEdit::textChanged, this, &CHexEdit::OnTextChanged);
 }
@@ -52,6 +58,8 @@ CHexEdit::CHexEdit(QWidget* parent) : QLineEdit(parent) {
 CHexEdit::~CHexEdit() = default;
 
 void CHexEdit::SetText(const QString& text) {
+    // The handlers that run inside write other fields: a screen reader hears where they end.
+    const CAccessibleBatch batch;
     ++m_nProgramWrites;
     setText(text);
     --m_nProgramWrites;
@@ -60,8 +68,22 @@ void CHexEdit::SetText(const QString& text) {
     Q_EMIT EnChange();
 }
 
+void CHexEdit::SetSpin(CSpinButtonCtrl* spin) {
+    m_pSpin = spin;
+}
+
 void CHexEdit::OnTextChanged(const QString& text) {
     m_strCommitted = text;
+    // A spin button's number is its value: a screen reader says each new one. Inside a batch
+    // only the last of them goes out.
+    if (m_pSpin && QAccessible::isActive()) {
+        const double value = Accessible::Number(text);
+        if (value != m_dToldValue) {
+            m_dToldValue = value;
+            QAccessibleValueChangeEvent e(this, value);
+            QAccessible::updateAccessibility(&e);
+        }
+    }
     if (m_nProgramWrites == 0) Q_EMIT EnChange();
 }
 
@@ -79,6 +101,7 @@ QString CHexEdit::FilterTyped(const QString& text) const {
 }
 
 void CHexEdit::Paste(QClipboard::Mode mode) {
+    const CAccessibleBatch batch;
     // The text is inserted unfiltered, as QLineEdit pastes, and the limit shortens it.
     paste::Into(this, mode, paste::ByteBudget(m_nLimit), m_pasteSource);
 }
@@ -105,6 +128,8 @@ void CHexEdit::contextMenuEvent(QContextMenuEvent* e) {
 }
 
 void CHexEdit::keyPressEvent(QKeyEvent* e) {
+    // What the key typed, and what the handlers then write, told as one change.
+    const CAccessibleBatch batch;
     const Qt::KeyboardModifiers mods = e->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     // Ctrl with a letter makes a control character; copy, paste, cut, undo and select-all
@@ -172,6 +197,7 @@ void CHexEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void CHexEdit::inputMethodEvent(QInputMethodEvent* e) {
+    const CAccessibleBatch batch;
     const QString commit = e->commitString();
     const QString kept = FilterTyped(commit);
     if (kept == commit) {

@@ -4,8 +4,11 @@
 
 #include <QClipboard>
 #include <QLineEdit>
+#include <QPointer>
 
 #include "controls/Paste.h"
+
+class CSpinButtonCtrl;
 
 class CHexEdit : public QLineEdit {
     Q_OBJECT
@@ -29,6 +32,9 @@ public:
     // A write by the program: emits EnChange once before returning, also when the text is the
     // one already shown.
     void SetText(const QString& text);
+    // The arrows that step the field's number (CSpinButtonCtrl::SetBuddy says so): with them a
+    // screen reader sees one spin button whose value is the number, within their range.
+    void SetSpin(CSpinButtonCtrl* spin);
 
 Q_SIGNALS:
     void EnChange();
@@ -41,6 +47,7 @@ protected:
 
 private:
     class LimitValidator;
+    class Accessible;
 
     bool AcceptsTyped(QChar c) const;
     QString FilterTyped(const QString& text) const;
@@ -52,4 +59,6 @@ private:
     int m_nProgramWrites = 0;  // depth of SetText calls in progress
     PasteSource m_pasteSource;
     QString m_strCommitted;  // the text as it stood after the last change
+    QPointer<CSpinButtonCtrl> m_pSpin;
+    double m_dToldValue = -1;  // the number a screen reader was last told of
 };

@@ -30,10 +30,17 @@ void CSpinButtonCtrl::SetRange(int lower, int upper) {
 }
 
 void CSpinButtonCtrl::SetBuddy(CHexEdit* buddy) {
-    if (m_pBuddy) m_pBuddy->removeEventFilter(this);
+    if (m_pBuddy) {
+        m_pBuddy->removeEventFilter(this);
+        m_pBuddy->SetSpin(nullptr);
+    }
     m_pBuddy = buddy;
     m_pBuddyObject = buddy;
-    if (m_pBuddy) m_pBuddy->installEventFilter(this);
+    if (m_pBuddy) {
+        m_pBuddy->installEventFilter(this);
+        m_pBuddy->SetSpin(this);
+        setFocusPolicy(Qt::NoFocus);
+    }
 }
 
 void CSpinButtonCtrl::SetArrowNames(const QString& up, const QString& down) {

@@ -15,8 +15,12 @@ public:
 
     // The Up arrow moves towards upper, even when upper is below lower.
     void SetRange(int lower, int upper);
+    // The buddy is what a screen reader sees of both, as one spin button; the arrows are never
+    // focused.
     void SetBuddy(CHexEdit* buddy);
     int Pos() const { return m_nPos; }
+    int Lower() const { return m_nLower; }
+    int Upper() const { return m_nUpper; }
     // What a screen reader calls the two arrows, which show no words.
     void SetArrowNames(const QString& up, const QString& down);
 

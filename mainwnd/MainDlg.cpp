@@ -15,6 +15,9 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
+#include "controls/StatusLabel.h"
+#include "dialogkit/AccessibleFactory.h"
+#include "mainwnd/MainDlgAccessible.h"
 #include "picker/PickerDlg.h"
 #include "platform/ClipboardService.h"
 #include "platform/QtString.h"
@@ -27,6 +30,7 @@ CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
       m_services(services),
       m_exchange(m_slots, services.clipboard),
       m_tray(services.tray) {
+    InstallAccessibleFactory<CMainDlg, Accessible>();
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 16));
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 32));
     m_pFloatWnd = std::make_unique<CPickerDlg>(services.screen, services.grab, services.settings);
@@ -268,7 +272,7 @@ void CMainDlg::keyReleaseEvent(QKeyEvent* e) {
 
 void CMainDlg::SetStatusText(const std::string& text) {
     const std::string& shown = text.empty() ? colour::StartupStatusText() : text;
-    m_lblStatus->setText(ToQString(shown));
+    m_lblStatus->SetStatus(ToQString(shown));
 }
 
 void CMainDlg::BuildCopyMenu() {

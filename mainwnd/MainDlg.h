@@ -32,6 +32,7 @@ class CFlatToggleButton;
 class CStateBitmapButton;
 class CHexEdit;
 class CSpinButtonCtrl;
+class CStatusLabel;
 class CPickerDlg;
 
 class CMainDlg : public CMessageWindow<QDialog> {
@@ -69,6 +70,7 @@ protected:
     void contextMenuEvent(QContextMenuEvent* e) override;
 
 private:
+    class Accessible;
     // Layout (MainDlg.cpp)
     std::map<int, std::function<QWidget*()>> ControlMembers();
     void CreateControls();
@@ -162,7 +164,7 @@ private:
     CFlatButton* m_btnPalette = nullptr;
     CFlatButton* m_btnExit = nullptr;
     CFlatToggleButton* m_btnPicker = nullptr;
-    QLabel* m_lblStatus = nullptr;
+    CStatusLabel* m_lblStatus = nullptr;
 
     QIcon m_hIcon;
     bool m_bShown = false;

@@ -8,6 +8,7 @@
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
+#include "dialogkit/AccessibleBatch.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/QtString.h"
 #include "res/Strings.h"
@@ -76,12 +77,14 @@ void CMainDlg::MarkSelectedSlot(int n) {
 }
 
 void CMainDlg::OnSelectSlot(int n) {
+    const CAccessibleBatch batch;
     m_slots.SetCurrentSlot(n);
     MarkSelectedSlot(n);
     ShowCurrentSlot();
 }
 
 void CMainDlg::OnCopySlot(int n) {
+    const CAccessibleBatch batch;
     m_slots.SetCurrentSlot(n);
     // Taken before the copy: the clipboard's notice may take the value in again in its canonical
     // form, and the status must name what went onto the clipboard.
@@ -156,6 +159,7 @@ void CMainDlg::OnHexChanged() {
 
 void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     if (!r.inserted) return;
+    const CAccessibleBatch batch;
     OnSlotsChanged();
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);

@@ -76,6 +76,7 @@ void CMainDlg::NameControls() {
         m_btnSelect[i]->setAccessibleName(res::LoadString(IDS_ACC_SELECT_SLOT).arg(n));
         m_btnSelect[i]->setAccessibleDescription(res::LoadString(IDS_ACC_SELECT_SLOT_DESC).arg(n));
     }
+    m_btnExit->setAccessibleName(res::LoadString(IDS_ACC_EXIT));
     const std::array<std::pair<CSpinButtonCtrl*, CHexEdit*>, 3> spins{
         {{m_spinRed, m_editRed}, {m_spinGreen, m_editGreen}, {m_spinBlue, m_editBlue}}};
     for (auto [spin, edit] : spins) {

@@ -34,6 +34,9 @@ QList<SScreenScale> ScreenScales() {
 }
 
 constexpr int kMagnifierPeriodMs = 10;
+// How long the pointer rests on a colour before the pick button is named after it: a reader
+// hears where it is a few times a second at most.
+constexpr int kRestPeriodMs = 250;
 
 }  // namespace
 
@@ -56,6 +59,9 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
         OnMagnifierTick();
     });
     m_pOverlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
+    m_tmRest.setSingleShot(true);
+    m_tmRest.setInterval(kRestPeriodMs);
+    connect(&m_tmRest, &QTimer::timeout, this, &CPickerDlg::OnPointerRest);
 }
 
 CPickerDlg::~CPickerDlg() {
@@ -156,6 +162,8 @@ LRESULT CPickerDlg::OnPickSwitch() {
         return 0;
     }
     m_bPicking = true;
+    // Named after the colour the button shows until the first frame tells another.
+    OnPointerColour(m_frames.color);
     // Where the desktop picks, nothing here can follow the pointer: the window stays as it is
     // until the colour comes.
     if (m_pOverlay->PicksColour()) {
@@ -226,9 +234,46 @@ void CPickerDlg::EndPicking() {
     m_btnPick->SetLatched(0);
     m_bPicking = false;
     m_timer.stop();
+    m_tmRest.stop();
+    m_bWatchingRest = false;
+    m_btnPick->setAccessibleName(QString());
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
     HideIfShownForPick();
+}
+
+void CPickerDlg::OnPointerColour(colour::PackedColor color) {
+    m_nPointerColour = color;
+    if (m_bWatchingRest.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_bPicking) return;
+            m_nRestColour = m_nPointerColour;
+            m_tmRest.start();
+        },
+        Qt::QueuedConnection);
+}
+
+// A period after the last look: a pointer still on the same colour names the button after it;
+// one that moved on is looked at again a period later.
+void CPickerDlg::OnPointerRest() {
+    if (!m_bPicking) return;
+    const colour::PackedColor now = m_nPointerColour;
+    if (now != m_nRestColour) {
+        m_nRestColour = now;
+        m_tmRest.start();
+        return;
+    }
+    const QString name =
+        res::LoadString(IDS_ACC_PICKING).arg(ToQString(colour::ColorTextFromPacked(now)));
+    if (m_btnPick->accessibleName() != name) m_btnPick->setAccessibleName(name);
+    m_bWatchingRest = false;
+    // A colour that came between the look and the end of the watch starts the next one.
+    if (m_nPointerColour != now && !m_bWatchingRest.exchange(true)) {
+        m_nRestColour = m_nPointerColour;
+        m_tmRest.start();
+    }
 }
 
 // A pointer move then costs one wake-up of the grab's thread and none of this one: the thread
@@ -278,7 +323,9 @@ void CPickerDlg::ShowFrameOnGrabThread(QPoint p) {
     Frames& f = m_onGrabThread.frames;
     const std::optional<colour::PackedColor> color = f.Read(m_screen, p, m_swatchSize);
     if (!color) return;
-    const bool captionShown = !f.Take(*color) || m_btnPick->OfferLiveCaption(ToQString(f.text));
+    const bool newColour = f.Take(*color);
+    if (newColour) OnPointerColour(*color);
+    const bool captionShown = !newColour || m_btnPick->OfferLiveCaption(ToQString(f.text));
     const bool frameShown = m_pSwatch->OfferMagnified(f.image);
     m_screen.DirectPainter()->Flush();
     if (captionShown && frameShown) return;
@@ -326,7 +373,9 @@ bool CPickerDlg::Frames::Take(colour::PackedColor c) {
 }
 
 void CPickerDlg::TakeColor(colour::PackedColor color) {
-    if (m_frames.Take(color)) m_btnPick->ShowLiveCaption(ColorText());
+    if (!m_frames.Take(color)) return;
+    m_btnPick->ShowLiveCaption(ColorText());
+    if (m_bPicking) OnPointerColour(color);
 }
 
 void CPickerDlg::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,6 +80,9 @@ private:
     void EndOffering();
     int OnGrabThreadMotion(std::optional<QPoint> moved);
     void ShowFrameOnGrabThread(QPoint p);
+    // From either thread: the colour under the pointer is now color.
+    void OnPointerColour(colour::PackedColor color);
+    void OnPointerRest();
 
     IScreen& m_screen;
     IInputGrab& m_grab;
@@ -122,6 +126,15 @@ private:
         colour::PackedColor color = 0;
         std::string text;
     } m_beforePick;
+    // What a screen reader reads of the pick button while picking: the colour under the
+    // pointer, named once the pointer has rested a period on it. The colour comes from the
+    // thread that shows the frames; the watch runs on the GUI thread, woken once by the first
+    // new colour after each rest, so a moving pointer costs no wake-up per move and a still
+    // one none at all.
+    std::atomic<colour::PackedColor> m_nPointerColour{0};
+    std::atomic<bool> m_bWatchingRest{false};
+    colour::PackedColor m_nRestColour = 0;  // the GUI thread's: the colour at the last look
+    QTimer m_tmRest;
     bool m_bOffering = false;
     bool m_bPicking = false;
     bool m_bShownForPick = false;  // shown by StartPick for the pick alone

@@ -143,4 +143,6 @@ enum : int {
     IDS_ACC_SPIN_DOWN,         // %1: the field's label
     IDS_ACC_PICKER_WINDOW,
     IDS_ACC_MAGNIFIER,
+    IDS_ACC_EXIT,     // the Exit button, whose caption ends in an arrow
+    IDS_ACC_PICKING,  // the pick button while it picks; %1: the colour under the pointer
 };

@@ -70,6 +70,8 @@ constexpr StringEntry kStrings[] = {
     {IDS_ACC_SPIN_DOWN,        "减小%1值"},
     {IDS_ACC_PICKER_WINDOW,    "浮动取色器"},
     {IDS_ACC_MAGNIFIER,        "指针周围放大四倍的屏幕"},
+    {IDS_ACC_EXIT,             "退出"},
+    {IDS_ACC_PICKING,          "取色 %1"},
 };
 // clang-format on
 

@@ -12,8 +12,10 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev
 # The xcb platform plugin is only a recommendation of Qt's GUI library; the CJK font renders the
 # Chinese texts of the windows; the serif face draws the picker's readout.
 # xdg-utils opens the About box's links; outside a full desktop its xdg-mime tells a file's type
-# (the homepage link's README) with file.
-run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
+# (the homepage link's README) with file. Qt's own texts (the colour dialog, the message box's
+# buttons) come in Chinese from qt6-translations-l10n, as all the program's texts are.
+run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file
+          qt6-translations-l10n)
 # The Wayland tests run the program through XWayland in a headless sway and a headless KWin, with
 # wl-copy/wl-paste as the native clients, wev to hold the focus, and the desktop portal's
 # frontend in front of a picker of their own. xfce4-clipman is the clipboard manager that takes
@@ -22,14 +24,15 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # The fuzz target (tools/fuzz.sh) is built with clang; its sanitizer and libFuzzer run-times
 # are only a recommendation of clang's, so they are named here.
 # The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
-# python's GObject bindings of its client library.
+# python's GObject bindings of its client library; and hear it through Orca, the screen reader
+# itself, whose debug file says what it would speak.
 # tools/tidy.sh runs clang-tidy over the compile database; CI runs shellcheck over the scripts.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy shellcheck
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
            sway kwin-wayland xwayland wl-clipboard wev xdg-desktop-portal
-           at-spi2-core python3-gi gir1.2-atspi-2.0 xfce4-clipman
+           at-spi2-core python3-gi gir1.2-atspi-2.0 orca qt6-translations-l10n xfce4-clipman
            gnome-shell gnome-shell-extension-appindicator)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.

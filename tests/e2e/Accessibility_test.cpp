@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/AccessibleEvents.h"
 #include "e2e/Harness.h"
 #include "res/DialogTemplates.h"
 #include "res/Resource.h"
@@ -159,9 +161,15 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
         EXPECT_TRUE(HasWords(n.name)) << n.path << " " << n.role << " named '" << n.name << "'";
         EXPECT_FALSE(n.actions.empty()) << n.path << " " << n.name;
     }
-    // The slot rows, the spin arrows, the command buttons, the floating window's pick button,
-    // and the About box's button and links.
-    EXPECT_EQ(count, 3 * 8 + 6 + 6 + 1 + 3);
+    // The slot rows, the command buttons, the floating window's pick button, and the About
+    // box's button and links; the spin arrows are part of their fields.
+    EXPECT_EQ(count, 3 * 8 + 6 + 1 + 3);
+    // Nothing a user can reach goes unnamed.
+    for (const AccessibleNode& n : tree) {
+        if (!n.Has("focusable")) continue;
+        EXPECT_TRUE(HasWords(n.name)) << n.path << " " << n.role << " named '" << n.name << "'";
+    }
+    EXPECT_EQ(Name(tree, IDC_EXIT), "退出");
 
     // Each colour button carries its slot and the value its label shows.
     std::set<std::string> colourNames;
@@ -176,12 +184,22 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
     }
     EXPECT_EQ(colourNames.size(), 8u);
 
-    const std::pair<int, const char*> fields[] = {
-        {IDC_RED, "红"}, {IDC_GREEN, "绿"}, {IDC_BLUE, "蓝"}, {IDC_HEX, "编辑色值："}};
-    for (const auto& [id, label] : fields) {
+    // Slot 1, the one the editor shows, is #FF0000.
+    const struct {
+        int id;
+        const char* label;
+        const char* role;
+        std::vector<double> value;
+    } fields[] = {{IDC_RED, "红", "spin button", {255, 0, 255}},
+                  {IDC_GREEN, "绿", "spin button", {0, 0, 255}},
+                  {IDC_BLUE, "蓝", "spin button", {0, 0, 255}},
+                  {IDC_HEX, "编辑色值：", "text", {}}};
+    for (const auto& [id, label, role, value] : fields) {
         const AccessibleNode* f = Control(tree, id);
         ASSERT_NE(f, nullptr) << label;
-        EXPECT_EQ(f->role, "text") << label;
+        EXPECT_EQ(f->role, role) << label;
+        EXPECT_EQ(f->value, value) << label;
+        ASSERT_TRUE(f->text) << label;
         ASSERT_EQ(f->labelledBy.size(), 1u) << label;
         const AccessibleNode* l = AccessibleTree::ByPath(tree, f->labelledBy[0]);
         ASSERT_NE(l, nullptr) << label;
@@ -200,14 +218,87 @@ TEST_F(Accessibility, EveryButtonIsNamedTheFieldsByTheirLabelsAndTheTogglesShowT
     }
     const AccessibleNode* toggle = Control(tree, IDC_PICKER_TOGGLE);
     ASSERT_NE(toggle, nullptr);
+    EXPECT_EQ(toggle->role, "check box");
     EXPECT_TRUE(toggle->Has("pressed") && toggle->Has("checked")) << "the floating window is shown";
 
     const AccessibleNode* pick = PickerControl(tree, IDC_PICK);
     const AccessibleNode* swatch = PickerControl(tree, IDC_SWATCH);
     ASSERT_TRUE(pick && swatch);
+    EXPECT_EQ(pick->role, "check box");
     EXPECT_FALSE(pick->Has("pressed"));
     EXPECT_EQ(swatch->role, "label");
     EXPECT_EQ(swatch->name, res::LoadString(IDS_PICKER_HINT).toStdString());
+}
+
+TEST_F(Accessibility, QtsOwnWindowsSpeakChineseAsTheProgramDoes) {
+    ASSERT_TRUE(Act(IDC_PALETTE));
+    const Tree tree = reader->WaitForWindow("选择颜色");
+    const std::string dialog = AccessibleTree::WindowPath(tree, "选择颜色");
+    ASSERT_FALSE(dialog.empty()) << "no colour dialog in Chinese";
+    std::set<std::string> buttons;
+    for (const AccessibleNode& n : tree) {
+        if (n.Window() == dialog && n.role == "push button") buttons.insert(n.name);
+    }
+    EXPECT_TRUE(buttons.contains("确定") && buttons.contains("取消"));
+    EXPECT_FALSE(buttons.contains("OK") || buttons.contains("Cancel"));
+    ASSERT_TRUE(x.KeysToFocus({"Escape"}));
+}
+
+TEST_F(Accessibility, OneKeyInTheHexFieldIsToldOnceWithNothingOnTheWay) {
+    ASSERT_TRUE(Act(IDC_HEX, "SetFocus"));
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl() == IDC_HEX; }));
+    std::string hex;
+    const auto hexIs = [&](const std::string& text) {
+        return WaitUntil(
+            [&] {
+                const Tree t = Read();
+                const AccessibleNode* h = Control(t, IDC_HEX);
+                hex = h && h->text ? *h->text : std::string();
+                return hex == text;
+            },
+            5s, 50ms);
+    };
+    ASSERT_TRUE(x.KeysToFocus({"End", "shift+Home", "numbersign", "3", "3", "6", "6", "9"}));
+    ASSERT_TRUE(hexIs("#33669")) << hex;
+
+    AccessibleEvents events(x, program->Pid());
+    ASSERT_TRUE(events.Start());
+    // The key that completes the value, which the handlers carry into the slot's components
+    // on the way: #338000 after the red, #336600 after the green.
+    ASSERT_TRUE(x.KeysToFocus({"9"}));
+    ASSERT_TRUE(hexIs("#336699")) << hex;
+    ASSERT_EQ(Name(Read(), LabelId(1)), "#336699");
+    // What came of the key is what came before the focus moves on.
+    ASSERT_TRUE(Act(LockId(1), "SetFocus"));
+    std::vector<AccessibleEvent> received;
+    ASSERT_TRUE(WaitUntil([&] {
+        received = events.Received();
+        return std::any_of(received.begin(), received.end(), [](const AccessibleEvent& e) {
+            return e.type.starts_with("object:state-changed:focused") && e.name == "锁定第1项色值";
+        });
+    }));
+    const auto moved = std::find_if(received.begin(), received.end(), [](const AccessibleEvent& e) {
+        return e.type.starts_with("object:state-changed:focused");
+    });
+    const std::vector<AccessibleEvent> ofTheKey(received.begin(), moved);
+    std::string all;
+    for (const AccessibleEvent& e : ofTheKey)
+        all += "  " + e.type + " [" + e.role + " " + e.name + "] " + e.data + "\n";
+    // Each field, the label and the button once: two for a text's change (what went, what
+    // came), the caret, the value, the name.
+    EXPECT_LE(ofTheKey.size(), 20u) << all;
+    // Every colour text an event carries, "#" and six hex digits, is the final one.
+    const auto isHex = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
+    for (const AccessibleEvent& e : ofTheKey) {
+        for (const std::string& s : {e.name, e.data}) {
+            for (std::size_t at = s.find('#'); at != std::string::npos; at = s.find('#', at + 1)) {
+                const std::string value = s.substr(at, 7);
+                if (value.size() != 7 || !std::all_of(value.begin() + 1, value.end(), isHex))
+                    continue;
+                EXPECT_EQ(value, "#336699") << "a value on the way:\n" << all;
+            }
+        }
+    }
 }
 
 TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
@@ -259,9 +350,19 @@ TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
         const auto picking = [](const AccessibleNode& n) { return n.Has("pressed"); };
         Tree tree = ReadUntil([&](const Tree& t) { return Holds(t, IDC_PICK, picking, true); });
         ASSERT_TRUE(Holds(tree, IDC_PICK, picking, true)) << "no picking";
+        // Resting on the root, the pointer's colour is read in the pick button's name.
         ASSERT_TRUE(x.RunClient({"xdotool", "mousemove", std::to_string(kOnTheRoot.x()),
-                                 std::to_string(kOnTheRoot.y()), "click", "1"})
+                                 std::to_string(kOnTheRoot.y())})
                         .Ok());
+        const std::string named = "取色 " + std::string(kRootColour);
+        tree = ReadUntil([&](const Tree& t) {
+            return Holds(
+                t, IDC_PICK, [&](const AccessibleNode& n) { return n.name == named; }, true);
+        });
+        EXPECT_TRUE(Holds(
+            tree, IDC_PICK, [&](const AccessibleNode& n) { return n.name == named; }, true));
+        EXPECT_TRUE(Holds(tree, IDC_PICK, picking, true));
+        ASSERT_TRUE(x.RunClient({"xdotool", "click", "1"}).Ok());
         EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == kRootColour; }))
             << x.ReadClipboard().value_or("(none)");
         // The readout of the swatch reads as text.
@@ -275,6 +376,8 @@ TEST_F(Accessibility, EachButtonsActionDoesWhatItsClickDoes) {
         EXPECT_EQ(swatch->name, std::string(kRootColour) + " R:036 G:104 B:172");
         EXPECT_TRUE(Holds(
             tree, IDC_PICK, [](const AccessibleNode& n) { return !n.Has("pressed"); }, true));
+        EXPECT_TRUE(Holds(
+            tree, IDC_PICK, [](const AccessibleNode& n) { return n.name == "取色"; }, true));
     }
     {
         SCOPED_TRACE("the picker toggle hides the floating window again");
@@ -358,7 +461,7 @@ TEST_F(Accessibility, TheMenuKeysOpenTheMenusAtTheFocusedControl) {
         SCOPED_TRACE(key);
         ASSERT_TRUE(WaitUntil([&] {
             const std::optional<AccessibleNode> f = reader->Focused();
-            return f && f->role == "push button" &&
+            return f && f->role == "check box" &&
                    f->Window() == AccessibleTree::WindowPath(Read(), PickerTitle());
         })) << "the pick button has no focus";
         const std::string text = Name(Read(), LabelId(slot));

@@ -30,6 +30,7 @@ AccessibleNode NodeFrom(const QJsonObject& o) {
     n.extents = rect(o[QLatin1String("extents")]);
     n.screen = rect(o[QLatin1String("screen")]);
     if (o.contains(QLatin1String("text"))) n.text = Utf8(o[QLatin1String("text")]);
+    for (const auto& v : o[QLatin1String("value")].toArray()) n.value.push_back(v.toDouble());
     for (const auto& l : o[QLatin1String("labelledBy")].toArray()) n.labelledBy.push_back(Utf8(l));
     return n;
 }

@@ -25,6 +25,7 @@ struct AccessibleNode {
     QRect extents;  // in its window's client area
     QRect screen;   // a window's extents on the screen
     std::optional<std::string> text;
+    std::vector<double> value;  // current, minimum, maximum; empty without the Value interface
     std::vector<std::string> labelledBy;  // the paths of the objects that label it
 
     bool Has(const std::string& state) const { return states.contains(state); }

@@ -385,7 +385,7 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
      }},
     {"a paste into the colour dialog's HTML field from a silent owner",
      [](WindowNeverWaits& t) {
-         const WindowId dialog = t.X().WaitForWindow("^Select Colou?r$");
+         const WindowId dialog = t.X().WaitForWindow("^选择颜色$");
          ASSERT_NE(dialog, 0u) << "no colour dialog";
          StartSilentOwner(t.X(), false);
          // The field's mnemonic reaches it; then both paste keys, and the menu key, whose menu
@@ -397,7 +397,7 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
          ASSERT_TRUE(WaitUntil([&] { return t.X().MenuWindows().empty(); })) << "the menu stays";
          // The dialog goes at the press, so xdotool fails to send the release.
          t.X().Key(dialog, "Escape");
-         EXPECT_TRUE(WaitUntil([&] { return t.X().FindWindows("^Select Colou?r$").empty(); }))
+         EXPECT_TRUE(WaitUntil([&] { return t.X().FindWindows("^选择颜色$").empty(); }))
              << "the dialog is still open";
      },
      true,
@@ -411,7 +411,7 @@ const WindowNeverWaits::Case WindowNeverWaits::kCases[] = {
                              std::to_string(slot.x()), std::to_string(slot.y()), "click",
                              "--repeat", "2", "--delay", "80", "1"})
                  .Ok());
-         ASSERT_NE(t.X().WaitForWindow("^Select Colou?r$"), 0u) << "no colour dialog";
+         ASSERT_NE(t.X().WaitForWindow("^选择颜色$"), 0u) << "no colour dialog";
      }},
     {"a burst of 10 000 changes",
      [](WindowNeverWaits& t) {

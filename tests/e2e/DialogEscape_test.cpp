@@ -54,7 +54,7 @@ TEST_F(DialogEscapeTest, ASentEscapeClosesOnlyItsBox) {
     } boxes[] = {
         {IDC_ABOUT, "^关于Tintpost Ver 1\\.0$"},
         {IDC_SETTINGS, "^参数设置$"},
-        {IDC_PALETTE, "^Select Colou?r$"},
+        {IDC_PALETTE, "^选择颜色$"},
     };
     for (const auto& box : boxes) {
         SCOPED_TRACE(box.title);

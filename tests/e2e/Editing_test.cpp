@@ -73,8 +73,7 @@ protected:
 
     // Qt's own colour dialog, found by its title among the mapped windows.
     bool ColourDialogShown() const {
-        return x.RunClient({"xdotool", "search", "--onlyvisible", "--name", "^Select Colou?r$"})
-            .Ok();
+        return x.RunClient({"xdotool", "search", "--onlyvisible", "--name", "^选择颜色$"}).Ok();
     }
 
     // Saves a screenshot for a failure message. The server's folders go with the test, so it

@@ -5,6 +5,9 @@
   atspi_tree.py focus PID                the object that has the keyboard focus, as JSON (null
                                          when none has it)
   atspi_tree.py do PID PATH ACTION       runs the action named ACTION on the object at PATH
+  atspi_tree.py listen PID               every event the process sends from now on, one JSON
+                                         line each (type, role, name, data), after a first
+                                         line "ready"; runs until it is ended
 
 A PATH is the object's child indices from the application down, joined by dots ("0.3"). Each
 object of the dump has its path, role, name, description, states, actions, its extents relative
@@ -72,6 +75,9 @@ def describe(app, node, path, origin):
             entry["screen"] = [r.x, r.y, r.width, r.height]
     if "Text" in interfaces:
         entry["text"] = node.get_text(0, node.get_character_count())
+    if "Value" in interfaces:
+        entry["value"] = [node.get_current_value(), node.get_minimum_value(),
+                          node.get_maximum_value()]
     labels = []
     for relation in node.get_relation_set() or []:
         if relation.get_relation_type() != Atspi.RelationType.LABELLED_BY:
@@ -127,12 +133,35 @@ def find(app, path):
     return node
 
 
+def listen(pid):
+    def on_event(event):
+        try:
+            source = event.source
+            if source is None or source.get_process_id() != pid:
+                return
+            data = event.any_data if isinstance(event.any_data, str) else ""
+            line = {"type": event.type, "role": source.get_role_name(),
+                    "name": source.get_name() or "", "data": data}
+        except gi.repository.GLib.Error:
+            return
+        print(json.dumps(line, ensure_ascii=False), flush=True)
+
+    listener = Atspi.EventListener.new(on_event)
+    for kind in ("object:", "window:", "focus:"):
+        listener.register(kind)
+    print("ready", flush=True)
+    Atspi.event_main()
+    return 0
+
+
 def main(argv):
-    arguments = {"dump": 3, "focus": 3, "do": 5}
+    arguments = {"dump": 3, "focus": 3, "do": 5, "listen": 3}
     if len(argv) < 2 or arguments.get(argv[1]) != len(argv):
         print(__doc__, file=sys.stderr)
         return 2
     Atspi.init()
+    if argv[1] == "listen":
+        return listen(int(argv[2]))
     app = application(int(argv[2]))
     if app is None:
         return 1

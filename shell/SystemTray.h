@@ -48,8 +48,10 @@ public:
 
     virtual LRESULT OnIconNotify(WPARAM id, LPARAM mouseMessage);
 
+    // The copies of the slot texts and the current slot. Where the host draws the menu itself it
+    // shows the menu as offered, whenever it likes: the copy items follow each change at once.
     void SetSlotText(int position, const QString& text);
-    void SetCurrentPosition(int position) { m_nCurrent = position; }
+    void SetCurrentPosition(int position);
     int CurrentPosition() const { return m_nCurrent; }
     // Told when a tray host comes or goes.
     void SetAvailabilityHandler(std::function<void(bool)> handler) {

@@ -114,6 +114,8 @@ bool CQtTrayIcon::MakeStatusNotifierItem() {
         if (id != 0 && m_handlers.onMenuCommand) m_handlers.onMenuCommand(id);
     };
     m_item = std::make_unique<CStatusNotifierItem>(m_tooltip, m_picture, std::move(h));
+    // The host reads the menu whenever it likes: it is offered current, and kept so.
+    if (m_menu && m_handlers.onMenuAboutToShow) m_handlers.onMenuAboutToShow();
     if (m_menu) m_item->SetMenu(m_menu->Handle());
     if (!m_item->Register()) {
         m_item.reset();

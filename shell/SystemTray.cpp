@@ -124,6 +124,7 @@ LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
         case WM_LBUTTONDBLCLK:
         case NIN_SELECT:
             RestoreWindow(AfxGetMainWnd());
+            if (m_onActivated) m_onActivated(m_icon.TakeActivationToken());
             return 1;
         default:
             return 1;

@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "colour/SlotTable.h"
 #include "dialogkit/Messages.h"
@@ -53,6 +54,13 @@ public:
     void SetSlotText(int position, const QString& text);
     void SetCurrentPosition(int position);
     int CurrentPosition() const { return m_nCurrent; }
+    // Told, after a click on the icon has shown the main window, of the activation token the
+    // host gave with it (or none), so that the window takes the focus.
+    void SetActivationHandler(std::function<void(const std::string& token)> handler) {
+        m_onActivated = std::move(handler);
+    }
+    // The token the host gave for the activation that follows, once (a menu's 显示主屏).
+    std::string TakeActivationToken() { return m_icon.TakeActivationToken(); }
     // Told when a tray host comes or goes.
     void SetAvailabilityHandler(std::function<void(bool)> handler) {
         m_onAvailability = std::move(handler);
@@ -75,4 +83,5 @@ private:
     unsigned m_nCallbackMessage = 0;
     unsigned m_nId = 0;
     std::function<void(bool)> m_onAvailability;
+    std::function<void(const std::string&)> m_onActivated;
 };

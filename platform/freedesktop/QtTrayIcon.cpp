@@ -184,6 +184,10 @@ void CQtTrayIcon::SetMenu(CMenu* menu) {
     if (m_item) m_item->SetMenu(menu ? menu->Handle() : nullptr);
 }
 
+std::string CQtTrayIcon::TakeActivationToken() {
+    return m_item ? m_item->TakeActivationToken() : std::string();
+}
+
 int CQtTrayIcon::PopupMenu(CMenu& menu, QPoint at) {
     // No owner: the chosen id is handed back, not posted.
     return menu.TrackPopupMenu(CMenu::TPM_RETURNCMD, at, nullptr);

@@ -36,6 +36,7 @@ public:
     void Show() override;
     void Remove() override;
     void SetMenu(CMenu* menu) override;
+    std::string TakeActivationToken() override;
     bool HostDrawsMenu() const override { return m_protocol == Protocol::StatusNotifier; }
     int PopupMenu(CMenu& menu, QPoint at) override;
 

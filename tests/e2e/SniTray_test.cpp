@@ -182,6 +182,22 @@ TEST_F(SniTrayTest, ActivateShowsTheWindow) {
     EXPECT_TRUE(Shown());
 }
 
+// KDE's host hands over an activation token before each Activate: the window shown names it as
+// its startup id, which a window manager guarding the focus takes as the user's own request.
+TEST_F(SniTrayTest, ActivateWithATokenShowsTheWindowAndNamesTheToken) {
+    ASSERT_NO_FATAL_FAILURE(HideIntoTray());
+    const std::string token = "kde-host-token_TIME4242";
+    ASSERT_TRUE(ItemVerb("activate", token).Ok());
+    EXPECT_TRUE(WaitUntil([&] { return Shown(); }));
+    const auto startupId = [&] {
+        return x.RunClient({"xprop", "-id", std::to_string(program->Window()), "_NET_STARTUP_ID"})
+            .out;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return startupId().find('"' + token + '"') != std::string::npos; }))
+        << startupId();
+    EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == program->Window(); }));
+}
+
 TEST_F(SniTrayTest, TheItemComesBackWithTheWatcher) {
     ASSERT_NO_FATAL_FAILURE(HideIntoTray());
     watcher->Stop();

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "app/CommandLine.h"
@@ -33,11 +34,12 @@ constexpr unsigned long kEndingPollMs = 50;
 // The claim of the single instance. An instance that is ending hangs up on a start without an
 // answer; the start waits until that one has given the name up and then runs itself. One still
 // there after the bound counts as an instance that does not answer.
-std::unique_ptr<CLocalSingleInstance> ClaimInstance(ISingleInstance::Start& start) {
+std::unique_ptr<CLocalSingleInstance> ClaimInstance(const SInstanceRequest& request,
+                                                    ISingleInstance::Start& start) {
     const QDeadlineTimer bound(kEndingWaitMs);
     for (;;) {
         auto instance = std::make_unique<CLocalSingleInstance>();
-        start = instance->Claim();
+        start = instance->Claim(request);
         if (start != ISingleInstance::Start::Ending) return instance;
         if (bound.hasExpired()) {
             start = ISingleInstance::Start::NoAnswer;
@@ -45,6 +47,21 @@ std::unique_ptr<CLocalSingleInstance> ClaimInstance(ISingleInstance::Start& star
         }
         QThread::msleep(kEndingPollMs);
     }
+}
+
+// What this start asks of an instance that already runs, with the token its starter handed it
+// for taking the focus: a Wayland compositor's activation token, else the X11 startup
+// notification id.
+SInstanceRequest StartRequest() {
+    SInstanceRequest request;
+    for (const char* name : {"XDG_ACTIVATION_TOKEN", "DESKTOP_STARTUP_ID"}) {
+        const char* value = std::getenv(name);
+        if (value != nullptr && *value != '\0') {
+            request.activationToken = value;
+            break;
+        }
+    }
+    return request;
 }
 
 // Gives the font files' pages back (see FontFilePages.h) once the main window has been painted
@@ -100,6 +117,10 @@ void CTintpostApp::BringUpMainWnd() {
     PostMessage(m_pMainWnd.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
 }
 
+void CTintpostApp::OnInstanceRequest(const SInstanceRequest& /*request*/) {
+    BringUpMainWnd();
+}
+
 void CTintpostApp::Run() {
     CMainDlg& dlg = *m_pMainWnd;
     // Code that runs after a nested loop has ended may open another one (a message about what
@@ -144,7 +165,7 @@ int CTintpostApp::Main(int argc, char** argv) {
     // Before anything of our own is made: a start while the program runs on this display hands
     // over to the running instance and ends, so there is never a second clipboard watcher.
     ISingleInstance::Start start = ISingleInstance::Start::First;
-    const std::unique_ptr<CLocalSingleInstance> instance = ClaimInstance(start);
+    const std::unique_ptr<CLocalSingleInstance> instance = ClaimInstance(StartRequest(), start);
     switch (start) {
         case ISingleInstance::Start::First:
             break;
@@ -169,7 +190,8 @@ int CTintpostApp::Main(int argc, char** argv) {
         // Without the name (no private runtime folder, or something else in the socket's place)
         // the program still runs; later starts may then run as instances of their own, which is
         // said.
-        instance->Serve([&tintpost] { tintpost.BringUpMainWnd(); });
+        instance->Serve(
+            [&tintpost](const SInstanceRequest& request) { tintpost.OnInstanceRequest(request); });
         if (!instance->Unguarded().isEmpty()) {
             std::fprintf(stderr,
                          "tintpost: %s, so a later start on this display may run a second "

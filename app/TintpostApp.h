@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "mainwnd/AppServices.h"
+#include "platform/SingleInstance.h"
 
 class CMainDlg;
 
@@ -21,6 +22,9 @@ public:
     // A later start of the program asks for the main window: it is shown, restored if
     // minimised, raised and activated, through the window's own show command.
     void BringUpMainWnd();
+    // What a later start asked of this instance. Every request brings the main window up for
+    // now; the request's activation token is not used yet.
+    void OnInstanceRequest(const SInstanceRequest& request);
     // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
     // does, so the program always ends through the event loop (a clipboard manager then gets
     // what we last copied). Open popup menus and modal dialogs are cancelled first, as their

@@ -4,6 +4,22 @@
 #pragma once
 
 #include <functional>
+#include <string>
+
+// What a later start asks of the running instance.
+struct SInstanceRequest {
+    enum class Kind {
+        Show,  // bring the main window up
+        Pick,  // start picking a colour
+    };
+    Kind kind = Kind::Show;
+    // The starter's activation token (XDG_ACTIVATION_TOKEN) or startup notification id
+    // (DESKTOP_STARTUP_ID), which lets the window take the focus where the window manager asks
+    // for one; empty when the start came without.
+    std::string activationToken;
+
+    bool operator==(const SInstanceRequest&) const = default;
+};
 
 class ISingleInstance {
 public:
@@ -18,9 +34,10 @@ public:
 
     // Needs no application object, so a second start costs as little as possible and never
     // opens a window of its own.
-    virtual Start Claim() = 0;
+    // The request is what this start asks of an instance that already runs.
+    virtual Start Claim(const SInstanceRequest& request) = 0;
     // After a First claim, once the application object exists: every later start's request
-    // becomes a call of bringUp on the event loop. False if the name could not be taken, in
+    // becomes a call of onRequest on the event loop. False if the name could not be taken, in
     // which case the program runs on without answering later starts.
-    virtual bool Serve(std::function<void()> bringUp) = 0;
+    virtual bool Serve(std::function<void(const SInstanceRequest&)> onRequest) = 0;
 };

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Holds the product's includes to the layering of its rooms (docs/ARCHITECTURE.md):
+#   - a room includes only its own headers and those of the rooms its target links in
+#     CMakeLists.txt (tp_room's PUBLIC and PRIVATE rooms, and what they link publicly), so
+#     nothing above it and nothing it does not depend on;
 #   - colour/ is standard C++: no Qt, no platform, no other room;
 #   - platform/'s own headers are interfaces: no OS header, no backend, no window;
 #   - OS headers appear only in the backend rooms platform/<backend>/, and each display system's
 #     headers only in its own room (xcb and Xlib in x11/, Wayland's in wayland/);
-#   - a backend's headers are included only by app/ and by its own room (x11/ may build on the
-#     in-process clipboard of offscreen/, which it extends);
-#   - nothing below app/ includes app/.
+#   - so a backend's headers are included only by app/, which alone links the backends, and by
+#     a room that builds on that backend (x11/ extends the in-process clipboard of offscreen/),
+#     and nothing below app/ includes app/.
 # Tests, benchmarks and tools are outside the product and may include what they test.
 #   tools/check-layers.sh [ROOT]   ROOT: the source tree, the repository by default
 # Prints each offending include as file:line: why, and exits 1 when there is any.
@@ -15,8 +18,63 @@ set -euo pipefail
 root=${1:-"$(cd "$(dirname "$0")/.." && pwd)"}
 cd "$root"
 
-rooms=(app colour platform dialogkit mainwnd picker controls shell about res)
-backends=(x11 wayland freedesktop posix offscreen)
+# The rooms and what each links, read from the tp_room calls: "name dir PUBLIC:dep PRIVATE:dep".
+declare -A room_target=() room_links=() target_dir=()
+while read -r name dir links; do
+    room_target[$dir]=$name
+    target_dir[$name]=$dir
+    room_links[$dir]=$links
+done < <(awk '
+    /^tp_room\(/ { call = ""; inside = 1 }
+    inside {
+        sub(/#.*/, "")
+        call = call " " $0
+        if ($0 ~ /\)/) {
+            inside = 0
+            gsub(/[()]/, " ", call)
+            n = split(call, word, /[[:space:]]+/)
+            mode = ""; out = ""
+            for (i = 1; i <= n; i++) {
+                w = word[i]
+                if (w == "SOURCES" || w == "PUBLIC" || w == "PRIVATE") { mode = w; continue }
+                if (w ~ /^tp_/ && (mode == "PUBLIC" || mode == "PRIVATE")) out = out " " mode ":" w
+            }
+            for (i = 1; i <= n && word[i] != "tp_room"; i++) {}
+            print word[i + 1], word[i + 2], out
+        }
+    }' CMakeLists.txt)
+rooms=()
+backends=()
+for dir in "${!room_target[@]}"; do
+    case "$dir" in
+        platform/*) backends+=("${dir#platform/}") ;;
+        *) rooms+=("$dir") ;;
+    esac
+done
+if ((${#rooms[@]} == 0)); then
+    echo "check-layers: no tp_room call found in $root/CMakeLists.txt" >&2
+    exit 2
+fi
+
+# The rooms whose headers a room may include: itself, the rooms it links, and whatever those
+# link publicly (a private link is the linking room's own business).
+declare -A allowed=()
+for dir in "${!room_target[@]}"; do
+    reach=" $dir "
+    read -ra queue <<<"${room_links[$dir]}"
+    while ((${#queue[@]} > 0)); do
+        link=${queue[0]}
+        queue=("${queue[@]:1}")
+        target=${link#*:}
+        next=${target_dir[$target]-}
+        [[ -z "$next" || "$reach" == *" $next "* ]] && continue
+        reach+="$next "
+        for l in ${room_links[$next]}; do
+            [[ $l == PUBLIC:* ]] && queue+=("$l")
+        done
+    done
+    allowed[$dir]=$reach
+done
 # Headers of the operating system and of the display systems: a room that includes one of these
 # is tied to a platform.
 os_headers='<(sys|netinet|arpa|linux)/|<(unistd|fcntl|elf|poll|dlfcn|pwd|signal|termios|spawn)\.h>'
@@ -61,19 +119,17 @@ for file in "${files[@]}"; do
                 fi
                 ;;
         esac
-        if [[ $include =~ ^\"platform/([a-z0-9]+)/ ]]; then
-            backend=${BASH_REMATCH[1]}
-            if [[ $room != app && $room != "platform/$backend" ]] &&
-               ! [[ $room == platform/x11 && $backend == offscreen ]]; then
-                fail "$where" "backend header $include outside app/ and platform/$backend"
+        # Our own header: the room it belongs to must be one this room reaches through its links.
+        if [[ $include =~ ^\"([a-z]+/[^\"]+)\" ]]; then
+            target_room=$(room_of "${BASH_REMATCH[1]}")
+            if [[ -n "${room_target[$target_room]-}" ]] &&
+               [[ "${allowed[$room]-}" != *" $target_room "* ]]; then
+                fail "$where" "$room/ includes $include, but ${room_target[$room]-its target} does not link ${room_target[$target_room]}"
             fi
         fi
         if [[ $room == platform ]] && [[ $include =~ ^\" ]] &&
            [[ ! $include =~ ^\"(platform/[A-Za-z0-9_]+\.h|colour/) ]]; then
             fail "$where" "platform/ interface includes $include"
-        fi
-        if [[ $include =~ ^\"app/ ]] && [[ $room != app ]]; then
-            fail "$where" "$include included below app/"
         fi
     done < <(grep -nE '^[[:space:]]*#[[:space:]]*include' "$file" || true)
 done

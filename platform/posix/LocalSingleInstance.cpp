@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <optional>
@@ -24,12 +25,26 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcInstance, "tintpost.instance", QtCriticalMsg)
 
-// The whole conversation: a later start asks, the instance answers once it has taken the
-// request, and hangs up.
-constexpr char kRequest[] = "show\n";
+// The whole conversation: a later start asks (RequestLine), the instance answers once it has
+// taken the request, and hangs up.
 constexpr char kAnswer[] = "ok\n";
 // Nothing longer is ours; a client that sends more is cut off.
-constexpr std::size_t kMaxRequest = 64;
+constexpr std::size_t kMaxRequest = 256;
+static_assert(kMaxRequest > CLocalSingleInstance::kMaxToken + sizeof "show \n");
+
+constexpr struct {
+    SInstanceRequest::Kind kind;
+    const char* verb;
+} kVerbs[] = {
+    {SInstanceRequest::Kind::Show, "show"},
+    {SInstanceRequest::Kind::Pick, "pick"},
+};
+
+bool TokenShape(const QByteArray& token) {
+    if (token.isEmpty() || static_cast<std::size_t>(token.size()) > CLocalSingleInstance::kMaxToken)
+        return false;
+    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
+}
 // Out of descriptors with no client of ours to end, accepting is tried again after this long.
 constexpr int kAcceptRetryMs = 250;
 
@@ -104,11 +119,12 @@ QString Kind(const struct stat& st) {
 // that has not sent a whole request within the patience is hung up on.
 class CClient : public QObject {
 public:
-    CClient(QObject* parent, int fd, std::function<void()> bringUp, std::function<void()> ended)
+    CClient(QObject* parent, int fd, std::function<void(const SInstanceRequest&)> onRequest,
+            std::function<void()> ended)
         : QObject(parent),
           m_fd(fd),
           m_notifier(fd, QSocketNotifier::Read),
-          m_bringUp(std::move(bringUp)),
+          m_onRequest(std::move(onRequest)),
           m_ended(std::move(ended)) {
         connect(&m_notifier, &QSocketNotifier::activated, this, [this] { OnReadable(false); });
         m_patience.setSingleShot(true);
@@ -144,9 +160,14 @@ private:
         }
         m_notifier.setEnabled(false);
         m_patience.stop();
-        if (end >= 0 && m_received.left(end + 1) == kRequest) {
+        const std::optional<SInstanceRequest> request =
+            end >= 0 ? CLocalSingleInstance::ParseRequest(m_received.left(end + 1)) : std::nullopt;
+        if (request) {
             [[maybe_unused]] const ssize_t written = write(m_fd, kAnswer, sizeof kAnswer - 1);
-            m_bringUp();
+            m_onRequest(*request);
+        } else if (end >= 0) {
+            qCWarning(lcInstance) << "a client sent a request of" << end + 1
+                                  << "bytes that is none of ours; hung up on it";
         }
         m_ended();
         deleteLater();
@@ -155,7 +176,7 @@ private:
     int m_fd;
     QSocketNotifier m_notifier;
     QTimer m_patience;
-    std::function<void()> m_bringUp;
+    std::function<void(const SInstanceRequest&)> m_onRequest;
     std::function<void()> m_ended;
     QByteArray m_received;
 };
@@ -242,7 +263,34 @@ QString CLocalSingleInstance::SocketName(const QString& display) {
     return QStringLiteral("tintpost-") + name;
 }
 
-ISingleInstance::Start CLocalSingleInstance::Claim() {
+QByteArray CLocalSingleInstance::RequestLine(const SInstanceRequest& request) {
+    QByteArray line;
+    for (const auto& v : kVerbs) {
+        if (v.kind == request.kind) line = v.verb;
+    }
+    const QByteArray token = QByteArray::fromStdString(request.activationToken);
+    if (TokenShape(token)) line += ' ' + token;
+    return line + '\n';
+}
+
+std::optional<SInstanceRequest> CLocalSingleInstance::ParseRequest(const QByteArray& line) {
+    if (!line.endsWith('\n')) return std::nullopt;
+    const QByteArray body = line.chopped(1);
+    const qsizetype space = body.indexOf(' ');
+    const QByteArray verb = space < 0 ? body : body.left(space);
+    for (const auto& v : kVerbs) {
+        if (verb != v.verb) continue;
+        SInstanceRequest request{v.kind, {}};
+        if (space < 0) return request;
+        const QByteArray token = body.mid(space + 1);
+        if (!TokenShape(token)) return std::nullopt;
+        request.activationToken = token.toStdString();
+        return request;
+    }
+    return std::nullopt;
+}
+
+ISingleInstance::Start CLocalSingleInstance::Claim(const SInstanceRequest& request) {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
     if (!addr) {
         Unguard(m_path.isEmpty() ? QStringLiteral("there is no private runtime folder")
@@ -281,13 +329,15 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
 
     const int fd = NewSocket();
     if (fd < 0) return Start::First;
+    const QByteArray line = RequestLine(request);
+    const auto length = static_cast<ssize_t>(line.size());
     const auto answer = [&]() -> Start {
         // No socket, or one left behind by an instance that crashed (the connection is refused);
         // but an instance too busy to take us in time is there.
         if (const int error = Connect(fd, *addr, deadline))
             return error == EAGAIN || error == ETIMEDOUT ? Start::NoAnswer : Start::First;
         if (!WaitFor(fd, POLLOUT, deadline) ||
-            send(fd, kRequest, sizeof kRequest - 1, MSG_NOSIGNAL) != sizeof kRequest - 1)
+            send(fd, line.constData(), static_cast<std::size_t>(length), MSG_NOSIGNAL) != length)
             return HungUpOn() ? Start::Ending : Start::NoAnswer;
         QByteArray received;
         while (!received.contains('\n')) {
@@ -307,7 +357,7 @@ ISingleInstance::Start CLocalSingleInstance::Claim() {
     return answer;
 }
 
-bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
+bool CLocalSingleInstance::Serve(std::function<void(const SInstanceRequest&)> onRequest) {
     const std::optional<sockaddr_un> addr = SocketAddress(m_path);
     if (!addr) return false;
     const QByteArray path = QFile::encodeName(m_path);
@@ -345,7 +395,7 @@ bool CLocalSingleInstance::Serve(std::function<void()> bringUp) {
     m_listenFd = fd;
     m_socketDevice = st.st_dev;
     m_socketInode = st.st_ino;
-    m_bringUp = std::move(bringUp);
+    m_onRequest = std::move(onRequest);
     m_listener = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
     QObject::connect(m_listener.get(), &QSocketNotifier::activated, m_listener.get(),
                      [this] { AcceptClients(); });
@@ -374,7 +424,7 @@ void CLocalSingleInstance::AcceptClients() {
         }
         ++m_clients;
         // Lives until its conversation is over; the event loop deletes it.
-        new CClient(m_listener.get(), client, m_bringUp, [this] { OnClientEnded(); });
+        new CClient(m_listener.get(), client, m_onRequest, [this] { OnClientEnded(); });
     }
     qCInfo(lcInstance) << kMaxClients << "clients at once; the next wait until one ends";
     m_listener->setEnabled(false);

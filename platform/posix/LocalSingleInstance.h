@@ -5,9 +5,11 @@
 // otherwise load with its Kerberos and proxy libraries before the window can show.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "platform/SingleInstance.h"
 
@@ -24,8 +26,8 @@ public:
     CLocalSingleInstance(const CLocalSingleInstance&) = delete;
     CLocalSingleInstance& operator=(const CLocalSingleInstance&) = delete;
 
-    Start Claim() override;
-    bool Serve(std::function<void()> bringUp) override;
+    Start Claim(const SInstanceRequest& request) override;
+    bool Serve(std::function<void(const SInstanceRequest&)> onRequest) override;
     // Gives the name up: later starts find no instance and run themselves. For the end of the
     // run, before what may keep the process a while (a clipboard manager taking the clipboard
     // over); the destructor does it too.
@@ -40,6 +42,14 @@ public:
     // The socket's file name for a value of DISPLAY: the screen number is dropped (":1.0" and
     // ":1" are one display), and anything that is not a plain file-name character becomes '_'.
     static QString SocketName(const QString& display);
+
+    // The request as one line on the socket: "show" or "pick", a space and the activation token
+    // when there is one, and a line feed. A token that is not 1 to kMaxToken bytes of printable
+    // ASCII other than space is left out.
+    static QByteArray RequestLine(const SInstanceRequest& request);
+    // The request a line (with its line feed) stands for; nothing for anything else.
+    static std::optional<SInstanceRequest> ParseRequest(const QByteArray& line);
+    static constexpr std::size_t kMaxToken = 200;
 
     // Long enough for an instance that is busy starting up or in a short clipboard read; a
     // stopped instance is given up on after it.
@@ -65,7 +75,7 @@ private:
     // The socket Serve listens on, and its notifier on the event loop.
     int m_listenFd = -1;
     std::unique_ptr<QSocketNotifier> m_listener;
-    std::function<void()> m_bringUp;
+    std::function<void(const SInstanceRequest&)> m_onRequest;
     int m_clients = 0;
     // The socket file as bound, so that an end removes only that file.
     quint64 m_socketDevice = 0;

@@ -6,7 +6,6 @@
 #include <unistd.h>
 #include <wayland-client.h>
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -15,11 +14,10 @@
 #include <cstring>
 
 #include "ext-data-control-v1-client-protocol.h"
+#include "platform/wayland/WaylandLog.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDataControl, "tintpost.wayland", QtCriticalMsg)
 
 // How long to wait before trying again to open a connection that could not be opened.
 constexpr int kReopenMs = 1000;
@@ -196,7 +194,7 @@ void CDataControl::Watch(std::size_t maxBytes, SelectionHandler onSelection) {
     m_bJoined = false;
     if (!Open()) {
         Close();
-        qCInfo(lcDataControl) << "no Wayland compositor to connect to";
+        qCInfo(lcWayland) << "no Wayland compositor to connect to";
     }
 }
 
@@ -249,7 +247,7 @@ void CDataControl::Close() {
 // The watch goes on with a new connection; the timer runs only while none can be had.
 void CDataControl::Lost() {
     const int error = m_display ? wl_display_get_error(m_display) : 0;
-    qCWarning(lcDataControl).nospace()
+    qCWarning(lcWayland).nospace()
         << "the Wayland connection broke (" << (error ? std::strerror(error) : "lost")
         << "); opening another";
     Close();
@@ -257,11 +255,11 @@ void CDataControl::Lost() {
     m_bReopened = true;
     m_bJoined = false;
     if (Open()) {
-        qCInfo(lcDataControl) << "the Wayland connection is open again";
+        qCInfo(lcWayland) << "the Wayland connection is open again";
         return;
     }
     Close();
-    qCDebug(lcDataControl) << "no Wayland connection; trying again in" << kReopenMs << "ms";
+    qCDebug(lcWayland) << "no Wayland connection; trying again in" << kReopenMs << "ms";
     if (!m_reopenTimer) {
         m_reopenTimer = new QTimer(this);
         m_reopenTimer->setSingleShot(true);
@@ -270,7 +268,7 @@ void CDataControl::Lost() {
                 Close();
                 m_reopenTimer->start(kReopenMs);
             } else {
-                qCInfo(lcDataControl) << "the Wayland connection is open again";
+                qCInfo(lcWayland) << "the Wayland connection is open again";
             }
         });
     }
@@ -306,8 +304,8 @@ void CDataControl::OnReadable() {
 void CDataControl::AfterDispatch() {
     if (!m_display) return;
     if (m_bNotOffered) {
-        qCInfo(lcDataControl) << "the compositor offers no data control; the clipboard is "
-                                 "XWayland's bridge alone";
+        qCInfo(lcWayland) << "the compositor offers no data control; the clipboard is "
+                             "XWayland's bridge alone";
         m_bClosedForGood = true;
         Close();
     } else if (m_bLost || wl_display_get_error(m_display) != 0) {
@@ -348,7 +346,7 @@ void CDataControl::OnGlobalsDone() {
     // while there is none. Any selection after this answer is a change.
     m_sync = AsProxy(wl_display_sync(m_display));
     wl_callback_add_listener(reinterpret_cast<wl_callback*>(m_sync), &SListeners::kSync, this);
-    qCInfo(lcDataControl) << "watching the Wayland clipboard through" << protocol->manager->name;
+    qCInfo(lcWayland) << "watching the Wayland clipboard through" << protocol->manager->name;
 }
 
 void CDataControl::DropOffer(wl_proxy* offer) {

@@ -4,7 +4,6 @@
 #include <strings.h>
 #include <unistd.h>
 
-#include <QLoggingCategory>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <algorithm>
@@ -12,10 +11,11 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/wayland/WaylandLog.h"
+
 namespace {
 
 // The Wayland clipboard's category, shared by name with the data control's.
-Q_LOGGING_CATEGORY(lcOfferReader, "tintpost.wayland", QtCriticalMsg)
 
 // Text as the offering clients name it: the MIME types first, then the X11 targets that
 // XWayland's bridge passes on. A type without a charset is taken as UTF-8 too, as every Wayland
@@ -29,9 +29,8 @@ CDataOfferReader::CDataOfferReader(QObject* parent) : QObject(parent) {
     m_deadline = new QTimer(this);
     m_deadline->setSingleShot(true);
     connect(m_deadline, &QTimer::timeout, this, [this] {
-        qCWarning(lcOfferReader).nospace()
-            << "a read of the Wayland selection hit its deadline of " << kDeadlineMs << " ms ("
-            << m_text.size() << " bytes kept)";
+        qCWarning(lcWayland).nospace() << "a read of the Wayland selection hit its deadline of "
+                                       << kDeadlineMs << " ms (" << m_text.size() << " bytes kept)";
         Finish({});
     });
 }
@@ -64,14 +63,14 @@ void CDataOfferReader::Read(const std::vector<std::string>& mimeTypes, std::size
     const std::string type = TextType(mimeTypes);
     int fds[2];
     if (type.empty()) {
-        qCInfo(lcOfferReader) << "the selection offers no text among its" << mimeTypes.size()
-                              << "types";
+        qCInfo(lcWayland) << "the selection offers no text among its" << mimeTypes.size()
+                          << "types";
         failLater();
         return;
     }
     if (pipe2(fds, O_CLOEXEC) != 0) {
         const int error = errno;
-        qCWarning(lcOfferReader) << "no pipe for a read:" << std::strerror(error);
+        qCWarning(lcWayland) << "no pipe for a read:" << std::strerror(error);
         failLater();
         return;
     }
@@ -99,7 +98,7 @@ void CDataOfferReader::OnReadable() {
         }
         if (n < 0) {
             const int error = errno;
-            qCWarning(lcOfferReader) << "reading the selection failed:" << std::strerror(error);
+            qCWarning(lcWayland) << "reading the selection failed:" << std::strerror(error);
         }
         if (n <= 0) {
             // The end of the text, or a client gone wrong: what came is all there is.

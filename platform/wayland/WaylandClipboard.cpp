@@ -1,13 +1,11 @@
 #include "platform/wayland/WaylandClipboard.h"
 
-#include <QLoggingCategory>
 #include <QTimer>
 
 #include "platform/wayland/DataControl.h"
+#include "platform/wayland/WaylandLog.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcClipboard, "tintpost.wayland", QtCriticalMsg)
 
 using Side = colour::CClipboardMirrors::Side;
 constexpr Side kX11 = Side::First;
@@ -53,8 +51,8 @@ void CWaylandClipboard::RegisterViewer(std::size_t maxBytes, TextHandler onNotic
 
 void CWaylandClipboard::OnChange(Side side, std::string_view text) {
     if (!m_mirrors.IsNew(side, text, colour::CClipboardMirrors::Clock::now())) {
-        qCInfo(lcClipboard) << "a change of the" << (side == kX11 ? "X11" : "Wayland")
-                            << "clipboard is the bridge's copy of the other; not taken in";
+        qCInfo(lcWayland) << "a change of the" << (side == kX11 ? "X11" : "Wayland")
+                          << "clipboard is the bridge's copy of the other; not taken in";
         return;
     }
     if (m_onNotice) m_onNotice(text);

@@ -75,7 +75,8 @@ Env XServer::ClientEnv() const {
     env["DBUS_SESSION_BUS_ADDRESS"] = m_busAddress.empty()
                                           ? "unix:path=" + (m_home.RuntimeDir() / "no-bus").string()
                                           : m_busAddress;
-    for (const char* pass : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TMPDIR"}) {
+    for (const char* pass :
+         {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "TSAN_OPTIONS", "TMPDIR"}) {
         if (const char* v = std::getenv(pass)) env[pass] = v;
     }
     return env;

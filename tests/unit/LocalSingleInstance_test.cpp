@@ -77,10 +77,11 @@ protected:
     QString Path() const { return dir.path() + "/tintpost-:7"; }
 
     // A later start's claim, while this thread's event loop serves.
-    Start LaterStart(std::chrono::milliseconds answerTimeout = kShortAnswer) {
-        auto later = std::async(std::launch::async, [path = Path(), answerTimeout] {
+    Start LaterStart(std::chrono::milliseconds answerTimeout = kShortAnswer,
+                     const SInstanceRequest& request = {}) {
+        auto later = std::async(std::launch::async, [path = Path(), answerTimeout, request] {
             CLocalSingleInstance instance(path, answerTimeout);
-            return instance.Claim();
+            return instance.Claim(request);
         });
         while (later.wait_for(0ms) != std::future_status::ready) {
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
@@ -111,14 +112,14 @@ protected:
         return fd;
     }
 
-    // Serves at Path() and counts the bring-up requests.
+    // Serves at Path() and keeps the requests it receives.
     void Serve(CLocalSingleInstance& instance) {
-        ASSERT_EQ(instance.Claim(), Start::First);
-        ASSERT_TRUE(instance.Serve([this] { ++bringUps; }));
+        ASSERT_EQ(instance.Claim({}), Start::First);
+        ASSERT_TRUE(instance.Serve([this](const SInstanceRequest& r) { requests.push_back(r); }));
     }
 
     QTemporaryDir dir;
-    int bringUps = 0;
+    std::vector<SInstanceRequest> requests;
 };
 
 TEST_F(LocalSingleInstance, SocketNameIsOnePerDisplayAndAPlainFileName) {
@@ -142,16 +143,52 @@ TEST_F(LocalSingleInstance, SocketNameIsOnePerDisplayAndAPlainFileName) {
     }
 }
 
-TEST_F(LocalSingleInstance, LaterStartIsHandedOverAndAsksForTheWindowOnce) {
+TEST_F(LocalSingleInstance, LaterStartIsHandedOverAndItsRequestArrivesOnce) {
     CLocalSingleInstance first(Path());
     ASSERT_NO_FATAL_FAILURE(Serve(first));
 
+    const SInstanceRequest show{}, pick{SInstanceRequest::Kind::Pick, "gnome-shell/x/1234_TIME42"};
     EXPECT_EQ(LaterStart(), Start::HandedOver);
     QCoreApplication::processEvents();
-    EXPECT_EQ(bringUps, 1);
-    EXPECT_EQ(LaterStart(), Start::HandedOver);
+    EXPECT_EQ(requests, std::vector{show});
+    EXPECT_EQ(LaterStart(kShortAnswer, pick), Start::HandedOver);
     QCoreApplication::processEvents();
-    EXPECT_EQ(bringUps, 2);
+    EXPECT_EQ(requests, (std::vector{show, pick}));
+}
+
+TEST(LocalSingleInstanceRequest, LinesSaySoAndNothingElseIsARequest) {
+    using Kind = SInstanceRequest::Kind;
+    const std::string longest(CLocalSingleInstance::kMaxToken, 'a');
+    const struct {
+        SInstanceRequest request;
+        const char* line;
+    } sent[] = {
+        {{Kind::Show, ""}, "show\n"},
+        {{Kind::Pick, ""}, "pick\n"},
+        {{Kind::Show, "_TIME123"}, "show _TIME123\n"},
+        {{Kind::Pick, longest}, nullptr},
+        // A token of another shape is left out rather than sent broken.
+        {{Kind::Show, "two words"}, "show\n"},
+        {{Kind::Show, "line\nfeed"}, "show\n"},
+        {{Kind::Show, longest + "a"}, "show\n"},
+        {{Kind::Show, "t\xc3\xa9"}, "show\n"},
+    };
+    for (const auto& c : sent) {
+        const QByteArray line = CLocalSingleInstance::RequestLine(c.request);
+        if (c.line != nullptr) {
+            EXPECT_EQ(line, c.line) << c.request.activationToken;
+        }
+        const std::optional<SInstanceRequest> back = CLocalSingleInstance::ParseRequest(line);
+        ASSERT_TRUE(back.has_value()) << line.constData();
+        EXPECT_EQ(back->kind, c.request.kind);
+    }
+    EXPECT_EQ(
+        CLocalSingleInstance::ParseRequest("pick " + QByteArray::fromStdString(longest) + "\n"),
+        (SInstanceRequest{Kind::Pick, longest}));
+    for (const char* junk : {"", "show", "hello\n", "show \n", "show a b\n", "Show\n", "pick\tx\n",
+                             "show\r\n", "showx\n"}) {
+        EXPECT_FALSE(CLocalSingleInstance::ParseRequest(junk).has_value()) << junk;
+    }
 }
 
 TEST_F(LocalSingleInstance, CrashedInstancesSocketIsTakenOver) {
@@ -191,7 +228,7 @@ TEST_F(LocalSingleInstance, OnlyTheRequestBringsTheWindowUp) {
         EXPECT_TRUE(hungUp) << junk.left(10).constData();
         EXPECT_TRUE(client.readAll().isEmpty());
     }
-    EXPECT_EQ(bringUps, 0);
+    EXPECT_TRUE(requests.empty());
     EXPECT_EQ(LaterStart(), Start::HandedOver);
 }
 
@@ -216,7 +253,7 @@ TEST_F(LocalSingleInstance, IdleClientsAreHungUpOnAndALaterStartAmongThemIsServe
     };
     EXPECT_TRUE(ServeUntil([&] { return std::all_of(idle.begin(), idle.end(), hungUp); }));
     for (const int fd : idle) close(fd);
-    EXPECT_EQ(bringUps, 1);
+    EXPECT_EQ(requests.size(), 1U);
 }
 
 // Only a socket that refuses connections is taken for a crashed instance's and removed; a link
@@ -248,8 +285,9 @@ TEST_F(LocalSingleInstance, WhatIsPutAtTheSocketOrTheLockIsLeftAloneAndSaid) {
         const fs::file_type planted = fs::symlink_status(c.at).type();
         {
             CLocalSingleInstance instance(Path());
-            EXPECT_EQ(instance.Claim(), Start::First);
-            EXPECT_EQ(instance.Serve([this] { ++bringUps; }), c.serves);
+            EXPECT_EQ(instance.Claim({}), Start::First);
+            EXPECT_EQ(instance.Serve([this](const SInstanceRequest& r) { requests.push_back(r); }),
+                      c.serves);
             EXPECT_NE(instance.Unguarded(), "");
             if (c.serves) {
                 EXPECT_EQ(LaterStart(), Start::HandedOver);
@@ -274,7 +312,7 @@ TEST_F(LocalSingleInstance, AnEndingInstanceHangsUpOnWaitingStartsAndLeavesTheNa
     ASSERT_GE(fd, 0);
     auto later = std::async(std::launch::async, [path = Path()] {
         CLocalSingleInstance instance(path, 5s);
-        return instance.Claim();
+        return instance.Claim({});
     });
     pollfd waiting{fd, POLLIN, 0};
     ASSERT_EQ(poll(&waiting, 1, 5000), 1) << "the later start connects";
@@ -287,7 +325,7 @@ TEST_F(LocalSingleInstance, AnEndingInstanceHangsUpOnWaitingStartsAndLeavesTheNa
     first.Release();
     EXPECT_FALSE(QFileInfo::exists(Path()));
     CLocalSingleInstance next(Path());
-    EXPECT_EQ(next.Claim(), Start::First);
+    EXPECT_EQ(next.Claim({}), Start::First);
 }
 
 // The lock is free again as soon as the instance listens (a later start would otherwise wait
@@ -301,9 +339,9 @@ TEST_F(LocalSingleInstance, ServingFreesTheLockAndEndingRemovesTheSocket) {
     };
     {
         CLocalSingleInstance first(Path());
-        ASSERT_EQ(first.Claim(), Start::First);
+        ASSERT_EQ(first.Claim({}), Start::First);
         EXPECT_FALSE(lockFree());
-        ASSERT_TRUE(first.Serve([] {}));
+        ASSERT_TRUE(first.Serve([](const SInstanceRequest&) {}));
         EXPECT_TRUE(lockFree());
         ASSERT_TRUE(QFileInfo::exists(Path()));
     }

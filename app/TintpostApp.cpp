@@ -117,7 +117,11 @@ void CTintpostApp::BringUpMainWnd() {
     PostMessage(m_pMainWnd.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
 }
 
-void CTintpostApp::OnInstanceRequest(const SInstanceRequest& /*request*/) {
+void CTintpostApp::OnInstanceRequest(const SInstanceRequest& request) {
+    // The window takes the focus with the starter's token: on a desktop that guards the focus
+    // (GNOME), a window brought up without it while another program has the focus would only
+    // be marked as wanting attention.
+    m_pMainWnd->SetActivationToken(request.activationToken);
     BringUpMainWnd();
 }
 

@@ -23,7 +23,7 @@ public:
     // minimised, raised and activated, through the window's own show command.
     void BringUpMainWnd();
     // What a later start asked of this instance. Every request brings the main window up for
-    // now; the request's activation token is not used yet.
+    // now, with the focus asked for through the request's activation token.
     void OnInstanceRequest(const SInstanceRequest& request);
     // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
     // does, so the program always ends through the event loop (a clipboard manager then gets

@@ -53,6 +53,7 @@ bool CMainDlg::MoveIntoTray() {
     });
     // The icon and its menu are made once. Where there is no tray nothing is made, and a later
     // hide tries again: a tray that has appeared since is used.
+    if (!m_tray.HasWindow()) m_tray.SetSingleClickToolTip(res::LoadString(IDS_TIP_TRAY_ITEM));
     if (!m_tray.HasWindow() &&
         m_tray.Create(nullptr, WM_TRAY_NOTIFY, res::LoadString(IDS_TIP_TRAY), res::TrayIcon(),
                       IDI_TRAY_ICON_ID) &&

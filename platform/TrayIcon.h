@@ -52,4 +52,7 @@ public:
     // The activation token the host handed over for the activation that follows, once; empty
     // when it gave none (only StatusNotifierItem hosts give them).
     virtual std::string TakeActivationToken() { return {}; }
+    // The tooltip for a host that shows the window on a single click (a StatusNotifierItem
+    // host's Activate) rather than on a double click; empty: Create's for every host.
+    virtual void SetSingleClickToolTip(const QString& tooltip) { (void)tooltip; }
 };

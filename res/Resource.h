@@ -121,6 +121,7 @@ enum : int {
     IDS_MENU_COPY,
     IDS_MENU_PICKER,  // the picker item once the tray menu is edited
     IDS_TIP_TRAY,
+    IDS_TIP_TRAY_ITEM,      // the same for a host that shows the window on a single click
     IDS_NO_PICK_PORTAL,     // the status when the desktop offers no picker to ask
     IDS_OPTIONS_NOT_SAVED,  // the status when the options sheet's OK could not keep everything
     // What a screen reader calls the controls that show no words of their own.

@@ -38,6 +38,8 @@ public:
     // a later call can try again.
     bool Create(QWidget* parent, unsigned callbackMessage, const QString& tooltip,
                 const QIcon& icon, unsigned id);
+    // The tooltip for hosts that show the window on a single click; before Create.
+    void SetSingleClickToolTip(const QString& tooltip) { m_icon.SetSingleClickToolTip(tooltip); }
     // Whether Create has made the icon's receiver (the icon was made, shown or not).
     bool HasWindow() const { return m_bWindow; }
     // Whether the icon is in a tray that is there now.

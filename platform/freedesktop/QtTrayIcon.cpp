@@ -113,7 +113,9 @@ bool CQtTrayIcon::MakeStatusNotifierItem() {
         const int id = CMenu::CommandId(a);
         if (id != 0 && m_handlers.onMenuCommand) m_handlers.onMenuCommand(id);
     };
-    m_item = std::make_unique<CStatusNotifierItem>(m_tooltip, m_picture, std::move(h));
+    // An item's host shows the window on a single click: the tooltip says so.
+    m_item = std::make_unique<CStatusNotifierItem>(
+        m_singleClickTooltip.isEmpty() ? m_tooltip : m_singleClickTooltip, m_picture, std::move(h));
     // The host reads the menu whenever it likes: it is offered current, and kept so.
     if (m_menu && m_handlers.onMenuAboutToShow) m_handlers.onMenuAboutToShow();
     if (m_menu) m_item->SetMenu(m_menu->Handle());

@@ -80,7 +80,8 @@ TEST_F(SniTrayTest, TheItemOffersTooltipIconAndTheEditedTrayMenu) {
     ASSERT_TRUE(program->ClickControl(SelectId(2)));
     ASSERT_NO_FATAL_FAILURE(HideIntoTray());
 
-    EXPECT_EQ(Lines(ItemVerb("tooltip").out).at(0), "双击显示主窗口");
+    // A host shows the window on a single click (Activate), and the tooltip says so.
+    EXPECT_EQ(Lines(ItemVerb("tooltip").out).at(0), "单击显示主窗口");
 
     // Every size a host asks for, each a picture and not an empty square.
     std::vector<int> sizes;

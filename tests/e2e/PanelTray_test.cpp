@@ -206,6 +206,19 @@ TEST_P(PanelTrayTest, TwoContextMenuCallsLeaveTheProgramThatExitEnds) {
     EXPECT_EQ(program->WaitForExit(), std::optional<int>(0)) << program->Stderr();
 }
 
+// The window the panel's click (Activate) brings up takes a click on 隐藏... at once, as soon as
+// it is on the screen, and goes back into the panel.
+TEST_P(PanelTrayTest, AClickOnHideRightAfterTheWindowAppearsHidesIt) {
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(SniHost({"activate", item}).Ok());
+        ASSERT_TRUE(WaitUntil([&] { return x.IsViewable(program->Window()); }));
+        ASSERT_TRUE(program->ClickControl(IDOK));
+        ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }))
+            << "the click on 隐藏... was lost";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Panels, PanelTrayTest, ::testing::Values(kXfce, kLxqt),
                          [](const ::testing::TestParamInfo<Panel>& p) {
                              return std::string(p.param.name);

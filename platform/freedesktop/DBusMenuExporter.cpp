@@ -5,7 +5,10 @@
 #include <QActionGroup>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QMenu>
+
+#include "platform/freedesktop/FreedesktopLog.h"
 
 CDBusMenuExporter::CDBusMenuExporter(QMenu* menu, Handlers handlers)
     : m_menu(menu), m_handlers(std::move(handlers)) {
@@ -214,6 +217,7 @@ QDBusVariant CDBusMenuExporter::GetProperty(int id, const QString& name) {
 }
 
 bool CDBusMenuExporter::HandleEvent(int id, const QString& eventId) {
+    qCDebug(lcTray) << "menu event" << eventId << "on item" << id;
     if (id != 0 && !ActionOf(id)) return false;
     if (eventId == QLatin1String("clicked")) {
         QAction* a = ActionOf(id);
@@ -240,6 +244,7 @@ QList<int> CDBusMenuExporter::EventGroup(const DBusMenuEventList& events) {
 }
 
 bool CDBusMenuExporter::AboutToShow(int id) {
+    qCDebug(lcTray) << "menu about to show: item" << id;
     if (!MenuOf(id)) return false;
     const uint before = m_revision;
     if (m_handlers.onAboutToShow) m_handlers.onAboutToShow();

@@ -123,6 +123,10 @@ void CTintpostApp::BringUpMainWnd() {
 void CTintpostApp::OnInstanceRequest(const SInstanceRequest& request) {
     switch (request.kind) {
         case SInstanceRequest::Kind::Show:
+            // The window takes the focus with the starter's token: on a desktop that guards the
+            // focus (GNOME), a window brought up without it while another program has the focus
+            // would only be marked as wanting attention.
+            m_pMainWnd->SetActivationToken(request.activationToken);
             BringUpMainWnd();
             break;
         case SInstanceRequest::Kind::Pick:

@@ -22,9 +22,9 @@ public:
     // A later start of the program asks for the main window: it is shown, restored if
     // minimised, raised and activated, through the window's own show command.
     void BringUpMainWnd();
-    // What a later start asked of this instance: the main window brought up, or a pick started
-    // as the floating window's pick button starts one (where one is running already, nothing
-    // changes). The request's activation token is not used yet.
+    // What a later start asked of this instance: the main window brought up, with the focus
+    // asked for through the request's activation token, or a pick started as the floating
+    // window's pick button starts one (where one is running already, nothing changes).
     void OnInstanceRequest(const SInstanceRequest& request);
     // Shows the main window and runs until it ends; SIGTERM, SIGINT and SIGHUP end it as Escape
     // does, so the program always ends through the event loop (a clipboard manager then gets

@@ -5,9 +5,23 @@
 
 #include "dialogkit/Messages.h"
 
+void CDblClkFlatButton::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton) m_bFirstPressHere = true;
+    CFlatButton::mousePressEvent(e);
+}
+
+void CDblClkFlatButton::showEvent(QShowEvent* e) {
+    m_bFirstPressHere = false;
+    CFlatButton::showEvent(e);
+}
+
 void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
     if (e->button() != Qt::LeftButton) {
         CFlatButton::mouseDoubleClickEvent(e);
+        return;
+    }
+    if (!m_bFirstPressHere) {
+        mousePressEvent(e);  // a first click
         return;
     }
     if (!m_bReportsDoubleClick) {

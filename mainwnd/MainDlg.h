@@ -50,6 +50,9 @@ public:
     CMenu& CopyMenu() { return m_menuCopy; }
     int MenuChecked() const { return m_nMenuChecked; }
     bool Shown() const { return m_bShown; }
+    // The startup id or activation token of the request (a second start) that the next
+    // 显示主屏 answers; the window takes the focus with it.
+    void SetActivationToken(std::string token) { m_strActivationToken = std::move(token); }
     CPickerDlg* FloatWnd() const { return m_pFloatWnd.get(); }
     CSystemTray& Tray() { return m_tray; }
     CMenu& TrayMenu() { return m_menuTray; }
@@ -169,6 +172,7 @@ private:
     QIcon m_hIcon;
     bool m_bShown = false;
     std::optional<QPoint> m_ptHiddenAt;  // the frame's place when the window was last hidden
+    std::string m_strActivationToken;    // what the next 显示主屏 brings the window up with
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
     CSystemTray m_tray;
     CMenu m_menuTray;  // the tray menu, popup 0 of menu 137

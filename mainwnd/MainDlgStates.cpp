@@ -4,6 +4,7 @@
 #include <QShowEvent>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
@@ -63,9 +64,15 @@ void CMainDlg::hideEvent(QHideEvent* e) {
     CMessageWindow<QDialog>::hideEvent(e);
 }
 
+// Brought up at the user's request from outside the program (a second start, the tray's menu),
+// the window asks for the focus with what the request came with: a window manager that guards
+// the focus would otherwise only mark it as wanting attention.
 void CMainDlg::OnShowMain() {
     m_bShown = true;
     RestoreWindow(this);
+    std::string token = std::exchange(m_strActivationToken, {});
+    if (token.empty()) token = m_tray.TakeActivationToken();
+    m_services.windowHints.Activate(windowHandle(), token);
 }
 
 void CMainDlg::OnToggleMain() {

@@ -7,6 +7,7 @@
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/WindowState.h"
 #include "mainwnd/MainDlg.h"
+#include "platform/WindowHints.h"
 #include "res/Menus.h"
 #include "res/Pictures.h"
 #include "res/Strings.h"
@@ -47,8 +48,12 @@ bool CMainDlg::MoveIntoTray() {
     // Told from the first tray question on, icon or not: a tray that comes later takes in a
     // window minimised for want of one.
     m_tray.SetAvailabilityHandler([this](bool available) { OnTrayAvailability(available); });
+    m_tray.SetActivationHandler([this](const std::string& token) {
+        m_services.windowHints.Activate(windowHandle(), token);
+    });
     // The icon and its menu are made once. Where there is no tray nothing is made, and a later
     // hide tries again: a tray that has appeared since is used.
+    if (!m_tray.HasWindow()) m_tray.SetSingleClickToolTip(res::LoadString(IDS_TIP_TRAY_ITEM));
     if (!m_tray.HasWindow() &&
         m_tray.Create(nullptr, WM_TRAY_NOTIFY, res::LoadString(IDS_TIP_TRAY), res::TrayIcon(),
                       IDI_TRAY_ICON_ID) &&

@@ -8,6 +8,7 @@
 #include <QPoint>
 #include <QString>
 #include <functional>
+#include <string>
 
 class CMenu;
 
@@ -48,4 +49,10 @@ public:
     // Shows menu at a screen point and waits until it closes; gives the chosen command id, or 0.
     // Nothing is posted anywhere.
     virtual int PopupMenu(CMenu& menu, QPoint at) = 0;
+    // The activation token the host handed over for the activation that follows, once; empty
+    // when it gave none (only StatusNotifierItem hosts give them).
+    virtual std::string TakeActivationToken() { return {}; }
+    // The tooltip for a host that shows the window on a single click (a StatusNotifierItem
+    // host's Activate) rather than on a double click; empty: Create's for every host.
+    virtual void SetSingleClickToolTip(const QString& tooltip) { (void)tooltip; }
 };

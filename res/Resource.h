@@ -123,7 +123,8 @@ enum : int {
     IDS_MENU_COPY,
     IDS_MENU_PICKER,  // the picker item once the tray menu is edited
     IDS_TIP_TRAY,
-    IDS_NO_PICK_PORTAL,     // the status when the desktop offers no picker to ask
+    IDS_TIP_TRAY_ITEM,   // the same for a host that shows the window on a single click
+    IDS_NO_PICK_PORTAL,  // the status when the desktop offers no picker to ask
     // The same, naming what it could not write: %1 the places, each one of the texts below,
     // joined by the list's separator.
     IDS_OPTIONS_NOT_KEPT,

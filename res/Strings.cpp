@@ -53,6 +53,7 @@ constexpr StringEntry kStrings[] = {
     {IDS_MENU_COPY,         "复制色值(&C)"},
     {IDS_MENU_PICKER,       "取色器"},
     {IDS_TIP_TRAY,          "双击显示主窗口"},
+    {IDS_TIP_TRAY_ITEM,     "单击显示主窗口"},
     {IDS_NO_PICK_PORTAL,    "无法取色：桌面没有提供取色服务（xdg-desktop-portal）"},
     {IDS_OPTIONS_NOT_KEPT,        "参数设置未能全部保存：%1"},
     {IDS_NOT_KEPT_SETTINGS,       "无法写入设置文件"},

@@ -60,6 +60,7 @@ bool CSystemTray::IsInTray() {
 
 bool CSystemTray::AttachMenu(CMenu& menu) {
     m_pMenu = &menu;
+    if (m_icon.HostDrawsMenu()) RefreshMenu();
     m_icon.SetMenu(&menu);
     return true;
 }
@@ -72,8 +73,14 @@ void CSystemTray::DeleteIcon() {
 }
 
 void CSystemTray::SetSlotText(int position, const QString& text) {
-    if (position >= 0 && position < kSlotCount)
-        m_strSlots[static_cast<std::size_t>(position)] = text;
+    if (position < 0 || position >= kSlotCount) return;
+    m_strSlots[static_cast<std::size_t>(position)] = text;
+    if (m_icon.HostDrawsMenu()) RefreshMenu();
+}
+
+void CSystemTray::SetCurrentPosition(int position) {
+    m_nCurrent = position;
+    if (m_icon.HostDrawsMenu()) RefreshMenu();
 }
 
 LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
@@ -106,6 +113,10 @@ LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
     switch (mouseMessage & 0xFFFF) {
         case WM_RBUTTONUP: {
             if (!m_pMenu) return 0;
+            // A second request while a menu is open (two right clicks, two ContextMenu calls)
+            // would run the open menu again inside its own loop, which then never ends: the
+            // open menu stays as it is.
+            if (CMenu::IsTracking()) return 1;
             RefreshMenu();
             PostCommand(m_icon.PopupMenu(*m_pMenu, QCursor::pos()));
             return 1;
@@ -113,6 +124,7 @@ LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
         case WM_LBUTTONDBLCLK:
         case NIN_SELECT:
             RestoreWindow(AfxGetMainWnd());
+            if (m_onActivated) m_onActivated(m_icon.TakeActivationToken());
             return 1;
         default:
             return 1;

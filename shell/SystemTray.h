@@ -9,6 +9,7 @@
 #include <QString>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "colour/SlotTable.h"
 #include "dialogkit/Messages.h"
@@ -37,6 +38,8 @@ public:
     // a later call can try again.
     bool Create(QWidget* parent, unsigned callbackMessage, const QString& tooltip,
                 const QIcon& icon, unsigned id);
+    // The tooltip for hosts that show the window on a single click; before Create.
+    void SetSingleClickToolTip(const QString& tooltip) { m_icon.SetSingleClickToolTip(tooltip); }
     // Whether Create has made the icon's receiver (the icon was made, shown or not).
     bool HasWindow() const { return m_bWindow; }
     // Whether the icon is in a tray that is there now.
@@ -48,9 +51,18 @@ public:
 
     virtual LRESULT OnIconNotify(WPARAM id, LPARAM mouseMessage);
 
+    // The copies of the slot texts and the current slot. Where the host draws the menu itself it
+    // shows the menu as offered, whenever it likes: the copy items follow each change at once.
     void SetSlotText(int position, const QString& text);
-    void SetCurrentPosition(int position) { m_nCurrent = position; }
+    void SetCurrentPosition(int position);
     int CurrentPosition() const { return m_nCurrent; }
+    // Told, after a click on the icon has shown the main window, of the activation token the
+    // host gave with it (or none), so that the window takes the focus.
+    void SetActivationHandler(std::function<void(const std::string& token)> handler) {
+        m_onActivated = std::move(handler);
+    }
+    // The token the host gave for the activation that follows, once (a menu's 显示主屏).
+    std::string TakeActivationToken() { return m_icon.TakeActivationToken(); }
     // Told when a tray host comes or goes.
     void SetAvailabilityHandler(std::function<void(bool)> handler) {
         m_onAvailability = std::move(handler);
@@ -73,4 +85,5 @@ private:
     unsigned m_nCallbackMessage = 0;
     unsigned m_nId = 0;
     std::function<void(bool)> m_onAvailability;
+    std::function<void(const std::string&)> m_onActivated;
 };

@@ -27,13 +27,16 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file
 # python's GObject bindings of its client library; and hear it through Orca, the screen reader
 # itself, whose debug file says what it would speak.
 # tools/tidy.sh runs clang-tidy over the compile database; CI runs shellcheck over the scripts.
+# The tray menu is tried on the real panels that draw it from the bus: xfce4-panel (its
+# settings come through xfconf) and lxqt-panel.
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy shellcheck
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev
            sway kwin-wayland xwayland wl-clipboard wev xdg-desktop-portal
            at-spi2-core python3-gi gir1.2-atspi-2.0 orca qt6-translations-l10n xfce4-clipman
-           gnome-shell gnome-shell-extension-appindicator)
+           gnome-shell gnome-shell-extension-appindicator
+           xfce4-panel xfconf lxqt-panel)
 # The Debian package: dpkg-shlibdeps finds the libraries (through file), dpkg-buildflags gives
 # Debian's hardening flags, lintian checks the result.
 package_pkgs=(dpkg-dev file lintian)

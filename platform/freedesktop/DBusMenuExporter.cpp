@@ -5,12 +5,16 @@
 #include <QActionGroup>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QLoggingCategory>
 #include <QMenu>
+
+#include "platform/freedesktop/FreedesktopLog.h"
 
 CDBusMenuExporter::CDBusMenuExporter(QMenu* menu, Handlers handlers)
     : m_menu(menu), m_handlers(std::move(handlers)) {
     RegisterStatusNotifierTypes();
     if (m_menu) Watch(m_menu);
+    m_published = Take();
 }
 
 CDBusMenuExporter::~CDBusMenuExporter() {
@@ -66,16 +70,57 @@ bool CDBusMenuExporter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDBusMenuExporter::Changed() {
-    ++m_revision;
     if (m_bUpdatePending) return;
     m_bUpdatePending = true;
+    // The edits of one turn (a refresh writes every copy item) go out as one message.
     QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_bUpdatePending = false;
-            Q_EMIT LayoutUpdated(m_revision, 0);
-        },
-        Qt::QueuedConnection);
+        this, [this] { Publish(); }, Qt::QueuedConnection);
+}
+
+CDBusMenuExporter::Snapshot CDBusMenuExporter::Take() {
+    Snapshot s;
+    Take(0, s);
+    return s;
+}
+
+void CDBusMenuExporter::Take(int id, Snapshot& into) {
+    into.properties.insert(id, Properties(id, {}));
+    QMenu* menu = MenuOf(id);
+    if (!menu) return;
+    Watch(menu);
+    QList<int> children;
+    for (QAction* a : menu->actions()) children.append(IdOf(a));
+    into.children.insert(id, children);
+    for (const int child : children)
+        // A menu that holds itself, directly or not, is walked once.
+        if (!into.properties.contains(child)) Take(child, into);
+}
+
+void CDBusMenuExporter::Publish() {
+    m_bUpdatePending = false;
+    Snapshot now = Take();
+    if (now.children != m_published.children) {
+        m_published = std::move(now);
+        ++m_revision;
+        Q_EMIT LayoutUpdated(m_revision, 0);
+        return;
+    }
+    DBusMenuItemList updated;
+    DBusMenuItemKeysList removed;
+    for (auto it = now.properties.constBegin(); it != now.properties.constEnd(); ++it) {
+        const QVariantMap before = m_published.properties.value(it.key());
+        DBusMenuItem changed{it.key(), {}};
+        for (auto p = it->constBegin(); p != it->constEnd(); ++p)
+            if (!before.contains(p.key()) || before.value(p.key()) != p.value())
+                changed.properties.insert(p.key(), p.value());
+        DBusMenuItemKeys gone{it.key(), {}};
+        for (auto p = before.constBegin(); p != before.constEnd(); ++p)
+            if (!it->contains(p.key())) gone.names.append(p.key());
+        if (!changed.properties.isEmpty()) updated.append(changed);
+        if (!gone.names.isEmpty()) removed.append(gone);
+    }
+    m_published = std::move(now);
+    if (!updated.isEmpty() || !removed.isEmpty()) Q_EMIT ItemsPropertiesUpdated(updated, removed);
 }
 
 int CDBusMenuExporter::IdOf(QAction* action) {
@@ -145,12 +190,15 @@ uint CDBusMenuExporter::GetLayout(int parentId, int recursionDepth,
         sendErrorReply(QDBusError::InvalidArgs, QStringLiteral("no item %1").arg(parentId));
         return m_revision;
     }
+    // The layout given and its revision agree with what the hosts have been told.
+    if (m_bUpdatePending) Publish();
     layout = Node(parentId, recursionDepth, propertyNames);
     return m_revision;
 }
 
 DBusMenuItemList CDBusMenuExporter::GetGroupProperties(const QList<int>& ids,
                                                        const QStringList& propertyNames) {
+    if (m_bUpdatePending) Publish();
     DBusMenuItemList items;
     for (const int id : ids) {
         if (id != 0 && !ActionOf(id)) continue;
@@ -169,15 +217,15 @@ QDBusVariant CDBusMenuExporter::GetProperty(int id, const QString& name) {
 }
 
 bool CDBusMenuExporter::HandleEvent(int id, const QString& eventId) {
+    qCDebug(lcTray) << "menu event" << eventId << "on item" << id;
     if (id != 0 && !ActionOf(id)) return false;
     if (eventId == QLatin1String("clicked")) {
         QAction* a = ActionOf(id);
         if (a && !a->isSeparator() && !a->menu() && a->isEnabled() && m_handlers.onChosen)
             m_handlers.onChosen(a);
-    } else if (eventId == QLatin1String("opened")) {
-        // Some hosts only say that a menu has opened; it is brought up to date then.
-        if (MenuOf(id) && m_handlers.onAboutToShow) m_handlers.onAboutToShow();
     }
+    // "opened" and "closed" change nothing: the menu is kept current as it changes, and a host
+    // that is told of a change while a menu is open may rebuild and so close it.
     return true;
 }
 
@@ -196,9 +244,13 @@ QList<int> CDBusMenuExporter::EventGroup(const DBusMenuEventList& events) {
 }
 
 bool CDBusMenuExporter::AboutToShow(int id) {
+    qCDebug(lcTray) << "menu about to show: item" << id;
     if (!MenuOf(id)) return false;
     const uint before = m_revision;
     if (m_handlers.onAboutToShow) m_handlers.onAboutToShow();
+    // What that changed goes out before the answer; "true" only for a layout the host must read
+    // again, since it then rebuilds the menu it is about to show.
+    Publish();
     return m_revision != before;
 }
 

@@ -1,9 +1,15 @@
 // A QMenu offered over D-Bus as com.canonical.dbusmenu, for a tray host that draws the menu
-// itself. The host reads the layout, asks before it shows a menu (AboutToShow, or the "opened"
-// event) and reports the item chosen ("clicked"). Each item keeps its id for as long as it lives,
-// so a choice from a menu the host drew before an edit still finds its item; every edit of a
-// menu or of an item in it bumps the layout's revision, and hosts are told once per turn of the
-// event loop.
+// itself. The host reads the layout, asks before it shows a menu (AboutToShow) and reports the
+// item chosen ("clicked"). Each item keeps its id for as long as it lives, so a choice from a
+// menu the host drew before an edit still finds its item.
+//
+// What the host was last told is kept, and each edit is compared with it once per turn of the
+// event loop (or at once, when a host asks): items added, removed or moved change the layout,
+// which bumps its revision and sends LayoutUpdated; a changed label, tick or enabled state of an
+// item that stays sends ItemsPropertiesUpdated with that item's changes alone. Hosts rebuild a
+// menu on LayoutUpdated, and a rebuilt menu that is open closes (lxqt-panel, GNOME's AppIndicator
+// extension), so nothing else bumps the revision: AboutToShow answers true only when the layout
+// has changed, and the "opened" and "closed" events change nothing.
 #pragma once
 
 #include <QDBusContext>
@@ -74,12 +80,23 @@ private:
     void Changed();
     bool HandleEvent(int id, const QString& eventId);
 
+    // The menu as a host sees it: every item's properties, and each menu's items in order.
+    struct Snapshot {
+        QHash<int, QVariantMap> properties;
+        QHash<int, QList<int>> children;
+    };
+    Snapshot Take();
+    void Take(int id, Snapshot& into);
+    // Tells the hosts what has changed since they were last told.
+    void Publish();
+
     QPointer<QMenu> m_menu;
     Handlers m_handlers;
     QHash<const QAction*, int> m_ids;
     QHash<int, QPointer<QAction>> m_actions;
     QList<QPointer<QMenu>> m_watched;
     int m_nextId = 1;
+    Snapshot m_published;
     uint m_revision = 1;
     bool m_bUpdatePending = false;
 };

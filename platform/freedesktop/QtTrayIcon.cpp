@@ -113,7 +113,11 @@ bool CQtTrayIcon::MakeStatusNotifierItem() {
         const int id = CMenu::CommandId(a);
         if (id != 0 && m_handlers.onMenuCommand) m_handlers.onMenuCommand(id);
     };
-    m_item = std::make_unique<CStatusNotifierItem>(m_tooltip, m_picture, std::move(h));
+    // An item's host shows the window on a single click: the tooltip says so.
+    m_item = std::make_unique<CStatusNotifierItem>(
+        m_singleClickTooltip.isEmpty() ? m_tooltip : m_singleClickTooltip, m_picture, std::move(h));
+    // The host reads the menu whenever it likes: it is offered current, and kept so.
+    if (m_menu && m_handlers.onMenuAboutToShow) m_handlers.onMenuAboutToShow();
     if (m_menu) m_item->SetMenu(m_menu->Handle());
     if (!m_item->Register()) {
         m_item.reset();
@@ -180,6 +184,10 @@ void CQtTrayIcon::SetMenu(CMenu* menu) {
     // it from the copy offered on the bus.
     m_menu = menu;
     if (m_item) m_item->SetMenu(menu ? menu->Handle() : nullptr);
+}
+
+std::string CQtTrayIcon::TakeActivationToken() {
+    return m_item ? m_item->TakeActivationToken() : std::string();
 }
 
 int CQtTrayIcon::PopupMenu(CMenu& menu, QPoint at) {

@@ -36,6 +36,8 @@ public:
     void Show() override;
     void Remove() override;
     void SetMenu(CMenu* menu) override;
+    std::string TakeActivationToken() override;
+    void SetSingleClickToolTip(const QString& tooltip) override { m_singleClickTooltip = tooltip; }
     bool HostDrawsMenu() const override { return m_protocol == Protocol::StatusNotifier; }
     int PopupMenu(CMenu& menu, QPoint at) override;
 
@@ -61,6 +63,7 @@ private:
     bool m_bWanted = false;
     Protocol m_protocol = Protocol::None;
     QString m_tooltip;
+    QString m_singleClickTooltip;
     QIcon m_picture;
     CMenu* m_menu = nullptr;
     std::unique_ptr<CStatusNotifierItem> m_item;

@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QtEndian>
+#include <algorithm>
 
 #include "platform/freedesktop/DBusMenuExporter.h"
 #include "platform/freedesktop/FreedesktopLog.h"
@@ -19,6 +20,7 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
+constexpr qsizetype kMaxActivationToken = 200;
 constexpr QDBusConnection::RegisterOptions kExported = QDBusConnection::ExportAllSlots |
                                                        QDBusConnection::ExportAllSignals |
                                                        QDBusConnection::ExportAllProperties;
@@ -155,4 +157,14 @@ void CStatusNotifierItem::SecondaryActivate(int x, int y) {
 
 void CStatusNotifierItem::Scroll(int delta, const QString& orientation) {
     (void)delta, (void)orientation;
+}
+
+void CStatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
+    // It goes into a window property and a startup notification message: only a token of the
+    // shape compositors hand out is kept.
+    const bool plain = !token.isEmpty() && token.size() <= kMaxActivationToken &&
+                       std::all_of(token.begin(), token.end(), [](QChar c) {
+                           return c.unicode() > 0x20 && c.unicode() < 0x7f;
+                       });
+    m_activationToken = plain ? token.toStdString() : std::string();
 }

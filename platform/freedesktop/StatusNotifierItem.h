@@ -11,6 +11,8 @@
 #include <QObject>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "platform/TrayIcon.h"
 #include "platform/freedesktop/StatusNotifierTypes.h"
@@ -60,6 +62,9 @@ public:
     void SetMenu(QMenu* menu);
     // The bus name the item is known by: its connection's unique name.
     const QString& ServiceName() const { return m_service; }
+    // The activation token a host handed over for the activation that follows (KDE's does before
+    // every Activate and every menu), once; empty when none came since the last call.
+    std::string TakeActivationToken() { return std::exchange(m_activationToken, {}); }
 
     QString Category() const { return QStringLiteral("ApplicationStatus"); }
     QString Id() const;
@@ -78,6 +83,7 @@ public Q_SLOTS:
     void Activate(int x, int y);
     void SecondaryActivate(int x, int y);
     void Scroll(int delta, const QString& orientation);
+    void ProvideXdgActivationToken(const QString& token);
 
 Q_SIGNALS:
     void NewTitle();
@@ -97,4 +103,5 @@ private:
     QString m_service;
     bool m_bRegistered = false;
     std::unique_ptr<CDBusMenuExporter> m_menu;
+    std::string m_activationToken;
 };

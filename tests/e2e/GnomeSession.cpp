@@ -121,6 +121,7 @@ GnomeSession::GnomeSession(bool appIndicator) {
 }
 
 GnomeSession::~GnomeSession() {
+    m_native.clear();
     m_shell.reset();
     m_sessionBus.reset();
     m_systemBus.reset();
@@ -136,6 +137,32 @@ void GnomeSession::Fail(const std::string& why) {
     std::error_code ec;
     std::filesystem::remove_all(m_root, ec);
     throw std::runtime_error(why + ": " + log.substr(log.size() > 2000 ? log.size() - 2000 : 0));
+}
+
+Env GnomeSession::NativeEnv() const {
+    Env env = SessionEnv();
+    // The shell's own socket in its runtime folder.
+    for (const auto& entry : std::filesystem::directory_iterator(m_root / "run")) {
+        const std::string name = entry.path().filename().string();
+        if (name.starts_with("wayland-") && !name.ends_with(".lock")) env["WAYLAND_DISPLAY"] = name;
+    }
+    return env;
+}
+
+RunResult GnomeSession::Input(const std::vector<std::string>& commands) const {
+    std::vector<std::string> argv{"/usr/bin/python3", TINTPOST_REMOTE_INPUT};
+    argv.insert(argv.end(), commands.begin(), commands.end());
+    return RunCommand(argv, NativeEnv());
+}
+
+ChildProcess& GnomeSession::StartNative(const std::vector<std::string>& argv,
+                                        const std::filesystem::path& output) {
+    const Env env = NativeEnv();
+    ChildProcess::Io io;
+    io.stdoutFile = output;
+    io.stderrFile = output.string() + ".err";
+    m_native.push_back(std::make_unique<ChildProcess>(argv, env, io));
+    return *m_native.back();
 }
 
 std::string GnomeSession::Log() const {

@@ -31,15 +31,25 @@ public:
     const std::string& BusAddress() const { return m_busAddress; }
     // What the shell has logged so far.
     std::string Log() const;
+    // A native Wayland client of the shell's, started with the session's environment; its
+    // output goes to the file given. Stopped with the session at the latest.
+    ChildProcess& StartNative(const std::vector<std::string>& argv,
+                              const std::filesystem::path& output);
+    // Keys, pointer moves and clicks through the shell's RemoteDesktop interface, the only
+    // input a headless shell has (tools/remote_input.py's commands: "key Escape", "move X Y",
+    // "click 1").
+    RunResult Input(const std::vector<std::string>& commands) const;
 
 private:
     Env SessionEnv() const;
+    Env NativeEnv() const;
     void Fail(const std::string& why);
 
     std::filesystem::path m_root;
     std::unique_ptr<ChildProcess> m_systemBus;
     std::unique_ptr<ChildProcess> m_sessionBus;
     std::unique_ptr<ChildProcess> m_shell;
+    std::vector<std::unique_ptr<ChildProcess>> m_native;
     std::string m_busAddress;
     std::string m_xDisplay;
 };

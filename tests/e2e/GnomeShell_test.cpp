@@ -6,8 +6,10 @@
 // GNOME Shell is not installed or does not start headless, the tests say so and are skipped.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "e2e/Harness.h"
@@ -51,6 +53,61 @@ TEST_F(GnomeShellTest, WithoutATrayEnterHidesByMinimisingAndCopiesNothing) {
         << shell->Log();
     EXPECT_EQ(x->ReadClipboard(), kNoColour);
     EXPECT_EQ(shell->Log().find("cannot be minimized"), std::string::npos) << shell->Log();
+}
+
+// wev prints each configure of its window, its states on the next line: whether the latest says
+// the window is the active one.
+bool NativeWindowActive(const std::filesystem::path& log) {
+    std::stringstream lines(ReadFile(log));
+    bool activated = false;
+    bool inConfigure = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("xdg_toplevel] configure:") != std::string::npos) {
+            inConfigure = true;
+            activated = false;
+        } else if (inConfigure && !line.empty() && line[0] == ' ') {
+            activated = line.find("activated") != std::string::npos;
+        } else {
+            inConfigure = false;
+        }
+    }
+    return activated;
+}
+
+// Without a tray a GNOME user brings the minimised window back by starting the program again,
+// while another program (here a native Wayland one) has the focus. Mutter guards the focus: the
+// running instance's window must come up active, not only marked as wanting attention.
+TEST_F(GnomeShellTest, ASecondStartShowsTheMinimisedWindowOverANativeWindow) {
+    ASSERT_NO_FATAL_FAILURE(Start(false));
+    if (IsSkipped()) return;
+    ASSERT_TRUE(x->Key(program->Window(), "Return"));
+    ASSERT_TRUE(WaitUntil([&] { return x->WmState(program->Window()) == "Iconic"; }))
+        << shell->Log();
+    // A fresh session opens in the overview, which holds the keyboard: Escape leaves it.
+    ASSERT_TRUE(shell->Input({"key", "Escape"}).Ok()) << shell->Input({"key", "Escape"}).err;
+    const std::filesystem::path wevLog = x->LogPath("wev");
+    shell->StartNative({"stdbuf", "-oL", "wev"}, wevLog);
+    ASSERT_TRUE(WaitUntil([&] { return NativeWindowActive(wevLog); }, 15s))
+        << "the native window has the focus; " << ReadFile(wevLog);
+    // The user types into it: Mutter's time of the user's last action is now later than any
+    // event the program has seen.
+    // A virtual keyboard's first key may come before the client is told of the keyboard, and
+    // then goes nowhere: the key is typed until the window has it.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            return shell->Input({"key", "a"}).Ok() &&
+                   ReadFile(wevLog).find("sym: a ") != std::string::npos;
+        },
+        15s))
+        << ReadFile(wevLog);
+
+    Program second(*x, ProgramStart{.env = {{"XDG_CURRENT_DESKTOP", "GNOME"}}});
+    EXPECT_EQ(second.WaitForExit(15s), std::optional<int>(0)) << second.Stderr();
+    EXPECT_TRUE(WaitUntil([&] { return x->WmState(program->Window()) == "Normal"; }))
+        << shell->Log();
+    EXPECT_TRUE(WaitUntil([&] { return x->ActiveWindow() == program->Window(); }))
+        << "the window came up with the focus";
+    EXPECT_TRUE(WaitUntil([&] { return !NativeWindowActive(wevLog); }));
 }
 
 TEST_F(GnomeShellTest, WithTheAppIndicatorExtensionTheHiddenWindowIsAnItem) {

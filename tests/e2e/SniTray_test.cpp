@@ -80,7 +80,8 @@ TEST_F(SniTrayTest, TheItemOffersTooltipIconAndTheEditedTrayMenu) {
     ASSERT_TRUE(program->ClickControl(SelectId(2)));
     ASSERT_NO_FATAL_FAILURE(HideIntoTray());
 
-    EXPECT_EQ(Lines(ItemVerb("tooltip").out).at(0), "双击显示主窗口");
+    // A host shows the window on a single click (Activate), and the tooltip says so.
+    EXPECT_EQ(Lines(ItemVerb("tooltip").out).at(0), "单击显示主窗口");
 
     // Every size a host asks for, each a picture and not an empty square.
     std::vector<int> sizes;
@@ -180,6 +181,22 @@ TEST_F(SniTrayTest, ActivateShowsTheWindow) {
     ASSERT_TRUE(ItemVerb("activate").Ok());  // a shown window stays shown
     WaitUntil([&] { return !Shown(); }, 1s);
     EXPECT_TRUE(Shown());
+}
+
+// KDE's host hands over an activation token before each Activate: the window shown names it as
+// its startup id, which a window manager guarding the focus takes as the user's own request.
+TEST_F(SniTrayTest, ActivateWithATokenShowsTheWindowAndNamesTheToken) {
+    ASSERT_NO_FATAL_FAILURE(HideIntoTray());
+    const std::string token = "kde-host-token_TIME4242";
+    ASSERT_TRUE(ItemVerb("activate", token).Ok());
+    EXPECT_TRUE(WaitUntil([&] { return Shown(); }));
+    const auto startupId = [&] {
+        return x.RunClient({"xprop", "-id", std::to_string(program->Window()), "_NET_STARTUP_ID"})
+            .out;
+    };
+    EXPECT_TRUE(WaitUntil([&] { return startupId().find('"' + token + '"') != std::string::npos; }))
+        << startupId();
+    EXPECT_TRUE(WaitUntil([&] { return x.ActiveWindow() == program->Window(); }));
 }
 
 TEST_F(SniTrayTest, TheItemComesBackWithTheWatcher) {

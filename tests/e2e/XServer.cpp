@@ -281,6 +281,14 @@ bool XServer::NetWmHidden(WindowId window) const {
 }
 
 std::vector<WindowId> XServer::MenuWindows() const {
+    return PopupWindows("tintpost");
+}
+
+std::vector<WindowId> XServer::PopupWindows() const {
+    return PopupWindows({});
+}
+
+std::vector<WindowId> XServer::PopupWindows(const std::string& instance) const {
     std::vector<WindowId> candidates;
     WithConnection(m_display, [&](xcb_connection_t* c) {
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
@@ -292,7 +300,7 @@ std::vector<WindowId> XServer::MenuWindows() const {
                 c, xcb_get_window_attributes(c, children[i]), nullptr);
             // Qt's popups are override-redirect: no window manager frames them.
             if (a && a->override_redirect && a->map_state == XCB_MAP_STATE_VIEWABLE &&
-                ClassInstance(c, children[i]) == "tintpost") {
+                (instance.empty() || ClassInstance(c, children[i]) == instance)) {
                 candidates.push_back(children[i]);
             }
             std::free(a);

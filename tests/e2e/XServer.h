@@ -109,6 +109,9 @@ public:
     bool NetWmHidden(WindowId window) const;
     // The program's popup menus that are mapped now.
     std::vector<WindowId> MenuWindows() const;
+    // Every mapped override-redirect top-level window (popup menus, tooltips), whoever made it:
+    // a panel's menus come from the panel or from a plugin process without a class of its own.
+    std::vector<WindowId> PopupWindows() const;
 
     // The mapped windows whose WM_CLASS matches the regular expression, as xdotool finds them.
     std::vector<WindowId> ShownWindows(const std::string& classPattern) const;
@@ -133,6 +136,8 @@ private:
     std::string m_busAddress;
     std::vector<std::unique_ptr<ChildProcess>> m_clients;
     void StopClient(ChildProcess*& client);
+    // The popups of windows of that class instance, or of any when it is empty.
+    std::vector<WindowId> PopupWindows(const std::string& instance) const;
 
     ChildProcess* m_clipboardOwner = nullptr;
     ChildProcess* m_trayHost = nullptr;

@@ -156,7 +156,7 @@ public:
     void Show() override { shown = true; }
     void Remove() override { shown = false; }
     void SetMenu(CMenu* m) override { menu = m; }
-    bool HostDrawsMenu() const override { return false; }
+    bool HostDrawsMenu() const override { return drawsMenu; }
     int PopupMenu(CMenu& m, QPoint) override {
         popups << Items(m);
         return choose;
@@ -179,6 +179,7 @@ public:
     void Activate(TrayActivation a) { handlers.onActivated(a); }
 
     bool available = true;
+    bool drawsMenu = false;  // a host that draws the menu itself, as an item's does
     bool shown = false;
     int creates = 0;
     int choose = 0;

@@ -270,6 +270,36 @@ TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {
     }
 }
 
+// Qt makes a press at the spot of the last one, soon after it, a double click, even when the
+// window was hidden and shown in between: 隐藏..., the tray's click brings the window back, and
+// a click on 隐藏... at once was lost. On the window shown again it is a first click.
+TEST(DblClkFlatButton, AClickAfterTheWindowWasHiddenAndShownIsAFirstClick) {
+    for (const bool reports : {false, true}) {
+        Receiver parent;
+        CDblClkFlatButton button(&parent);
+        button.SetReportsDoubleClick(reports);
+        button.resize(40, 20);
+        parent.show();
+        int clicks = 0;
+        QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
+
+        QTest::mouseClick(&button, Qt::LeftButton);
+        parent.hide();
+        parent.show();
+        QTest::mouseDClick(&button, Qt::LeftButton);
+        EXPECT_TRUE(button.isDown()) << reports;
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        EXPECT_EQ(clicks, 2) << reports;
+        EXPECT_TRUE(parent.log.empty()) << "no double click: " << reports;
+
+        // The window stays: the next double click is one again.
+        QTest::mouseDClick(&button, Qt::LeftButton);
+        QTest::mouseRelease(&button, Qt::LeftButton);
+        EXPECT_EQ(clicks, reports ? 3 : 2) << reports;
+        EXPECT_EQ(parent.log.size(), reports ? 1u : 0u) << reports;
+    }
+}
+
 TEST(FlatButton, PaintsThePackedColourWithRedInTheLowByte) {
     QWidget parent;
     CFlatButton button(&parent);

@@ -17,7 +17,12 @@
 //                              chooses the item labelled LABEL in it: the layout first, then as
 //                              the menus open AboutToShow and "opened" for each on the way to the
 //                              item, then the "clicked" event for the item as it was read
-//   SniHost activate ITEM      Activate(0, 0), a host's left click
+//   SniHost activate ITEM [TOKEN]
+//                              Activate(0, 0), a host's left click; with TOKEN, handed over
+//                              by ProvideXdgActivationToken first, as KDE's host does
+//   SniHost context ITEM       ContextMenu(-1, -1), a host's right click where the item draws
+//                              its own menu
+//   SniHost hosted             exits 0 when the watcher says a host is registered
 // ITEM is an entry of `items`. A verb prints its answer and exits 0, or exits 1 with a message.
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -333,6 +338,13 @@ int main(int argc, char** argv) {
     const QString verb = args.value(0);
     if (verb == QLatin1String("watch")) return Watch();
     if (verb == QLatin1String("items")) return Items();
+    if (verb == QLatin1String("hosted")) {
+        QString error;
+        const auto value = Property({kWatcher, kWatcherPath}, kWatcher,
+                                    QStringLiteral("IsStatusNotifierHostRegistered"), error);
+        if (!value) return Fail(error);
+        return value->toBool() ? 0 : 1;
+    }
     const auto item = ParseItem(args.value(1));
     if (!item) return Fail(QStringLiteral("usage: SniHost VERB ITEM ..."));
     if (verb == QLatin1String("tooltip")) return ToolTip(*item);
@@ -344,7 +356,17 @@ int main(int argc, char** argv) {
     }
     if (verb == QLatin1String("activate")) {
         QString error;
+        if (args.size() >= 3 &&
+            !Call(item->service, item->path, kItem, QStringLiteral("ProvideXdgActivationToken"),
+                  {args.at(2)}, error))
+            return Fail(error);
         if (!Call(item->service, item->path, kItem, QStringLiteral("Activate"), {0, 0}, error))
+            return Fail(error);
+        return 0;
+    }
+    if (verb == QLatin1String("context")) {
+        QString error;
+        if (!Call(item->service, item->path, kItem, QStringLiteral("ContextMenu"), {-1, -1}, error))
             return Fail(error);
         return 0;
     }

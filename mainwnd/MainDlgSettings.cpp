@@ -1,6 +1,8 @@
 // The options sheet, opened by the Settings button and the tray menu's settings item.
 #include "mainwnd/MainDlg.h"
 #include "res/Strings.h"
+#include "shell/OptionPage1.h"
+#include "shell/OptionPageMore.h"
 #include "shell/OptionSheet.h"
 
 void CMainDlg::OnSettings() {

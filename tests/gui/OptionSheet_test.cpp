@@ -18,6 +18,8 @@
 #include "platform/freedesktop/SlotStateFile.h"
 #include "platform/posix/ProgramFile.h"
 #include "res/Strings.h"
+#include "shell/OptionPage1.h"
+#include "shell/OptionPageMore.h"
 
 namespace {
 

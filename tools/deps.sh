@@ -24,7 +24,8 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file)
 # The accessibility tests read the program as a screen reader does: over the AT-SPI bus, with
 # python's GObject bindings of its client library.
 # tools/tidy.sh runs clang-tidy over the compile database; CI runs shellcheck over the scripts.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy shellcheck
+# bench/ClipboardBench watches the program's window for damage to tell when a change is painted.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev clang-format clang-tidy shellcheck
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev

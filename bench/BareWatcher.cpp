@@ -5,7 +5,8 @@
 // and ours.
 //
 //   BareWatcher LOG   prints "ready" once it watches; at SIGTERM writes LOG, one line per value
-//                     read: the CLOCK_MONOTONIC time in nanoseconds and the text's first bytes.
+//                     read (the first 2^18 of them): the CLOCK_MONOTONIC time in nanoseconds
+//                     and the text's first bytes.
 #include <poll.h>
 #include <signal.h>
 #include <sys/signalfd.h>
@@ -78,8 +79,12 @@ int main(int argc, char** argv) {
     std::printf("ready\n");
     std::fflush(stdout);
 
-    std::vector<Value> values;
-    values.reserve(1 << 20);
+    // Written all through before the first change, so that what the log keeps is resident from
+    // the start and floods add nothing to the memory measured; values past the first 2^18 are
+    // read as all others but not kept.
+    std::vector<Value> values(std::size_t{1} << 18);
+    std::memset(values.data(), 0, values.size() * sizeof(Value));
+    std::size_t count = 0;
     const std::uint8_t selectionNotify = xfixes->first_event + XCB_XFIXES_SELECTION_NOTIFY;
     pollfd fds[2] = {{xcb_get_file_descriptor(c), POLLIN, 0}, {sigfd, POLLIN, 0}};
     for (bool running = true; running && !xcb_connection_has_error(c);) {
@@ -96,14 +101,15 @@ int main(int argc, char** argv) {
                 if (n->property != XCB_NONE) {
                     xcb_get_property_reply_t* r = xcb_get_property_reply(
                         c, xcb_get_property(c, 1, window, property, XCB_ATOM_ANY, 0, 2), nullptr);
-                    if (r) {
-                        Value v{NowNs(), {}};
-                        const int length = std::min(xcb_get_property_value_length(r), 7);
+                    const int length = r ? std::min(xcb_get_property_value_length(r), 7) : 0;
+                    if (length > 0 && count < values.size()) {
+                        Value& v = values[count++];
+                        v.ns = NowNs();
+                        std::memset(v.text, 0, sizeof v.text);
                         std::memcpy(v.text, xcb_get_property_value(r),
                                     static_cast<std::size_t>(length));
-                        values.push_back(v);
-                        std::free(r);
                     }
+                    std::free(r);
                 }
             }
             std::free(event);
@@ -112,8 +118,10 @@ int main(int argc, char** argv) {
         if (fds[1].revents) running = false;
     }
     if (FILE* log = std::fopen(argv[1], "w")) {
-        for (const Value& v : values)
+        for (std::size_t i = 0; i < count; ++i) {
+            const Value& v = values[i];
             std::fprintf(log, "%lld %s\n", static_cast<long long>(v.ns), v.text);
+        }
         std::fclose(log);
     }
     xcb_disconnect(c);

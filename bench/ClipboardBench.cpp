@@ -113,6 +113,8 @@ public:
                     line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
                     t.switches += std::atoll(line.c_str() + line.find(':') + 1);
             }
+            std::ifstream comm(task.path() / "comm");
+            std::getline(comm, t.name);
             m_threads[tid] = t;
         }
     }
@@ -120,6 +122,12 @@ public:
         std::int64_t sum = 0;
         for (const auto& [tid, t] : m_threads) sum += t.ns;
         return sum;
+    }
+    // CPU in nanoseconds by thread name ("Thread (pooled)" for all of Qt's pooled threads).
+    std::map<std::string, std::int64_t> NsByName() const {
+        std::map<std::string, std::int64_t> byName;
+        for (const auto& [tid, t] : m_threads) byName[t.name] += t.ns;
+        return byName;
     }
     std::int64_t Switches() const {
         std::int64_t sum = 0;
@@ -131,6 +139,7 @@ private:
     struct SThread {
         std::int64_t ns = 0;
         std::int64_t switches = 0;
+        std::string name;
     };
     pid_t m_pid;
     std::map<pid_t, SThread> m_threads;
@@ -164,6 +173,7 @@ struct SRound {
     double landed = 0;  // share of the paced changes whose value or paint was seen
     double cpuUs = 0, serverUs = 0, switches = 0;
     double rssGainMb = 0, afterFloods = 0;
+    std::map<std::string, double> threadUs;  // CPU per change of the paced changes, by thread
 };
 
 // The owner side: this program's connection, its two windows that take the clipboard in turn,
@@ -404,9 +414,16 @@ std::optional<SRound> RunRound(COwner& owner, const SOptions& o, bool bare,
     watcher.Look();
     server.Look();
     const std::int64_t ns0 = watcher.Ns(), sw0 = watcher.Switches(), x0 = server.Ns();
+    const auto byName0 = watcher.NsByName();
     owner.Changes(o.changes, o.paceUs, base, true);
     watcher.Look();
     server.Look();
+    for (const auto& [name, ns] : watcher.NsByName()) {
+        const auto before = byName0.find(name);
+        r.threadUs[name] =
+            static_cast<double>(ns - (before == byName0.end() ? 0 : before->second)) / 1e3 /
+            o.changes;
+    }
     r.cpuUs = static_cast<double>(watcher.Ns() - ns0) / 1e3 / o.changes;
     r.switches = static_cast<double>(watcher.Switches() - sw0) / o.changes;
     r.serverUs = static_cast<double>(server.Ns() - x0) / 1e3 / o.changes;
@@ -435,9 +452,11 @@ std::optional<SRound> RunRound(COwner& owner, const SOptions& o, bool bare,
     if (bare) {
         std::vector<std::int64_t> valueNs(changeNs.size(), 0);
         std::ifstream values(log);
-        long long ns = 0;
-        std::string text;
-        while (values >> ns >> text) {
+        std::string line;
+        while (std::getline(values, line)) {
+            long long ns = 0;
+            char text[16] = {};
+            if (std::sscanf(line.c_str(), "%lld %15s", &ns, text) != 2) continue;
             const auto it = index.find(text);
             if (it != index.end() && !valueNs[it->second]) valueNs[it->second] = ns;
         }
@@ -521,6 +540,10 @@ int main(int argc, char** argv) {
                 round + 1, b ? "bare" : "tintpost", r->requestMs, b ? "value" : "painted",
                 b ? r->valueMs : r->paintedMs, r->landed * 100, r->cpuUs, r->serverUs, r->switches,
                 r->rssGainMb, r->afterFloods);
+            std::printf("        CPU per change by thread:");
+            for (const auto& [name, us] : r->threadUs)
+                std::printf(" %s %.1f us;", name.c_str(), us);
+            std::printf("\n");
             std::fflush(stdout);
         }
     }

@@ -554,8 +554,8 @@ int main(int argc, char** argv) {
     // ratios (each round of tintpost beside the bare client's round right after it).
     const auto row = [&](const char* what, auto ourField, auto bareField, const char* unit) {
         std::vector<double> a, b, ratios;
-        for (std::size_t i = 0; i < ours.size(); ++i) a.push_back(ourField(ours[i]));
-        for (std::size_t i = 0; i < bare.size(); ++i) b.push_back(bareField(bare[i]));
+        for (const SRound& r : ours) a.push_back(ourField(r));
+        for (const SRound& r : bare) b.push_back(bareField(r));
         for (std::size_t i = 0; i < std::min(ours.size(), bare.size()); ++i) {
             if (bareField(bare[i]) > 0) ratios.push_back(ourField(ours[i]) / bareField(bare[i]));
         }

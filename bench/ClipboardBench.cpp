@@ -583,9 +583,14 @@ int main(int argc, char** argv) {
     row(
         "context switches per change", [](const SRound& r) { return r.switches; },
         [](const SRound& r) { return r.switches; }, "");
-    row(
-        "RSS gained over the floods", [](const SRound& r) { return r.rssGainMb; },
-        [](const SRound& r) { return r.rssGainMb; }, "MB");
+    // Memory gained is near nothing for a client that keeps nothing, so a ratio would say
+    // nothing: the row gives the medians and the range of the program's rounds.
+    std::vector<double> gained, bareGained;
+    for (const SRound& r : ours) gained.push_back(r.rssGainMb);
+    for (const SRound& r : bare) bareGained.push_back(r.rssGainMb);
+    std::printf("%-34s %10.3f %10.3f %-3s %7s   (rounds %.2f - %.2f MB)\n",
+                "RSS gained over the floods", Median(gained), Median(bareGained), "MB", "",
+                Quantile(gained, 0), Quantile(gained, 1));
     row(
         "a change after floods / before", [](const SRound& r) { return r.afterFloods; },
         [](const SRound& r) { return r.afterFloods; }, "x");

@@ -130,6 +130,8 @@ private:
 
     std::array<CFlatToggleButton*, colour::kSlotCount> m_btnLock{};
     std::array<QLabel*, colour::kSlotCount> m_lblSlot{};
+    // The text each slot's label, tray item and colour button's name show; none before the first.
+    std::array<std::optional<QString>, colour::kSlotCount> m_strShownSlot{};
     std::array<CDblClkFlatButton*, colour::kSlotCount> m_btnColor{};
     std::array<CStateBitmapButton*, colour::kSlotCount> m_btnSelect{};
     CHexEdit* m_editRed = nullptr;

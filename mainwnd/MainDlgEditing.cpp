@@ -40,8 +40,13 @@ void CMainDlg::SetEditLimits() {
 
 void CMainDlg::RefreshSlotLabel(int n) {
     const QString text = ToQString(m_slots.At(n).text);
-    m_tray.SetSlotText(n - 1, text);
     const auto i = static_cast<std::size_t>(n - 1);
+    // The fields' change handlers nest, and a clipboard change passes here a score of times for
+    // the current slot with the same text: each name given again would be told to a screen
+    // reader again.
+    if (m_strShownSlot[i] == text) return;
+    m_strShownSlot[i] = text;
+    m_tray.SetSlotText(n - 1, text);
     m_lblSlot[i]->setText(text);
     // The colour button shows its value only as a colour: a screen reader hears it in the name.
     m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));

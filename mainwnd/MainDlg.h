@@ -127,6 +127,7 @@ private:
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;
+    bool m_bWritingComponents = false;  // ShowCurrentSlot runs the fields' handler itself
 
     std::array<CFlatToggleButton*, colour::kSlotCount> m_btnLock{};
     std::array<QLabel*, colour::kSlotCount> m_lblSlot{};

@@ -55,10 +55,17 @@ void CMainDlg::RefreshSlotLabel(int n) {
 void CMainDlg::ShowCurrentSlot() {
     const colour::Slot& s = m_slots.Current();
     const int r = s.r, g = s.g, b = s.b;
-    m_editRed->SetText(QString::number(r));
-    m_editGreen->SetText(QString::number(g));
-    m_editBlue->SetText(QString::number(b));
-    // Read after the three writes: their handlers have rewritten the slot's text by now.
+    {
+        // The three fields' handler runs once, for all three: each write's own run would set
+        // the slot to a colour of two old components and one new, and show it, on the way.
+        m_bWritingComponents = true;
+        m_editRed->SetText(QString::number(r));
+        m_editGreen->SetText(QString::number(g));
+        m_editBlue->SetText(QString::number(b));
+        m_bWritingComponents = false;
+    }
+    OnComponentChanged();
+    // Read after the three writes: their handler has rewritten the slot's text by now.
     m_editHex->SetText(ToQString(m_slots.Current().text));
 }
 
@@ -95,6 +102,7 @@ void CMainDlg::OnCopySlot(int n) {
 }
 
 void CMainDlg::OnComponentChanged() {
+    if (m_bWritingComponents) return;
     const std::string r = FieldText(m_editRed);
     const std::string g = FieldText(m_editGreen);
     const std::string b = FieldText(m_editBlue);

@@ -33,14 +33,44 @@ pids+=("$app")
 xdotool search --sync --onlyvisible --name 'Tintpost Ver 1.0' >/dev/null
 
 # CPU time in nanoseconds, from the scheduler's own accounting, of all the program's threads (Qt
-# reads X events on a thread of its own).
-cpu_ns() { cat /proc/"${1:-$app}"/task/*/schedstat | awk '{ t += $1 } END { printf "%d", t }'; }
+# reads X events on a thread of its own, and its pooled threads come and go). Each thread's total
+# is remembered by its id from one look to the next, so a thread that ends keeps the time it had
+# at the last look: a look every 100 ms loses at most that much of a thread that ends, which
+# ends idle. /proc/PID/stat's process totals keep ended threads too, but in clock ticks of 10 ms,
+# more than a bare client's CPU in a 3 s round. Sums are bash's 64-bit integers (mawk's
+# printf "%d" stops at 2^31).
+declare -A thread_ns
+look() {
+    local f tid ns
+    for f in /proc/"$1"/task/*/schedstat; do
+        tid=${f%/schedstat}
+        tid=${tid##*/}
+        read -r ns _ <"$f" 2>/dev/null || continue
+        thread_ns[$tid]=$ns
+    done
+}
+total_ns() {
+    local tid sum=0
+    for tid in "${!thread_ns[@]}"; do sum=$((sum + thread_ns[$tid])); done
+    echo "$sum"
+}
+# The CPU time process $1 spends in the next $2 seconds, looking every 100 ms.
+cpu_over() {
+    local pid=$1 before end
+    thread_ns=()
+    look "$pid"
+    before=$(total_ns)
+    end=$((${EPOCHREALTIME/./} + $2 * 1000000))
+    while ((${EPOCHREALTIME/./} < end)); do
+        sleep 0.1
+        look "$pid"
+    done
+    echo $(($(total_ns) - before))
+}
 measure() {
-    local label=$1 before after
-    before=$(cpu_ns)
-    sleep "$secs"
-    after=$(cpu_ns)
-    awk -v l="$label" -v d=$((after - before)) -v s="$secs" \
+    local label=$1 d
+    d=$(cpu_over "$app" "$secs")
+    awk -v l="$label" -v d="$d" -v s="$secs" \
         'BEGIN { printf "%-28s %8.3f ms CPU in %ss = %.3f %% of a core\n", l, d / 1e6, s, d / 1e7 / s }'
 }
 
@@ -69,18 +99,16 @@ xdotool click 1
 # for the period's end, which costs a timer's wake-up besides.
 bindir=$(dirname "$bin")
 cost_per_move() {
-    local pid=$1 m0 m1 c0 c1 mover
+    local pid=$1 m0 m1 d mover
     "$bindir/bench/PointerMover" --period-us "${PICKING_PERIOD_US:-16000}" --count-file "$work/moves" >/dev/null &
     mover=$!
     sleep 0.5
     m0=$(cat "$work/moves")
-    c0=$(cpu_ns "$pid")
-    sleep "$secs"
-    c1=$(cpu_ns "$pid")
+    d=$(cpu_over "$pid" "$secs")
     m1=$(cat "$work/moves")
     kill "$mover"
     wait "$mover" 2>/dev/null || true
-    awk -v d=$((c1 - c0)) -v m=$((m1 - m0)) 'BEGIN { printf "%.0f", d / 1e3 / m }'
+    awk -v d="$d" -v m=$((m1 - m0)) 'BEGIN { printf "%.0f", d / 1e3 / m }'
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 

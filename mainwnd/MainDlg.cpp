@@ -2,7 +2,6 @@
 
 #include <QCursor>
 #include <QEventLoop>
-#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <functional>
@@ -12,6 +11,7 @@
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "controls/FrameBox.h"
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
@@ -120,7 +120,7 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
     if (c.id == IDC_STATIC) {
         // Unbound statics are plain labels and frames.
         if (c.kind == ControlKind::GroupBox) {
-            w = new QGroupBox(text, this);
+            w = new CFrameBox(text, this);
         } else {
             w = new QLabel(text, this);
         }

@@ -149,9 +149,12 @@ private:
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
     std::string m_strLastHex;
+    bool m_bWritingComponents = false;  // ShowCurrentSlot runs the fields' handler itself
 
     std::array<CFlatToggleButton*, colour::kSlotCount> m_btnLock{};
     std::array<QLabel*, colour::kSlotCount> m_lblSlot{};
+    // The text each slot's label, tray item and colour button's name show; none before the first.
+    std::array<std::optional<QString>, colour::kSlotCount> m_strShownSlot{};
     std::array<CDblClkFlatButton*, colour::kSlotCount> m_btnColor{};
     std::array<CStateBitmapButton*, colour::kSlotCount> m_btnSelect{};
     CHexEdit* m_editRed = nullptr;

@@ -42,8 +42,13 @@ void CMainDlg::SetEditLimits() {
 
 void CMainDlg::RefreshSlotLabel(int n) {
     const QString text = ToQString(m_slots.At(n).text);
-    m_tray.SetSlotText(n - 1, text);
     const auto i = static_cast<std::size_t>(n - 1);
+    // The fields' change handlers nest, and a clipboard change passes here a score of times for
+    // the current slot with the same text: each name given again would be told to a screen
+    // reader again.
+    if (m_strShownSlot[i] == text) return;
+    m_strShownSlot[i] = text;
+    m_tray.SetSlotText(n - 1, text);
     m_lblSlot[i]->setText(text);
     // The colour button shows its value only as a colour: a screen reader hears it in the name.
     m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
@@ -52,10 +57,17 @@ void CMainDlg::RefreshSlotLabel(int n) {
 void CMainDlg::ShowCurrentSlot() {
     const colour::Slot& s = m_slots.Current();
     const int r = s.r, g = s.g, b = s.b;
-    m_editRed->SetText(QString::number(r));
-    m_editGreen->SetText(QString::number(g));
-    m_editBlue->SetText(QString::number(b));
-    // Read after the three writes: their handlers have rewritten the slot's text by now.
+    {
+        // The three fields' handler runs once, for all three: each write's own run would set
+        // the slot to a colour of two old components and one new, and show it, on the way.
+        m_bWritingComponents = true;
+        m_editRed->SetText(QString::number(r));
+        m_editGreen->SetText(QString::number(g));
+        m_editBlue->SetText(QString::number(b));
+        m_bWritingComponents = false;
+    }
+    OnComponentChanged();
+    // Read after the three writes: their handler has rewritten the slot's text by now.
     m_editHex->SetText(ToQString(m_slots.Current().text));
 }
 
@@ -120,6 +132,7 @@ void CMainDlg::OnCopyAsMenu(int n, QPoint at, bool fromKeyboard) {
 }
 
 void CMainDlg::OnComponentChanged() {
+    if (m_bWritingComponents) return;
     const std::string r = FieldText(m_editRed);
     const std::string g = FieldText(m_editGreen);
     const std::string b = FieldText(m_editBlue);

@@ -29,7 +29,9 @@ run_pkgs=(qt6-qpa-plugins fonts-wqy-microhei fonts-liberation2 xdg-utils file
 # tools/tidy.sh runs clang-tidy over the compile database; CI runs shellcheck over the scripts.
 # The tray menu is tried on the real panels that draw it from the bus: xfce4-panel (its
 # settings come through xfconf) and lxqt-panel.
-test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy shellcheck
+# bench/ClipboardBench watches the program's window for damage to tell when a change is painted.
+test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev libxcb-damage0-dev clang-format clang-tidy
+           shellcheck
            xvfb xauth xclip xdotool x11-xserver-utils x11-apps x11-utils imagemagick
            openbox trayer dbus desktop-file-utils libglib2.0-bin appstream
            clang libfuzzer-14-dev libclang-rt-14-dev

@@ -51,6 +51,10 @@ CX11SelectionTransfer::CX11SelectionTransfer(const SX11TransferContext& context,
 }
 
 CX11SelectionTransfer::~CX11SelectionTransfer() {
+    // xcb keeps a reply nobody asks for in its pending list for good, and walks that list on
+    // every later reply: a read superseded while its property was on the way would leave both
+    // memory and a slower connection behind.
+    if (m_bAwaitingReply) xcb_discard_reply(m_context.connection, m_sequence);
     xcb_destroy_window(m_context.connection, m_window);
     xcb_flush(m_context.connection);
 }

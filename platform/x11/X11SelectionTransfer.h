@@ -35,7 +35,8 @@ public:
     // Never ends inside the constructor.
     CX11SelectionTransfer(const SX11TransferContext& context, xcb_atom_t selection,
                           xcb_timestamp_t time, std::size_t wanted, EndHandler onEnd);
-    // Destroys the window; the connection must still be open, broken or not.
+    // Destroys the window and lets go of an awaited reply; the connection must still be open,
+    // broken or not.
     ~CX11SelectionTransfer();
     CX11SelectionTransfer(const CX11SelectionTransfer&) = delete;
     CX11SelectionTransfer& operator=(const CX11SelectionTransfer&) = delete;

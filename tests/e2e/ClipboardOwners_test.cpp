@@ -491,6 +491,29 @@ TEST_F(ClipboardOwnersTest, TheReaderReconnectsAndMissesNoChange) {
     }
 }
 
+// Floods of changes that outrun the reader supersede reads whose property is still on its way;
+// after each, its last change lands, and so does a change made by another client afterwards.
+TEST_F(ClipboardOwnersTest, FloodsThatOutrunTheReaderLeaveLaterChangesLanding) {
+    struct Flood {
+        const char* last;
+        QRgb rgb;
+    };
+    const Flood floods[] = {
+        {"#1A2B3C", qRgb(0x1a, 0x2b, 0x3c)},
+        {"#4D5E6F", qRgb(0x4d, 0x5e, 0x6f)},
+        {"#708192", qRgb(0x70, 0x81, 0x92)},
+    };
+    for (const Flood& f : floods) {
+        ChildProcess& flood =
+            m_x.StartClient({TINTPOST_SERVING_OWNER, "--burst", "20000", f.last}, "flood-owner");
+        EXPECT_TRUE(Slot1Becomes(f.rgb)) << "the last change of the flood ending in " << f.last;
+        EXPECT_TRUE(flood.Running());
+    }
+    ASSERT_TRUE(m_x.SetClipboard("#A3B4C5"));
+    EXPECT_TRUE(Slot1Becomes(qRgb(0xa3, 0xb4, 0xc5))) << "a change after the floods";
+    EXPECT_EQ(CopySlot1(20s), "#A3B4C5") << "the window answers";
+}
+
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {
     const auto before = SlotColours();
     ASSERT_TRUE(m_x.SetClipboard(kHugeText));

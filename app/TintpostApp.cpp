@@ -81,16 +81,16 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const bool firstPaint = event->type() == QEvent::Paint && !m_bPainted;
+        const bool firstPaint = event->type() == QEvent::Paint && !m_painted;
         if (watched == &m_window && (firstPaint || event->type() == QEvent::Hide)) {
-            m_bPainted = true;
+            m_painted = true;
             // After the paint or the hide has run to its end.
-            if (!m_bQueued) {
-                m_bQueued = true;
+            if (!m_queued) {
+                m_queued = true;
                 QMetaObject::invokeMethod(
                     this,
                     [this] {
-                        m_bQueued = false;
+                        m_queued = false;
                         ReleaseFontFilePages();
                     },
                     Qt::QueuedConnection);
@@ -101,8 +101,8 @@ protected:
 
 private:
     QWidget& m_window;
-    bool m_bPainted = false;
-    bool m_bQueued = false;
+    bool m_painted = false;
+    bool m_queued = false;
 };
 
 }  // namespace

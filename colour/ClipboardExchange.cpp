@@ -3,14 +3,14 @@
 namespace colour {
 
 InsertResult CClipboardExchange::OnClipboardNotice(std::string_view clipboardText) {
-    if (!m_bFirstNoticeSeen) {
-        m_bFirstNoticeSeen = true;
+    if (!m_firstNoticeSeen) {
+        m_firstNoticeSeen = true;
         return {};
     }
     const std::string_view upToZero = clipboardText.substr(0, clipboardText.find('\0'));
-    if (!m_strOwnCopy.empty()) {
-        if (upToZero == m_strOwnCopy) return {};
-        m_strOwnCopy.clear();
+    if (!m_ownCopy.empty()) {
+        if (upToZero == m_ownCopy) return {};
+        m_ownCopy.clear();
     }
     if (upToZero.size() > kLongestClipboardLine) return {};
     // Only the ends are trimmed: white space inside still makes the text no colour.
@@ -27,9 +27,9 @@ InsertResult CClipboardExchange::OnPickedColor(PackedColor packed) {
 }
 
 bool CClipboardExchange::CopyText(std::string_view text) {
-    m_strOwnCopy = text;
+    m_ownCopy = text;
     const bool put = m_clipboard.PutText(text);
-    if (!put) m_strOwnCopy.clear();
+    if (!put) m_ownCopy.clear();
     return put;
 }
 

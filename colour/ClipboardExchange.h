@@ -51,8 +51,8 @@ public:
 private:
     CSlotTable& m_table;
     IClipboard& m_clipboard;
-    bool m_bFirstNoticeSeen = false;
-    std::string m_strOwnCopy;  // empty when the clipboard's text is not one of CopyText's
+    bool m_firstNoticeSeen = false;
+    std::string m_ownCopy;  // empty when the clipboard's text is not one of CopyText's
 };
 
 }  // namespace colour

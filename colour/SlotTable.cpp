@@ -35,7 +35,7 @@ const Slot& CSlotTable::At(int n) const {
 }
 
 void CSlotTable::SetCurrentSlot(int n) {
-    m_nCurrent = ClampSlot(n);
+    m_current = ClampSlot(n);
 }
 
 void CSlotTable::LoadDefaultSlots() {
@@ -48,7 +48,7 @@ void CSlotTable::LoadDefaultSlots() {
         s.b = d.b;
         s.packed = PackColor(d.r, d.g, d.b);
     }
-    m_nCurrent = 1;
+    m_current = 1;
 }
 
 InsertResult CSlotTable::InsertValue(std::string_view text) {

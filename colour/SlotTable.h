@@ -35,10 +35,10 @@ public:
     Slot& At(int n);
     const Slot& At(int n) const;
 
-    int CurrentSlot() const { return m_nCurrent; }
+    int CurrentSlot() const { return m_current; }
     void SetCurrentSlot(int n);
-    Slot& Current() { return At(m_nCurrent); }
-    const Slot& Current() const { return At(m_nCurrent); }
+    Slot& Current() { return At(m_current); }
+    const Slot& Current() const { return At(m_current); }
 
     void LoadDefaultSlots();
     // Takes a value into the first unlocked slot and pushes the unlocked ones below it down;
@@ -54,7 +54,7 @@ public:
 
 private:
     std::array<Slot, kSlotCount> m_slots{};
-    int m_nCurrent = 1;
+    int m_current = 1;
 };
 
 // The texts of the status area.

@@ -6,12 +6,12 @@
 #include "dialogkit/Messages.h"
 
 void CDblClkFlatButton::mousePressEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) m_bFirstPressHere = true;
+    if (e->button() == Qt::LeftButton) m_firstPressHere = true;
     CFlatButton::mousePressEvent(e);
 }
 
 void CDblClkFlatButton::showEvent(QShowEvent* e) {
-    m_bFirstPressHere = false;
+    m_firstPressHere = false;
     CFlatButton::showEvent(e);
 }
 
@@ -20,11 +20,11 @@ void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
         CFlatButton::mouseDoubleClickEvent(e);
         return;
     }
-    if (!m_bFirstPressHere) {
+    if (!m_firstPressHere) {
         mousePressEvent(e);  // a first click
         return;
     }
-    if (!m_bReportsDoubleClick) {
+    if (!m_reportsDoubleClick) {
         // The first click has acted; the second press of the double click is swallowed, so the
         // release that follows finds the button up and clicks nothing.
         e->accept();

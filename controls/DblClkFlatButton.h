@@ -11,7 +11,7 @@ public:
     using CFlatButton::CFlatButton;
 
     // On by default.
-    void SetReportsDoubleClick(bool on) { m_bReportsDoubleClick = on; }
+    void SetReportsDoubleClick(bool on) { m_reportsDoubleClick = on; }
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;
@@ -19,10 +19,10 @@ protected:
     void showEvent(QShowEvent* e) override;
 
 private:
-    bool m_bReportsDoubleClick = true;
+    bool m_reportsDoubleClick = true;
     // Whether the first press of a double click came to this button since it was shown. Qt
     // pairs two presses at one spot by their time alone, even when the window was hidden and
     // shown in between (隐藏..., then the tray brings the window back at once): the second is
     // then the first click on the window shown again.
-    bool m_bFirstPressHere = false;
+    bool m_firstPressHere = false;
 };

@@ -9,14 +9,14 @@
 CDirectView::CDirectView(QWidget& widget) : m_widget(widget) {}
 
 bool CDirectView::Put(const QImage& picture) {
-    if (!m_pPainter || !m_pPainter->Put(m_widget, picture)) return false;
-    m_bBufferBehind = true;
+    if (!m_painter || !m_painter->Put(m_widget, picture)) return false;
+    m_bufferBehind = true;
     WatchExposes();
     return true;
 }
 
 void CDirectView::Repaint() {
-    m_bBufferBehind = false;
+    m_bufferBehind = false;
     m_widget.update();
 }
 
@@ -41,7 +41,7 @@ void CDirectView::WatchExposes() {
 bool CDirectView::eventFilter(QObject* watched, QEvent* event) {
     // Qt answers an expose by showing what its buffer holds; marked for repainting first, the
     // widget's part holds what the screen shows by then.
-    if (watched == m_watched && event->type() == QEvent::Expose && (m_bBufferBehind || m_putAgain))
+    if (watched == m_watched && event->type() == QEvent::Expose && (m_bufferBehind || m_putAgain))
         Repaint();
     // A picture put meanwhile from the other thread may reach the screen before what Qt paints
     // now; a queued call runs after Qt has sent it.

@@ -18,9 +18,9 @@ public:
     explicit CDirectView(QWidget& widget);
 
     // Used, not owned; none: every change is a repaint.
-    void SetPainter(IDirectPainter* painter) { m_pPainter = painter; }
-    bool HasPainter() const { return m_pPainter != nullptr; }
-    IDirectPainter* Painter() const { return m_pPainter; }
+    void SetPainter(IDirectPainter* painter) { m_painter = painter; }
+    bool HasPainter() const { return m_painter != nullptr; }
+    IDirectPainter* Painter() const { return m_painter; }
 
     // True when picture is on the screen; false when it can't go there, and the caller repaints.
     bool Put(const QImage& picture);
@@ -38,8 +38,8 @@ private:
     void WatchExposes();
 
     QWidget& m_widget;
-    IDirectPainter* m_pPainter = nullptr;
-    bool m_bBufferBehind = false;
+    IDirectPainter* m_painter = nullptr;
+    bool m_bufferBehind = false;
     std::function<void()> m_putAgain;
     QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
 };

@@ -5,17 +5,17 @@
 #include "platform/PackedColor.h"
 
 CFlatButton::CFlatButton(QWidget* parent) : CFlatButtonBase(parent) {
-    m_crNormalBack = ToPacked(m_crFace);
-    m_crHotBack = m_crNormalBack;
+    m_normalBackColor = ToPacked(m_faceColor);
+    m_hotBackColor = m_normalBackColor;
 }
 
 void CFlatButton::SetNormalBackColor(colour::PackedColor c, int repaint) {
-    m_crNormalBack = c;
+    m_normalBackColor = c;
     if (repaint == 1) update();
 }
 
 void CFlatButton::SetHotBackColor(colour::PackedColor c, int repaint) {
-    m_crHotBack = c;
+    m_hotBackColor = c;
     if (repaint == 1) update();
 }
 
@@ -23,5 +23,5 @@ void CFlatButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const bool pressed = isDown();
     const bool hot = m_bHover || pressed;
-    PaintFlat(p, ToQColor(hot ? m_crHotBack : m_crNormalBack), pressed, hot);
+    PaintFlat(p, ToQColor(hot ? m_hotBackColor : m_normalBackColor), pressed, hot);
 }

@@ -12,13 +12,13 @@ public:
     // The button repaints only when repaint is exactly 1, as callers rely on.
     void SetNormalBackColor(colour::PackedColor c, int repaint);
     void SetHotBackColor(colour::PackedColor c, int repaint);
-    colour::PackedColor NormalBackColor() const { return m_crNormalBack; }
-    colour::PackedColor HotBackColor() const { return m_crHotBack; }
+    colour::PackedColor NormalBackColor() const { return m_normalBackColor; }
+    colour::PackedColor HotBackColor() const { return m_hotBackColor; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
 
 private:
-    colour::PackedColor m_crNormalBack;
-    colour::PackedColor m_crHotBack;
+    colour::PackedColor m_normalBackColor;
+    colour::PackedColor m_hotBackColor;
 };

@@ -89,11 +89,11 @@ bool MayLightUp(bool alreadyLit) {
 CFlatButtonBase::CFlatButtonBase(QWidget* parent) : QAbstractButton(parent) {
     // The face colours are taken once: a later change of the colour scheme leaves them alone.
     const QPalette pal = palette();
-    m_crFace = pal.color(QPalette::Button);
-    m_crNormalText = pal.color(QPalette::ButtonText);
-    m_crHotText = m_crNormalText;
-    m_crShadow = pal.color(QPalette::Dark);
-    m_crHighlight = pal.color(QPalette::Light);
+    m_faceColor = pal.color(QPalette::Button);
+    m_normalTextColor = pal.color(QPalette::ButtonText);
+    m_hotTextColor = m_normalTextColor;
+    m_shadowColor = pal.color(QPalette::Dark);
+    m_highlightColor = pal.color(QPalette::Light);
     // Mouse moves tell us when the pointer leaves during a press and when an application that
     // was in the background becomes active under a resting pointer.
     setMouseTracking(true);
@@ -114,8 +114,8 @@ bool CFlatButtonBase::SetIcons(int idHot, int idRest) {
 }
 
 void CFlatButtonBase::SetIconHandles(const QPixmap& hot, const QPixmap& rest) {
-    m_hIconHot = hot;
-    m_hIconRest = rest.isNull() ? hot : rest;
+    m_iconHot = hot;
+    m_iconRest = rest.isNull() ? hot : rest;
     update();
 }
 
@@ -126,7 +126,7 @@ void CFlatButtonBase::SetTipText(const QString* text, bool activate) {
 
 QSize CFlatButtonBase::sizeHint() const {
     const QSize text = fontMetrics().size(Qt::TextShowMnemonic, this->text());
-    const QSize icon = m_hIconHot.deviceIndependentSize().toSize();
+    const QSize icon = m_iconHot.deviceIndependentSize().toSize();
     return {text.width() + icon.width() + 12, std::max(text.height(), icon.height()) + 8};
 }
 
@@ -137,22 +137,23 @@ flat::Frame CFlatButtonBase::FlatFrame(bool sunken) const {
 
 void CFlatButtonBase::PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot) {
     flat::PaintFace(this, p, Caption(), fill, FlatFrame(sunken), sunken,
-                    hot ? m_hIconHot : m_hIconRest, TextColor(hot), m_crShadow, m_crHighlight);
+                    hot ? m_iconHot : m_iconRest, TextColor(hot), m_shadowColor, m_highlightColor);
 }
 
 flat::CaptionPlace CFlatButtonBase::PaintFlatWithoutText(QPainter& p, QColor fill, bool sunken,
                                                          bool hot) {
     return flat::PaintFaceWithoutText(this, p, true, fill, FlatFrame(sunken), sunken,
-                                      hot ? m_hIconHot : m_hIconRest, m_crShadow, m_crHighlight);
+                                      hot ? m_iconHot : m_iconRest, m_shadowColor,
+                                      m_highlightColor);
 }
 
 void CFlatButtonBase::SetHover(bool on) {
-    m_bPointerOver = on;
+    m_pointerOver = on;
     UpdateHot();
 }
 
 void CFlatButtonBase::UpdateHot() {
-    const bool hot = m_bPointerOver || (m_bKeyboardFocus && hasFocus());
+    const bool hot = m_pointerOver || (m_keyboardFocus && hasFocus());
     if (m_bHover == hot) return;
     m_bHover = hot;
     update();
@@ -160,7 +161,7 @@ void CFlatButtonBase::UpdateHot() {
 
 void CFlatButtonBase::enterEvent(QEnterEvent* e) {
     QAbstractButton::enterEvent(e);
-    if (flat::MayLightUp(m_bPointerOver)) SetHover(true);
+    if (flat::MayLightUp(m_pointerOver)) SetHover(true);
 }
 
 void CFlatButtonBase::leaveEvent(QEvent* e) {
@@ -174,7 +175,7 @@ void CFlatButtonBase::mouseMoveEvent(QMouseEvent* e) {
     // to go as soon as the pointer is outside.
     if (!rect().contains(e->position().toPoint())) {
         SetHover(false);
-    } else if (!m_bPointerOver && flat::MayLightUp(false)) {
+    } else if (!m_pointerOver && flat::MayLightUp(false)) {
         SetHover(true);
     }
 }
@@ -182,12 +183,12 @@ void CFlatButtonBase::mouseMoveEvent(QMouseEvent* e) {
 void CFlatButtonBase::focusInEvent(QFocusEvent* e) {
     QAbstractButton::focusInEvent(e);
     const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
-    if (look != keyfocus::Look::Keep) m_bKeyboardFocus = look == keyfocus::Look::Show;
+    if (look != keyfocus::Look::Keep) m_keyboardFocus = look == keyfocus::Look::Show;
     UpdateHot();
 }
 
 void CFlatButtonBase::focusOutEvent(QFocusEvent* e) {
     QAbstractButton::focusOutEvent(e);
-    if (!keyfocus::KeptOnFocusOut(e->reason())) m_bKeyboardFocus = false;
+    if (!keyfocus::KeptOnFocusOut(e->reason())) m_keyboardFocus = false;
     SetHover(false);
 }

@@ -62,7 +62,7 @@ protected:
     void PaintFlat(QPainter& p, QColor fill, bool sunken, bool hot);
     // The same face with no text on it, for a caption put on later; returns where it goes.
     flat::CaptionPlace PaintFlatWithoutText(QPainter& p, QColor fill, bool sunken, bool hot);
-    QColor TextColor(bool hot) const { return hot ? m_crHotText : m_crNormalText; }
+    QColor TextColor(bool hot) const { return hot ? m_hotTextColor : m_normalTextColor; }
 
     void enterEvent(QEnterEvent* e) override;
     void leaveEvent(QEvent* e) override;
@@ -71,11 +71,11 @@ protected:
     void focusOutEvent(QFocusEvent* e) override;
 
     // Changes whenever either icon does.
-    qint64 IconsKey() const { return m_hIconHot.cacheKey() * 31 + m_hIconRest.cacheKey(); }
+    qint64 IconsKey() const { return m_iconHot.cacheKey() * 31 + m_iconRest.cacheKey(); }
 
     // The hot look: the pointer is over the button, or the keyboard brought the focus to it.
     bool m_bHover = false;
-    QColor m_crFace;  // the colour scheme's button face when the button was made
+    QColor m_faceColor;  // the colour scheme's button face when the button was made
 
 private:
     void SetHover(bool on);
@@ -83,12 +83,12 @@ private:
     // Sunken when pressed; else raised while the pointer is over it.
     flat::Frame FlatFrame(bool sunken) const;
 
-    bool m_bPointerOver = false;
-    bool m_bKeyboardFocus = false;  // kept while the window is inactive or a menu is open
-    QPixmap m_hIconHot;
-    QPixmap m_hIconRest;
-    QColor m_crNormalText;
-    QColor m_crHotText;
-    QColor m_crShadow;
-    QColor m_crHighlight;
+    bool m_pointerOver = false;
+    bool m_keyboardFocus = false;  // kept while the window is inactive or a menu is open
+    QPixmap m_iconHot;
+    QPixmap m_iconRest;
+    QColor m_normalTextColor;
+    QColor m_hotTextColor;
+    QColor m_shadowColor;
+    QColor m_highlightColor;
 };

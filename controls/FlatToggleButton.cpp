@@ -25,8 +25,8 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
-        s.checked = m_button->m_nLatched != 0;
-        s.pressed = s.checked && !m_button->m_bPushLikeCheckBox;
+        s.checked = m_button->m_latched != 0;
+        s.pressed = s.checked && !m_button->m_pushLikeCheckBox;
         return s;
     }
     QStringList actionNames() const override {
@@ -56,26 +56,26 @@ CFlatToggleButton::CFlatToggleButton(QWidget* parent) : CFlatButtonBase(parent) 
 }
 
 void CFlatToggleButton::SetLatched(int state) {
-    const bool changed = (state != 0) != (m_nLatched != 0);
-    m_nLatched = state;
+    const bool changed = (state != 0) != (m_latched != 0);
+    m_latched = state;
     update();
     if (!changed) return;
     QAccessible::State states;
     states.checked = true;
-    states.pressed = !m_bPushLikeCheckBox;
+    states.pressed = !m_pushLikeCheckBox;
     QAccessibleStateChangeEvent event(this, states);
     QAccessible::updateAccessibility(&event);
 }
 
 void CFlatToggleButton::Flip() {
-    SetLatched(m_nLatched == 0 ? 1 : 0);
+    SetLatched(m_latched == 0 ? 1 : 0);
     SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
 }
 
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
     const std::lock_guard lock(m_liveLock);
-    if (caption.isNull() == m_strLive.isNull() && caption == m_strLive) return;
-    m_strLive = caption;
+    if (caption.isNull() == m_live.isNull() && caption == m_live) return;
+    m_live = caption;
     if (!caption.isNull() && m_direct.HasPainter() && isVisible() &&
         m_direct.Put(LiveFace(caption)))
         return;
@@ -84,7 +84,7 @@ void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
 
 void CFlatToggleButton::BeginOfferedCaptions() {
     const std::lock_guard lock(m_liveLock);
-    m_bOffered = true;
+    m_offered = true;
     FollowFaceState();
     m_direct.SetPutElsewhere([this] {
         const std::lock_guard again(m_liveLock);
@@ -94,31 +94,31 @@ void CFlatToggleButton::BeginOfferedCaptions() {
 
 void CFlatToggleButton::EndOfferedCaptions() {
     const std::lock_guard lock(m_liveLock);
-    m_bOffered = false;
+    m_offered = false;
     m_liveSpot = {};
     m_direct.SetPutElsewhere(nullptr);
 }
 
 bool CFlatToggleButton::OfferLiveCaption(const QString& caption) {
     const std::lock_guard lock(m_liveLock);
-    if (!m_bOffered) return false;
-    m_strLive = caption;
+    if (!m_offered) return false;
+    m_live = caption;
     return PutOfferedFace();
 }
 
 void CFlatToggleButton::ShowOfferedCaption() {
     const std::lock_guard lock(m_liveLock);
-    if (!m_bOffered || m_strLive.isNull()) return;
+    if (!m_offered || m_live.isNull()) return;
     FollowFaceState();
-    if (isVisible() && m_direct.Put(LiveFace(m_strLive))) return;
+    if (isVisible() && m_direct.Put(LiveFace(m_live))) return;
     m_direct.Repaint();
 }
 
 // With the lock held.
 bool CFlatToggleButton::PutOfferedFace() {
     IDirectPainter* painter = m_direct.Painter();
-    if (!painter || !m_liveSpot.window || m_strLive.isNull()) return false;
-    const QImage* face = ComposedFace(m_strLive);
+    if (!painter || !m_liveSpot.window || m_live.isNull()) return false;
+    const QImage* face = ComposedFace(m_live);
     return face && painter->PutAt(m_liveSpot, *face);
 }
 
@@ -126,7 +126,7 @@ CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
     const qreal ratio = devicePixelRatioF();
     return {(QSizeF(size()) * ratio).toSize(),
             ratio,
-            m_nLatched != 0,
+            m_latched != 0,
             m_bHover,
             isEnabled(),
             IconsKey()};
@@ -136,7 +136,7 @@ CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
 void CFlatToggleButton::FollowFaceState() {
     const FaceState state = CurrentFaceState();
     if (state != m_cachedState) ForgetFaces(state);
-    if (!m_bOffered) return;
+    if (!m_offered) return;
     // Offered captions are composed only: the glyphs are drawn now, on this thread.
     if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(state));
     IDirectPainter* painter = m_direct.Painter();
@@ -157,8 +157,8 @@ CFlatToggleButton::CachedFace* CFlatToggleButton::FindCachedFace(const QString& 
 }
 
 CFlatToggleButton::CachedFace& CFlatToggleButton::TakeCacheSlot(const QString& caption) {
-    CachedFace& slot = m_cachedFaces[m_nNextCachedFace];
-    m_nNextCachedFace = (m_nNextCachedFace + 1) % m_cachedFaces.size();
+    CachedFace& slot = m_cachedFaces[m_nextCachedFace];
+    m_nextCachedFace = (m_nextCachedFace + 1) % m_cachedFaces.size();
     if (slot.face.size() != m_cachedState.device)
         slot.face = QImage(m_cachedState.device, QImage::Format_RGB32);
     slot.face.setDevicePixelRatio(m_cachedState.ratio);
@@ -172,8 +172,8 @@ const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
     // The glyphs are drawn at the first caption of a state, never before one is needed.
     if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(m_cachedState));
     CachedFace& slot = TakeCacheSlot(caption);
-    m_bLastFaceComposed = m_glyphs.Compose(caption, slot.face);
-    if (!m_bLastFaceComposed) {
+    m_lastFaceComposed = m_glyphs.Compose(caption, slot.face);
+    if (!m_lastFaceComposed) {
         QPainter p(&slot.face);
         PaintFace(p);
     }
@@ -184,8 +184,8 @@ const QImage* CFlatToggleButton::ComposedFace(const QString& caption) {
     if (const CachedFace* cached = FindCachedFace(caption)) return &cached->face;
     if (!m_glyphs.Composes()) return nullptr;
     CachedFace& slot = TakeCacheSlot(caption);
-    m_bLastFaceComposed = m_glyphs.Compose(caption, slot.face);
-    if (m_bLastFaceComposed) return &slot.face;
+    m_lastFaceComposed = m_glyphs.Compose(caption, slot.face);
+    if (m_lastFaceComposed) return &slot.face;
     slot.caption = QString();
     return nullptr;
 }
@@ -194,7 +194,7 @@ CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
     CCaptionGlyphs::Face face;
     face.blank = QImage(state.device, QImage::Format_RGB32);
     face.blank.setDevicePixelRatio(state.ratio);
-    const bool latched = m_nLatched != 0;
+    const bool latched = m_latched != 0;
     const bool hot = m_bHover || latched;
     face.fill = FaceFill();
     {
@@ -226,18 +226,18 @@ void CFlatToggleButton::paintEvent(QPaintEvent*) {
     PaintFace(p);
     // The captions offered from here on take the face painted now; the last one is put again
     // once Qt has sent it (see BeginOfferedCaptions).
-    if (m_bOffered) FollowFaceState();
+    if (m_offered) FollowFaceState();
 }
 
 void CFlatToggleButton::PaintFace(QPainter& p) {
     // Only the latched state is drawn as pressed; the platform's own pressed state plays no part.
-    const bool latched = m_nLatched != 0;
+    const bool latched = m_latched != 0;
     PaintFlat(p, FaceFill(), latched, m_bHover || latched);
 }
 
 QColor CFlatToggleButton::FaceFill() const {
     // The lighter face shows only while the pointer is over a latched button.
-    return (m_bHover && m_nLatched != 0) ? m_crHotBack : m_crFace;
+    return (m_bHover && m_latched != 0) ? m_hotBackColor : m_faceColor;
 }
 
 void CFlatToggleButton::mouseReleaseEvent(QMouseEvent* e) {
@@ -257,7 +257,7 @@ void CFlatToggleButton::mouseReleaseEvent(QMouseEvent* e) {
 // would click() instead. The face shows no pressed look for it, as for a press of the mouse.
 void CFlatToggleButton::keyPressEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
-        if (!e->isAutoRepeat()) m_bSpaceDown = true;
+        if (!e->isAutoRepeat()) m_spaceDown = true;
         e->accept();
         return;
     }
@@ -268,8 +268,8 @@ void CFlatToggleButton::keyReleaseEvent(QKeyEvent* e) {
     if (e->key() == Qt::Key_Space) {
         e->accept();
         // A held space bar repeats its press and release; only the last release counts.
-        if (e->isAutoRepeat() || !m_bSpaceDown) return;
-        m_bSpaceDown = false;
+        if (e->isAutoRepeat() || !m_spaceDown) return;
+        m_spaceDown = false;
         Flip();
         return;
     }
@@ -278,6 +278,6 @@ void CFlatToggleButton::keyReleaseEvent(QKeyEvent* e) {
 
 // A press whose release goes to another control completes nothing here.
 void CFlatToggleButton::focusOutEvent(QFocusEvent* e) {
-    m_bSpaceDown = false;
+    m_spaceDown = false;
     CFlatButtonBase::focusOutEvent(e);
 }

@@ -19,12 +19,12 @@ class CFlatToggleButton : public CFlatButtonBase {
 public:
     explicit CFlatToggleButton(QWidget* parent = nullptr);
 
-    int IsLatched() const { return m_nLatched; }
+    int IsLatched() const { return m_latched; }
     void SetLatched(int state);  // repaints, sends nothing
 
     // A screen reader sees a check box, checked while latched; unless it is a push-like check
     // box, one that is also pressed while latched.
-    void SetPushLikeCheckBox(bool on) { m_bPushLikeCheckBox = on; }
+    void SetPushLikeCheckBox(bool on) { m_pushLikeCheckBox = on; }
 
     // A caption shown in place of text() that may change at every pointer move (the colour under
     // the pointer while picking); a null text shows text() again. Where a direct painter can
@@ -44,10 +44,10 @@ public:
     bool OfferLiveCaption(const QString& caption);
     void ShowOfferedCaption();
     // The live caption, or text(); called as the face is painted, with the lock held.
-    QString Caption() const override { return m_strLive.isNull() ? text() : m_strLive; }
+    QString Caption() const override { return m_live.isNull() ? text() : m_live; }
     // Whether the last live caption that was not in the cache was put together from cached
     // glyphs rather than laid out by Qt.
-    bool LastLiveFaceComposed() const { return m_bLastFaceComposed; }
+    bool LastLiveFaceComposed() const { return m_lastFaceComposed; }
 
 protected:
     void paintEvent(QPaintEvent* e) override;
@@ -93,24 +93,24 @@ private:
     const QImage* ComposedFace(const QString& caption);
     bool PutOfferedFace();
 
-    int m_nLatched = 0;
-    bool m_bPushLikeCheckBox = false;
-    bool m_bSpaceDown = false;  // a press of the space bar that its release completes
+    int m_latched = 0;
+    bool m_pushLikeCheckBox = false;
+    bool m_spaceDown = false;  // a press of the space bar that its release completes
     // Guards what an offered caption uses on the other thread: the live caption, the cached
     // faces with their state and glyphs, and the spot.
     mutable std::mutex m_liveLock;
-    QString m_strLive;
-    bool m_bOffered = false;
+    QString m_live;
+    bool m_offered = false;
     IDirectPainter::Spot m_liveSpot;
     CDirectView m_direct{*this};
     // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out
     // costs several times what putting its face does, and a pointer passing over flat colours
     // meets the same few captions again and again.
     std::array<CachedFace, 16> m_cachedFaces;
-    std::size_t m_nNextCachedFace = 0;
+    std::size_t m_nextCachedFace = 0;
     FaceState m_cachedState;
     // New captions are put together from glyphs, for the state in m_cachedState as well.
     CCaptionGlyphs m_glyphs;
-    bool m_bLastFaceComposed = false;
-    QColor m_crHotBack{221, 221, 221};
+    bool m_lastFaceComposed = false;
+    QColor m_hotBackColor{221, 221, 221};
 };

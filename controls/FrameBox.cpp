@@ -25,7 +25,7 @@ QImage::Format CFrameBox::TargetFormat() {
 
 void CFrameBox::paintEvent(QPaintEvent* e) {
     // A checkable box changes with the pointer and the focus: it paints as Qt does.
-    if (m_bDrawing || isCheckable()) {
+    if (m_drawing || isCheckable()) {
         QGroupBox::paintEvent(e);
         return;
     }
@@ -44,17 +44,17 @@ void CFrameBox::paintEvent(QPaintEvent* e) {
     // same pixels, it comes out the same to the last bit. A paint cannot make it: Qt refuses to
     // paint a widget again inside its own paint event.
     QGroupBox::paintEvent(e);
-    if (format == QImage::Format_Invalid || m_bCopyPending) return;
-    m_bCopyPending = true;
+    if (format == QImage::Format_Invalid || m_copyPending) return;
+    m_copyPending = true;
     QTimer::singleShot(0, this, [this, format] {
-        m_bCopyPending = false;
+        m_copyPending = false;
         const SLook now = Look(format);
         QImage frame(size() * now.dpr, format);
         frame.setDevicePixelRatio(now.dpr);
-        m_bDrawing = true;
+        m_drawing = true;
         // The window's background beneath, as the window it lies on fills it.
         render(&frame, QPoint(), QRegion(), QWidget::DrawWindowBackground);
-        m_bDrawing = false;
+        m_drawing = false;
         m_frame = std::move(frame);
         m_look = now;
     });

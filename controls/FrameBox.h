@@ -41,6 +41,6 @@ private:
 
     QImage m_frame;  // null until drawn, and whenever the look changes
     SLook m_look;
-    bool m_bDrawing = false;
-    bool m_bCopyPending = false;
+    bool m_drawing = false;
+    bool m_copyPending = false;
 };

@@ -23,11 +23,11 @@ public:
     explicit LimitValidator(CHexEdit* edit) : QValidator(edit), m_edit(edit) {}
 
     State validate(QString& input, int& pos) const override {
-        const int limit = m_edit->m_nLimit;
-        if (limit <= 0 || m_edit->m_nProgramWrites > 0 || input.size() <= limit) {
+        const int limit = m_edit->m_limit;
+        if (limit <= 0 || m_edit->m_programWrites > 0 || input.size() <= limit) {
             return Acceptable;
         }
-        const QString& before = m_edit->m_strCommitted;
+        const QString& before = m_edit->m_committed;
         qsizetype head = 0;
         const qsizetype common = std::min(input.size(), before.size());
         while (head < common && input[head] == before[head]) ++head;
@@ -60,23 +60,23 @@ CHexEdit::~CHexEdit() = default;
 void CHexEdit::SetText(const QString& text) {
     // The handlers that run inside write other fields: a screen reader hears where they end.
     const CAccessibleBatch batch;
-    ++m_nProgramWrites;
+    ++m_programWrites;
     setText(text);
-    --m_nProgramWrites;
+    --m_programWrites;
     // Qt stays silent when the text is unchanged, but the fields' handlers must run after
     // every write.
     Q_EMIT EnChange();
 }
 
 void CHexEdit::SetSpin(CSpinButtonCtrl* spin) {
-    m_pSpin = spin;
+    m_spin = spin;
 }
 
 void CHexEdit::OnTextChanged(const QString& text) {
-    m_strCommitted = text;
+    m_committed = text;
     // A spin button's number is its value: a screen reader says each new one. Inside a batch
     // only the last of them goes out.
-    if (m_pSpin && QAccessible::isActive()) {
+    if (m_spin && QAccessible::isActive()) {
         const double value = Accessible::Number(text);
         if (value != m_dToldValue) {
             m_dToldValue = value;
@@ -84,11 +84,11 @@ void CHexEdit::OnTextChanged(const QString& text) {
             QAccessible::updateAccessibility(&e);
         }
     }
-    if (m_nProgramWrites == 0) Q_EMIT EnChange();
+    if (m_programWrites == 0) Q_EMIT EnChange();
 }
 
 bool CHexEdit::AcceptsTyped(QChar c) const {
-    if (m_bNumberOnly) return c >= u'0' && c <= u'9';
+    if (m_numberOnly) return c >= u'0' && c <= u'9';
     return c.unicode() < 128 && colour::IsColorTextChar(static_cast<char>(c.unicode()));
 }
 
@@ -103,7 +103,7 @@ QString CHexEdit::FilterTyped(const QString& text) const {
 void CHexEdit::Paste(QClipboard::Mode mode) {
     const CAccessibleBatch batch;
     // The text is inserted unfiltered, as QLineEdit pastes, and the limit shortens it.
-    paste::Into(this, mode, paste::ByteBudget(m_nLimit), m_pasteSource);
+    paste::Into(this, mode, paste::ByteBudget(m_limit), m_pasteSource);
 }
 
 void CHexEdit::mouseReleaseEvent(QMouseEvent* e) {

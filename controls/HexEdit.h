@@ -24,11 +24,11 @@ public:
     void SetPasteSource(PasteSource source) { m_pasteSource = std::move(source); }
 
     // Typed characters are narrowed to decimal digits (and backspace) as well; pastes are not.
-    void SetNumberOnly(bool on) { m_bNumberOnly = on; }
+    void SetNumberOnly(bool on) { m_numberOnly = on; }
     // Binds what the user types or pastes (a paste is cut to fit); texts the program writes with
     // SetText are kept whole. 0 means no limit of our own.
-    void SetLimitText(int n) { m_nLimit = n; }
-    int LimitText() const { return m_nLimit; }
+    void SetLimitText(int n) { m_limit = n; }
+    int LimitText() const { return m_limit; }
     // A write by the program: emits EnChange once before returning, also when the text is the
     // one already shown.
     void SetText(const QString& text);
@@ -54,11 +54,11 @@ private:
     void OnTextChanged(const QString& text);
     void Paste(QClipboard::Mode mode);
 
-    bool m_bNumberOnly = false;
-    int m_nLimit = 0;
-    int m_nProgramWrites = 0;  // depth of SetText calls in progress
+    bool m_numberOnly = false;
+    int m_limit = 0;
+    int m_programWrites = 0;  // depth of SetText calls in progress
     PasteSource m_pasteSource;
-    QString m_strCommitted;  // the text as it stood after the last change
-    QPointer<CSpinButtonCtrl> m_pSpin;
+    QString m_committed;  // the text as it stood after the last change
+    QPointer<CSpinButtonCtrl> m_spin;
     double m_dToldValue = -1;  // the number a screen reader was last told of
 };

@@ -24,14 +24,14 @@ void* CHexEdit::Accessible::interface_cast(QAccessible::InterfaceType t) {
         case QAccessible::EditableTextInterface:
             return static_cast<QAccessibleEditableTextInterface*>(this);
         case QAccessible::ValueInterface:
-            return m_edit->m_pSpin ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
+            return m_edit->m_spin ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
         default:
             return QAccessibleWidget::interface_cast(t);
     }
 }
 
 QAccessible::Role CHexEdit::Accessible::role() const {
-    return m_edit->m_pSpin ? QAccessible::SpinBox : QAccessible::EditableText;
+    return m_edit->m_spin ? QAccessible::SpinBox : QAccessible::EditableText;
 }
 
 QAccessible::State CHexEdit::Accessible::state() const {
@@ -149,18 +149,18 @@ QVariant CHexEdit::Accessible::currentValue() const {
 }
 
 void CHexEdit::Accessible::setCurrentValue(const QVariant& value) {
-    if (!m_edit->m_pSpin || m_edit->isReadOnly()) return;
-    const int lower = std::min(m_edit->m_pSpin->Lower(), m_edit->m_pSpin->Upper());
-    const int upper = std::max(m_edit->m_pSpin->Lower(), m_edit->m_pSpin->Upper());
+    if (!m_edit->m_spin || m_edit->isReadOnly()) return;
+    const int lower = std::min(m_edit->m_spin->Lower(), m_edit->m_spin->Upper());
+    const int upper = std::max(m_edit->m_spin->Lower(), m_edit->m_spin->Upper());
     m_edit->SetText(QString::number(std::clamp(value.toInt(), lower, upper)));
 }
 
 QVariant CHexEdit::Accessible::maximumValue() const {
-    if (!m_edit->m_pSpin) return {};
-    return std::max(m_edit->m_pSpin->Lower(), m_edit->m_pSpin->Upper());
+    if (!m_edit->m_spin) return {};
+    return std::max(m_edit->m_spin->Lower(), m_edit->m_spin->Upper());
 }
 
 QVariant CHexEdit::Accessible::minimumValue() const {
-    if (!m_edit->m_pSpin) return {};
-    return std::min(m_edit->m_pSpin->Lower(), m_edit->m_pSpin->Upper());
+    if (!m_edit->m_spin) return {};
+    return std::min(m_edit->m_spin->Lower(), m_edit->m_spin->Upper());
 }

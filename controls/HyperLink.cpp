@@ -70,7 +70,7 @@ void CHyperLink::PreSubclassWindow() {
     m_fontLink = font();
     m_fontLink.setUnderline(true);
     setFont(m_fontLink);
-    m_bSubclassed = true;
+    m_subclassed = true;
     FitToText();
     LoadFallbackCursor();
     setToolTip(m_strTarget);
@@ -79,7 +79,7 @@ void CHyperLink::PreSubclassWindow() {
 
 void CHyperLink::SetLinkTarget(const QString& target) {
     m_strTarget = target;
-    if (!m_bSubclassed) return;
+    if (!m_subclassed) return;
     FitToText();
     setToolTip(m_strTarget);
 }
@@ -97,12 +97,12 @@ void CHyperLink::LoadFallbackCursor() {
 }
 
 void CHyperLink::OpenLinkTarget() {
-    if (!m_pLauncher) {
+    if (!m_launcher) {
         ShowLaunchError(kLaunchNoAssociation);
         return;
     }
     QPointer<CHyperLink> self(this);
-    m_pLauncher->LaunchTarget(m_strTarget, [self](int outcome) {
+    m_launcher->LaunchTarget(m_strTarget, [self](int outcome) {
         if (self) {
             self->OnLaunched(outcome);
         } else if (outcome <= kLaunchErrorMax) {

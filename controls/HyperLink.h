@@ -29,7 +29,7 @@ public:
     // The text stays; the tooltip shows the new target and an auto-sized control is refitted.
     void SetLinkTarget(const QString& target);
     const QString& LinkTarget() const { return m_strTarget; }
-    void SetLauncher(ILauncher* launcher) { m_pLauncher = launcher; }
+    void SetLauncher(ILauncher* launcher) { m_launcher = launcher; }
 
     // The link cursor, shared by all links; without one, the platform's pointing hand.
     static void SetSharedCursor(std::optional<QCursor> cursor);
@@ -65,6 +65,6 @@ private:
     bool m_bFollowed = false;
     QString m_strTarget;
     QFont m_fontLink;
-    bool m_bSubclassed = false;
-    ILauncher* m_pLauncher = nullptr;
+    bool m_subclassed = false;
+    ILauncher* m_launcher = nullptr;
 };

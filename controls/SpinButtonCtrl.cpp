@@ -24,21 +24,21 @@ CSpinButtonCtrl::CSpinButtonCtrl(QWidget* parent)
 }
 
 void CSpinButtonCtrl::SetRange(int lower, int upper) {
-    m_nLower = lower;
-    m_nUpper = upper;
-    m_nPos = Clamp(m_nPos);
+    m_lower = lower;
+    m_upper = upper;
+    m_pos = Clamp(m_pos);
 }
 
 void CSpinButtonCtrl::SetBuddy(CHexEdit* buddy) {
-    if (m_pBuddy) {
-        m_pBuddy->removeEventFilter(this);
-        m_pBuddy->SetSpin(nullptr);
+    if (m_buddy) {
+        m_buddy->removeEventFilter(this);
+        m_buddy->SetSpin(nullptr);
     }
-    m_pBuddy = buddy;
-    m_pBuddyObject = buddy;
-    if (m_pBuddy) {
-        m_pBuddy->installEventFilter(this);
-        m_pBuddy->SetSpin(this);
+    m_buddy = buddy;
+    m_buddyObject = buddy;
+    if (m_buddy) {
+        m_buddy->installEventFilter(this);
+        m_buddy->SetSpin(this);
         setFocusPolicy(Qt::NoFocus);
     }
 }
@@ -53,28 +53,28 @@ QSize CSpinButtonCtrl::sizeHint() const {
 }
 
 int CSpinButtonCtrl::Clamp(int value) const {
-    return std::clamp(value, std::min(m_nLower, m_nUpper), std::max(m_nLower, m_nUpper));
+    return std::clamp(value, std::min(m_lower, m_upper), std::max(m_lower, m_upper));
 }
 
 void CSpinButtonCtrl::Step(int delta) {
-    if (m_pBuddy) {
+    if (m_buddy) {
         // The field's leading digits are the position, if it has any; a field the user has
         // typed out of range counts as its nearest end.
-        const QString text = m_pBuddy->text();
+        const QString text = m_buddy->text();
         qsizetype n = 0;
         while (n < text.size() && text[n] >= u'0' && text[n] <= u'9') ++n;
         if (n > 0) {
             bool ok = false;
             const long long v = QStringView(text).left(std::min<qsizetype>(n, 12)).toLongLong(&ok);
-            if (ok) m_nPos = Clamp(static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)));
+            if (ok) m_pos = Clamp(static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX)));
         }
     }
-    m_nPos = Clamp(m_nPos + (m_nUpper >= m_nLower ? delta : -delta));
-    if (m_pBuddy) m_pBuddy->SetText(QString::number(m_nPos));
+    m_pos = Clamp(m_pos + (m_upper >= m_lower ? delta : -delta));
+    if (m_buddy) m_buddy->SetText(QString::number(m_pos));
 }
 
 bool CSpinButtonCtrl::eventFilter(QObject* watched, QEvent* e) {
-    if (watched == m_pBuddyObject.data() && e->type() == QEvent::KeyPress) {
+    if (watched == m_buddyObject.data() && e->type() == QEvent::KeyPress) {
         const auto* k = static_cast<QKeyEvent*>(e);
         if (k->key() == Qt::Key_Up || k->key() == Qt::Key_Down) {
             Step(k->key() == Qt::Key_Up ? +1 : -1);

@@ -18,9 +18,9 @@ public:
     // The buddy is what a screen reader sees of both, as one spin button; the arrows are never
     // focused.
     void SetBuddy(CHexEdit* buddy);
-    int Pos() const { return m_nPos; }
-    int Lower() const { return m_nLower; }
-    int Upper() const { return m_nUpper; }
+    int Pos() const { return m_pos; }
+    int Lower() const { return m_lower; }
+    int Upper() const { return m_upper; }
     // What a screen reader calls the two arrows, which show no words.
     void SetArrowNames(const QString& up, const QString& down);
 
@@ -34,13 +34,13 @@ private:
     void Step(int delta);
     int Clamp(int value) const;
 
-    int m_nLower = 0;
-    int m_nUpper = 100;
-    int m_nPos = 0;
-    QPointer<CHexEdit> m_pBuddy;
+    int m_lower = 0;
+    int m_upper = 100;
+    int m_pos = 0;
+    QPointer<CHexEdit> m_buddy;
     // The same object, for the event filter: that also sees the buddy's last events while it is
-    // being destroyed and no longer is a CHexEdit, when even testing m_pBuddy is a bad cast.
-    QPointer<QObject> m_pBuddyObject;
+    // being destroyed and no longer is a CHexEdit, when even testing m_buddy is a bad cast.
+    QPointer<QObject> m_buddyObject;
     QToolButton* m_btnUp;
     QToolButton* m_btnDown;
 };

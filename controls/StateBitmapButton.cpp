@@ -22,7 +22,7 @@ public:
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
         s.checkable = true;
-        s.checked = m_button->m_nState == STATE_SELECTED;
+        s.checked = m_button->m_state == STATE_SELECTED;
         return s;
     }
     QStringList actionNames() const override {
@@ -64,24 +64,24 @@ bool CStateBitmapButton::LoadStateBitmaps(int idNormal, int idSelected, int idHo
 }
 
 void CStateBitmapButton::SetDrawState(int state) {
-    const bool wasSelected = m_nState == STATE_SELECTED;
+    const bool wasSelected = m_state == STATE_SELECTED;
     switch (state) {
         case STATE_SELECTED:
         case STATE_HOVER:
-            m_nState = state;
+            m_state = state;
             setEnabled(true);
             break;
         case STATE_DISABLED:
-            m_nState = state;
+            m_state = state;
             setEnabled(false);
             break;
         default:
-            m_nState = STATE_NORMAL;
+            m_state = STATE_NORMAL;
             setEnabled(true);
             break;
     }
     update();
-    if (wasSelected == (m_nState == STATE_SELECTED)) return;
+    if (wasSelected == (m_state == STATE_SELECTED)) return;
     QAccessible::State changed;
     changed.checked = true;
     QAccessibleStateChangeEvent event(this, changed);
@@ -90,16 +90,16 @@ void CStateBitmapButton::SetDrawState(int state) {
 
 void CStateBitmapButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    const QPixmap& bmp = m_nState == STATE_SELECTED   ? m_bmpSelected
-                         : m_nState == STATE_HOVER    ? m_bmpHover
-                         : m_nState == STATE_DISABLED ? m_bmpDisabled
-                                                      : m_bmpNormal;
+    const QPixmap& bmp = m_state == STATE_SELECTED   ? m_bmpSelected
+                         : m_state == STATE_HOVER    ? m_bmpHover
+                         : m_state == STATE_DISABLED ? m_bmpDisabled
+                                                     : m_bmpNormal;
     if (!bmp.isNull()) p.drawPixmap(0, 0, bmp);
     const QString caption = text();
     if (caption.isEmpty()) return;
     const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine;
     QColor colour = palette().color(QPalette::Active, QPalette::WindowText);
-    if (m_nState == STATE_DISABLED) {
+    if (m_state == STATE_DISABLED) {
         p.setPen(palette().color(QPalette::Active, QPalette::Light));
         p.drawText(rect().translated(1, 1), flags, caption);
         colour = palette().color(QPalette::Active, QPalette::Dark);
@@ -110,35 +110,34 @@ void CStateBitmapButton::paintEvent(QPaintEvent*) {
 
 void CStateBitmapButton::enterEvent(QEnterEvent* e) {
     QAbstractButton::enterEvent(e);
-    m_bPointerOver = true;
+    m_pointerOver = true;
     UpdateHover();
 }
 
 void CStateBitmapButton::leaveEvent(QEvent* e) {
     QAbstractButton::leaveEvent(e);
-    m_bPointerOver = false;
+    m_pointerOver = false;
     UpdateHover();
 }
 
 void CStateBitmapButton::focusInEvent(QFocusEvent* e) {
     QAbstractButton::focusInEvent(e);
     const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
-    if (look != keyfocus::Look::Keep) m_bKeyboardFocus = look == keyfocus::Look::Show;
+    if (look != keyfocus::Look::Keep) m_keyboardFocus = look == keyfocus::Look::Show;
     UpdateHover();
 }
 
 void CStateBitmapButton::focusOutEvent(QFocusEvent* e) {
     QAbstractButton::focusOutEvent(e);
-    if (!keyfocus::KeptOnFocusOut(e->reason())) m_bKeyboardFocus = false;
+    if (!keyfocus::KeptOnFocusOut(e->reason())) m_keyboardFocus = false;
     UpdateHover();
 }
 
 void CStateBitmapButton::UpdateHover() {
-    if (m_nState != STATE_NORMAL && m_nState != STATE_HOVER) return;
-    const int state =
-        m_bPointerOver || (m_bKeyboardFocus && hasFocus()) ? STATE_HOVER : STATE_NORMAL;
-    if (state == m_nState) return;
-    m_nState = state;
+    if (m_state != STATE_NORMAL && m_state != STATE_HOVER) return;
+    const int state = m_pointerOver || (m_keyboardFocus && hasFocus()) ? STATE_HOVER : STATE_NORMAL;
+    if (state == m_state) return;
+    m_state = state;
     repaint();
 }
 

@@ -19,7 +19,7 @@ public:
     // Values outside 1..3 mean STATE_NORMAL. STATE_DISABLED disables the button, the others
     // enable it.
     void SetDrawState(int state);
-    int DrawState() const { return m_nState; }
+    int DrawState() const { return m_state; }
 
     QSize sizeHint() const override { return {14, 14}; }
 
@@ -38,9 +38,9 @@ private:
     // and the disabled lamp ignore both.
     void UpdateHover();
 
-    int m_nState = STATE_NORMAL;
-    bool m_bPointerOver = false;
-    bool m_bKeyboardFocus = false;  // kept while the window is inactive or a menu is open
+    int m_state = STATE_NORMAL;
+    bool m_pointerOver = false;
+    bool m_keyboardFocus = false;  // kept while the window is inactive or a menu is open
     QPixmap m_bmpSelected;
     QPixmap m_bmpHover;
     QPixmap m_bmpNormal;

@@ -254,7 +254,7 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
     }
     // The Menu key comes as a context-menu request by itself; Shift+F10 is made one here.
     if (SendContextMenuKey(this, e)) return;
-    if (e->key() == Qt::Key_Escape && IsRepeat(*e, m_nEscapeReleaseTime)) {
+    if (e->key() == Qt::Key_Escape && IsRepeat(*e, m_escapeReleaseTime)) {
         // A held Escape that closed a box over this window goes on repeating here once the box
         // has gone; only a press of its own ends the program. The server repeats a key as a
         // release and a press of the same time, and Qt marks the pair as a repeat only when it
@@ -266,7 +266,7 @@ void CMainDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CMainDlg::keyReleaseEvent(QKeyEvent* e) {
-    if (e->key() == Qt::Key_Escape) m_nEscapeReleaseTime = e->timestamp();
+    if (e->key() == Qt::Key_Escape) m_escapeReleaseTime = e->timestamp();
     QDialog::keyReleaseEvent(e);
 }
 

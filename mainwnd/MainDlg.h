@@ -52,7 +52,7 @@ public:
     bool Shown() const { return m_bShown; }
     // The startup id or activation token of the request (a second start) that the next
     // 显示主屏 answers; the window takes the focus with it.
-    void SetActivationToken(std::string token) { m_strActivationToken = std::move(token); }
+    void SetActivationToken(std::string token) { m_activationToken = std::move(token); }
     CPickerDlg* FloatWnd() const { return m_pFloatWnd.get(); }
     CSystemTray& Tray() { return m_tray; }
     CMenu& TrayMenu() { return m_menuTray; }
@@ -148,13 +148,13 @@ private:
     CDialogEnterKey m_enterKey{this};
     colour::CSlotTable m_slots;
     colour::CClipboardExchange m_exchange;
-    std::string m_strLastHex;
-    bool m_bWritingComponents = false;  // ShowCurrentSlot runs the fields' handler itself
+    std::string m_lastHex;
+    bool m_writingComponents = false;  // ShowCurrentSlot runs the fields' handler itself
 
     std::array<CFlatToggleButton*, colour::kSlotCount> m_btnLock{};
     std::array<QLabel*, colour::kSlotCount> m_lblSlot{};
     // The text each slot's label, tray item and colour button's name show; none before the first.
-    std::array<std::optional<QString>, colour::kSlotCount> m_strShownSlot{};
+    std::array<std::optional<QString>, colour::kSlotCount> m_shownSlot{};
     std::array<CDblClkFlatButton*, colour::kSlotCount> m_btnColor{};
     std::array<CStateBitmapButton*, colour::kSlotCount> m_btnSelect{};
     CHexEdit* m_editRed = nullptr;
@@ -174,8 +174,8 @@ private:
 
     QIcon m_hIcon;
     bool m_bShown = false;
-    std::optional<QPoint> m_ptHiddenAt;  // the frame's place when the window was last hidden
-    std::string m_strActivationToken;    // what the next 显示主屏 brings the window up with
+    std::optional<QPoint> m_hiddenAt;  // the frame's place when the window was last hidden
+    std::string m_activationToken;     // what the next 显示主屏 brings the window up with
     std::unique_ptr<CPickerDlg> m_pFloatWnd;
     CSystemTray m_tray;
     CMenu m_menuTray;  // the tray menu, popup 0 of menu 137
@@ -183,12 +183,12 @@ private:
     CMenu m_menuSystem;
     int m_nMenuChecked = 1;
     // The server time of the last Escape release this window saw, 0 for none.
-    unsigned long m_nEscapeReleaseTime = 0;
+    unsigned long m_escapeReleaseTime = 0;
     // Keeping the slots: whether it is on, whether the state file read at start was sound (a
     // broken one is not written over until the slots change), whether they have changed, and
     // whether a save is on its way.
-    bool m_bKeepSlots = false;
-    bool m_bKeptFileSound = false;
-    bool m_bSlotsChanged = false;
-    bool m_bSavePending = false;
+    bool m_keepSlots = false;
+    bool m_keptFileSound = false;
+    bool m_slotsChanged = false;
+    bool m_savePending = false;
 };

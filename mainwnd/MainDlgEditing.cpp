@@ -46,8 +46,8 @@ void CMainDlg::RefreshSlotLabel(int n) {
     // The fields' change handlers nest, and a clipboard change passes here a score of times for
     // the current slot with the same text: each name given again would be told to a screen
     // reader again.
-    if (m_strShownSlot[i] == text) return;
-    m_strShownSlot[i] = text;
+    if (m_shownSlot[i] == text) return;
+    m_shownSlot[i] = text;
     m_tray.SetSlotText(n - 1, text);
     m_lblSlot[i]->setText(text);
     // The colour button shows its value only as a colour: a screen reader hears it in the name.
@@ -60,11 +60,11 @@ void CMainDlg::ShowCurrentSlot() {
     {
         // The three fields' handler runs once, for all three: each write's own run would set
         // the slot to a colour of two old components and one new, and show it, on the way.
-        m_bWritingComponents = true;
+        m_writingComponents = true;
         m_editRed->SetText(QString::number(r));
         m_editGreen->SetText(QString::number(g));
         m_editBlue->SetText(QString::number(b));
-        m_bWritingComponents = false;
+        m_writingComponents = false;
     }
     OnComponentChanged();
     // Read after the three writes: their handler has rewritten the slot's text by now.
@@ -132,7 +132,7 @@ void CMainDlg::OnCopyAsMenu(int n, QPoint at, bool fromKeyboard) {
 }
 
 void CMainDlg::OnComponentChanged() {
-    if (m_bWritingComponents) return;
+    if (m_writingComponents) return;
     const std::string r = FieldText(m_editRed);
     const std::string g = FieldText(m_editGreen);
     const std::string b = FieldText(m_editBlue);
@@ -152,8 +152,8 @@ void CMainDlg::OnHexChanged() {
     const std::string text = m_editHex->text().toStdString();
     m_slots.Current().text = text;
     OnSlotsChanged();
-    if (text.size() != 7 || text == m_strLastHex) return;
-    m_strLastHex = text;
+    if (text.size() != 7 || text == m_lastHex) return;
+    m_lastHex = text;
     RefreshSlotLabel(m_slots.CurrentSlot());
 
     const colour::Components c = colour::ParseComponents(text);

@@ -15,7 +15,7 @@
 bool CMainDlg::RestoreKeptSlots() {
     if (!m_services.settings.Get(setting::kKeepSlots)) return false;
     const std::optional<SKeptSlots> kept = m_services.keptSlots.Load();
-    m_bKeptFileSound = kept.has_value();
+    m_keptFileSound = kept.has_value();
     if (!kept) return true;
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
@@ -33,24 +33,24 @@ void CMainDlg::StartKeepingSlots(bool keep) {
     // At the end of the run whatever is pending goes out, and a sound file is brought up to date;
     // a broken one stays as it was unless the slots were changed.
     connect(this, &QDialog::finished, this, [this] {
-        if (m_bKeepSlots && (m_bKeptFileSound || m_bSlotsChanged)) SaveKeptSlots();
+        if (m_keepSlots && (m_keptFileSound || m_slotsChanged)) SaveKeptSlots();
     });
     if (!keep) return;
     if (m_slots.CurrentSlot() != 1) MarkSelectedSlot(m_slots.CurrentSlot());
-    m_bKeepSlots = true;
+    m_keepSlots = true;
 }
 
 void CMainDlg::OnSlotsChanged() {
-    if (!m_bKeepSlots) return;
-    m_bSlotsChanged = true;
-    if (m_bSavePending) return;
-    m_bSavePending = true;
+    if (!m_keepSlots) return;
+    m_slotsChanged = true;
+    if (m_savePending) return;
+    m_savePending = true;
     QTimer::singleShot(0, this, &CMainDlg::SaveKeptSlots);
 }
 
 void CMainDlg::SaveKeptSlots() {
-    m_bSavePending = false;
-    if (!m_bKeepSlots) return;
+    m_savePending = false;
+    if (!m_keepSlots) return;
     SKeptSlots kept;
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
@@ -59,14 +59,14 @@ void CMainDlg::SaveKeptSlots() {
     }
     kept.current = m_slots.CurrentSlot();
     // A failed save is tried again at the next change and at the end.
-    if (m_services.keptSlots.Save(kept)) m_bKeptFileSound = true;
+    if (m_services.keptSlots.Save(kept)) m_keptFileSound = true;
 }
 
 // The options page's box, once its setting is written: ticked, the slots as they are now are
 // kept from here on; cleared, what was kept is forgotten.
 void CMainDlg::OnKeepSlotsOption(bool keep) {
-    if (keep == m_bKeepSlots) return;
-    m_bKeepSlots = keep;
+    if (keep == m_keepSlots) return;
+    m_keepSlots = keep;
     if (keep) {
         SaveKeptSlots();
     } else {

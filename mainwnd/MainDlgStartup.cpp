@@ -26,7 +26,7 @@ void CMainDlg::OnInitDialog() {
     m_slots.LoadDefaultSlots();
     const bool keepSlots = RestoreKeptSlots();
     for (int n = 1; n <= colour::kSlotCount; ++n) RefreshSlotLabel(n);
-    m_strLastHex = m_slots.Current().text;
+    m_lastHex = m_slots.Current().text;
     SetEditLimits();
     SetupTooltips();
     NameControls();

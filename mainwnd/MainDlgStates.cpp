@@ -37,7 +37,7 @@ void CMainDlg::OnExit() {
 // and hides, as it minimises and restores the window, leave the place to it.
 void CMainDlg::showEvent(QShowEvent* e) {
     if (!e->spontaneous()) {
-        if (m_ptHiddenAt) move(*m_ptHiddenAt);
+        if (m_hiddenAt) move(*m_hiddenAt);
         if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
     }
     CMessageWindow<QDialog>::showEvent(e);
@@ -60,7 +60,7 @@ void CMainDlg::PlaceFirst() {
 }
 
 void CMainDlg::hideEvent(QHideEvent* e) {
-    if (!e->spontaneous()) m_ptHiddenAt = pos();
+    if (!e->spontaneous()) m_hiddenAt = pos();
     CMessageWindow<QDialog>::hideEvent(e);
 }
 
@@ -70,7 +70,7 @@ void CMainDlg::hideEvent(QHideEvent* e) {
 void CMainDlg::OnShowMain() {
     m_bShown = true;
     RestoreWindow(this);
-    std::string token = std::exchange(m_strActivationToken, {});
+    std::string token = std::exchange(m_activationToken, {});
     if (token.empty()) token = m_tray.TakeActivationToken();
     m_services.windowHints.Activate(windowHandle(), token);
 }

@@ -4,39 +4,39 @@
 
 #include "dialogkit/Messages.h"
 
-COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_pGrab(grab), m_pScreen(screen) {}
+COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_grab(grab), m_screen(screen) {}
 
 COverlayDlg::~COverlayDlg() {
     Hide();
 }
 
 bool COverlayDlg::Show() {
-    m_bPointerMoved = true;
-    m_ptPointer = m_pScreen->CursorPos();
+    m_pointerMoved = true;
+    m_pointer = m_screen->CursorPos();
     m_picked.reset();
     if (const auto* target = qobject_cast<QWidget*>(m_target.data()))
-        m_pGrab->SetParentWindow(target->window()->windowHandle());
-    return m_pGrab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
-                           [this](QPoint p) {
-                               m_bPointerMoved = true;
-                               m_ptPointer = p;
-                               if (m_onMotion) m_onMotion();
-                           },
-                           [this](QRgb colour) { OnColourPicked(colour); },
-                           [this](PickFailure why) {
-                               if (m_onAbandoned) m_onAbandoned(why);
-                           },
-                           m_onGrabThreadMotion});
+        m_grab->SetParentWindow(target->window()->windowHandle());
+    return m_grab->Begin({[this] { OnLButtonDown(); }, [this](GrabKey key) { OnKeyDown(key); },
+                          [this](QPoint p) {
+                              m_pointerMoved = true;
+                              m_pointer = p;
+                              if (m_onMotion) m_onMotion();
+                          },
+                          [this](QRgb colour) { OnColourPicked(colour); },
+                          [this](PickFailure why) {
+                              if (m_onAbandoned) m_onAbandoned(why);
+                          },
+                          m_onGrabThreadMotion});
 }
 
 bool COverlayDlg::TakePointerMoved() {
-    const bool moved = m_bPointerMoved || !m_pGrab->ReportsPointerMotion();
-    m_bPointerMoved = false;
+    const bool moved = m_pointerMoved || !m_grab->ReportsPointerMotion();
+    m_pointerMoved = false;
     return moved;
 }
 
 void COverlayDlg::Hide() {
-    m_pGrab->End();
+    m_grab->End();
 }
 
 void COverlayDlg::OnLButtonDown() {
@@ -66,7 +66,7 @@ void COverlayDlg::OnKeyDown(GrabKey key) {
         return;
     }
     // Every other key sets the pointer, the non-arrows to where it already is.
-    QPoint p = m_pScreen->CursorPos();
+    QPoint p = m_screen->CursorPos();
     switch (key) {
         case GrabKey::Left:
             p.rx() -= 1;
@@ -85,5 +85,5 @@ void COverlayDlg::OnKeyDown(GrabKey key) {
         case GrabKey::Cancel:
             break;
     }
-    m_pScreen->SetCursorPos(p);
+    m_screen->SetCursorPos(p);
 }

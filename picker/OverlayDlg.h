@@ -28,13 +28,13 @@ public:
     // False when the screen's input can't be had; nothing is then shown.
     bool Show();
     void Hide();
-    bool IsShown() const { return m_pGrab->IsActive(); }
+    bool IsShown() const { return m_grab->IsActive(); }
     // Whether the pointer may have moved since the last call: always, unless the grab reports
     // every motion, in which case a still pointer costs the caller nothing at all.
     bool TakePointerMoved();
     // Where the last reported motion left the pointer.
-    QPoint ReportedPointer() const { return m_ptPointer; }
-    bool ReportsPointerMotion() const { return m_pGrab->ReportsPointerMotion(); }
+    QPoint ReportedPointer() const { return m_pointer; }
+    bool ReportsPointerMotion() const { return m_grab->ReportsPointerMotion(); }
     void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
     // Told of the moves on the grab's own thread where it has one (see
     // InputGrabHandlers::onPointerMotionOnGrabThread), from the next Show; none: on the GUI
@@ -42,10 +42,10 @@ public:
     void SetGrabThreadMotionHandler(std::function<int(std::optional<QPoint>)> handler) {
         m_onGrabThreadMotion = std::move(handler);
     }
-    bool ReadsOnItsThread() const { return m_pGrab->ReadsOnItsThread(); }
+    bool ReadsOnItsThread() const { return m_grab->ReadsOnItsThread(); }
 
-    bool PicksColour() const { return m_pGrab->PicksColour(); }
-    PickFailure Refusal() const { return m_pGrab->Refusal(); }
+    bool PicksColour() const { return m_grab->PicksColour(); }
+    PickFailure Refusal() const { return m_grab->Refusal(); }
     // The colour the grab picked, once, at the end of picking that it sent; none where the
     // screen's pixel is to be read.
     std::optional<QRgb> TakePickedColour() { return std::exchange(m_picked, std::nullopt); }
@@ -59,11 +59,11 @@ private:
     void OnKeyDown(GrabKey key);
     void OnColourPicked(QRgb colour);
 
-    IInputGrab* m_pGrab;
-    IScreen* m_pScreen;
+    IInputGrab* m_grab;
+    IScreen* m_screen;
     QPointer<QObject> m_target;
-    bool m_bPointerMoved = true;
-    QPoint m_ptPointer;
+    bool m_pointerMoved = true;
+    QPoint m_pointer;
     std::function<void()> m_onMotion;
     std::function<int(std::optional<QPoint>)> m_onGrabThreadMotion;
     std::optional<QRgb> m_picked;

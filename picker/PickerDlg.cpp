@@ -42,14 +42,14 @@ constexpr int kRestPeriodMs = 250;
 
 CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent)
     : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
-    m_pOverlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
+    m_overlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, &CPickerDlg::OnMagnifierTick);
     // Where the grab reports motion, a move is shown at once unless a frame was shown less
     // than a period ago; then one tick at the period's end shows the last of the moves made
     // meanwhile. No tick runs without a move to show.
-    m_pOverlay->SetPointerMotionHandler([this] {
-        if (!m_bPicking || m_timer.isActive()) return;
+    m_overlay->SetPointerMotionHandler([this] {
+        if (!m_picking || m_timer.isActive()) return;
         const qint64 rest =
             m_frames.sinceFrame.isValid() ? kMagnifierPeriodMs - m_frames.sinceFrame.elapsed() : 0;
         if (rest > 0) {
@@ -58,7 +58,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
         }
         OnMagnifierTick();
     });
-    m_pOverlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
+    m_overlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
     m_tmRest.setSingleShot(true);
     m_tmRest.setInterval(kRestPeriodMs);
     connect(&m_tmRest, &QTimer::timeout, this, &CPickerDlg::OnPointerRest);
@@ -67,12 +67,12 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
 CPickerDlg::~CPickerDlg() {
     // Never leave the screen's input grabbed behind us.
     m_timer.stop();
-    m_pOverlay->Hide();
+    m_overlay->Hide();
     SavePosition();
 }
 
 bool CPickerDlg::Create() {
-    if (m_bCreated) return true;
+    if (m_created) return true;
     const DialogTemplate& tmpl = res::PickerDialogTemplate();
     const QFont font = DialogFont(tmpl);
     setFont(font);
@@ -91,12 +91,12 @@ bool CPickerDlg::Create() {
             m_btnPick->setText(QString::fromUtf8(c.text));
             return m_btnPick;
         }
-        if (c.id == IDC_SWATCH) return m_pSwatch = new CPickerSwatch(this);
+        if (c.id == IDC_SWATCH) return m_swatch = new CPickerSwatch(this);
         return nullptr;
     };
     CreateControls(tmpl, base, make, QPoint(border, border));
     OnInitDialog();
-    m_bCreated = true;
+    m_created = true;
     return true;
 }
 
@@ -112,11 +112,11 @@ void CPickerDlg::OnInitDialog() {
     QList<QRect> areas;
     for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     move(PlaceOnScreen(QRect(saved, size()), areas));
-    m_swatchSize = m_pSwatch->size();
-    m_pSwatch->SetDirectPainter(m_screen.DirectPainter());
+    m_swatchSize = m_swatch->size();
+    m_swatch->SetDirectPainter(m_screen.DirectPainter());
     m_btnPick->SetDirectPainter(m_screen.DirectPainter());
-    m_pOverlay->SetTargetWindow(this);
-    m_pSwatch->SetText(res::LoadString(IDS_PICKER_HINT));
+    m_overlay->SetTargetWindow(this);
+    m_swatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }
 
 LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
@@ -135,16 +135,16 @@ void CPickerDlg::StartPick() {
     // A pick from a key while the window is put away: the window shows for the pick, since its
     // swatch is the magnifier, and goes again when the pick ends. Where the desktop picks there
     // is nothing to show.
-    m_bShownForPick = !isVisible() && !m_pOverlay->PicksColour();
-    if (m_bShownForPick) show();
+    m_shownForPick = !isVisible() && !m_overlay->PicksColour();
+    if (m_shownForPick) show();
     m_btnPick->SetLatched(1);
     OnPickSwitch();
-    if (!m_bPicking) HideIfShownForPick();
+    if (!m_picking) HideIfShownForPick();
 }
 
 void CPickerDlg::HideIfShownForPick() {
-    if (!m_bShownForPick) return;
-    m_bShownForPick = false;
+    if (!m_shownForPick) return;
+    m_shownForPick = false;
     hide();
 }
 
@@ -152,47 +152,47 @@ LRESULT CPickerDlg::OnPickSwitch() {
     if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
     // A second start while picking would only restart what already runs.
     if (IsPicking()) return 0;
-    m_beforePick = {m_pSwatch->GetMode(), m_frames.color, m_frames.text};
+    m_beforePick = {m_swatch->GetMode(), m_frames.color, m_frames.text};
     BeginOffering();
     // Without the screen's input, clicks would go to other programs: stay idle and show it.
-    if (!m_pOverlay->Show()) {
+    if (!m_overlay->Show()) {
         EndOffering();
         m_btnPick->SetLatched(0);
-        ReportFailure(m_pOverlay->Refusal());
+        ReportFailure(m_overlay->Refusal());
         return 0;
     }
-    m_bPicking = true;
+    m_picking = true;
     // Named after the colour the button shows until the first frame tells another.
     OnPointerColour(m_frames.color);
     // Where the desktop picks, nothing here can follow the pointer: the window stays as it is
     // until the colour comes.
-    if (m_pOverlay->PicksColour()) {
+    if (m_overlay->PicksColour()) {
         EndOffering();
         return 0;
     }
     // The grab's thread shows the first frame as it starts, and one per move from then on.
-    if (m_bOffering && m_pOverlay->ReadsOnItsThread()) {
-        m_pSwatch->ShowOfferedFrame();
+    if (m_offering && m_overlay->ReadsOnItsThread()) {
+        m_swatch->ShowOfferedFrame();
         return 0;
     }
     EndOffering();
-    m_timer.setSingleShot(m_pOverlay->ReportsPointerMotion());
+    m_timer.setSingleShot(m_overlay->ReportsPointerMotion());
     m_timer.start(kMagnifierPeriodMs);
-    m_pSwatch->ShowText();
+    m_swatch->ShowText();
     return 0;
 }
 
 void CPickerDlg::OnPickAbandoned(PickFailure why) {
-    if (!m_bPicking) return;
+    if (!m_picking) return;
     EndPicking();
     // The swatch and the colour go back to what they were before the pick: what the magnifier
     // read meanwhile was never taken.
     m_frames.color = m_beforePick.color;
     m_frames.text = m_beforePick.text;
     if (m_beforePick.mode == CPickerSwatch::Mode::Readout)
-        m_pSwatch->ShowReadout(m_frames.color, ColorText());
+        m_swatch->ShowReadout(m_frames.color, ColorText());
     else
-        m_pSwatch->ShowText();
+        m_swatch->ShowText();
     ReportFailure(why);
 }
 
@@ -210,7 +210,7 @@ void CPickerDlg::ReportFailure(PickFailure why) {
 
 LRESULT CPickerDlg::OnPickEnd() {
     if (!m_btnPick) return 0;
-    if (const std::optional<QRgb> picked = m_pOverlay->TakePickedColour()) {
+    if (const std::optional<QRgb> picked = m_overlay->TakePickedColour()) {
         TakeColor(ToPacked(QColor(*picked)));
     } else {
         // The screen may have changed under a still pointer since the last tick read it: what
@@ -220,7 +220,7 @@ LRESULT CPickerDlg::OnPickEnd() {
             TakeColor(ToPacked(QColor(m_pixel.pixel(0, 0))));
     }
     EndPicking();
-    m_pSwatch->ShowReadout(m_frames.color, ColorText());
+    m_swatch->ShowReadout(m_frames.color, ColorText());
     SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_frames.color, 0);
     return 0;
 }
@@ -229,13 +229,13 @@ LRESULT CPickerDlg::OnPickEnd() {
 // its own caption, no magnifier tick and the screen's input given back.
 void CPickerDlg::EndPicking() {
     // The grab's thread, if any, ends first: no frame comes after this.
-    m_pOverlay->Hide();
+    m_overlay->Hide();
     EndOffering();
     m_btnPick->SetLatched(0);
-    m_bPicking = false;
+    m_picking = false;
     m_timer.stop();
     m_tmRest.stop();
-    m_bWatchingRest = false;
+    m_watchingRest = false;
     m_btnPick->setAccessibleName(QString());
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
@@ -243,13 +243,13 @@ void CPickerDlg::EndPicking() {
 }
 
 void CPickerDlg::OnPointerColour(colour::PackedColor color) {
-    m_nPointerColour = color;
-    if (m_bWatchingRest.exchange(true)) return;
+    m_pointerColour = color;
+    if (m_watchingRest.exchange(true)) return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!m_bPicking) return;
-            m_nRestColour = m_nPointerColour;
+            if (!m_picking) return;
+            m_restColour = m_pointerColour;
             m_tmRest.start();
         },
         Qt::QueuedConnection);
@@ -258,20 +258,20 @@ void CPickerDlg::OnPointerColour(colour::PackedColor color) {
 // A period after the last look: a pointer still on the same colour names the button after it;
 // one that moved on is looked at again a period later.
 void CPickerDlg::OnPointerRest() {
-    if (!m_bPicking) return;
-    const colour::PackedColor now = m_nPointerColour;
-    if (now != m_nRestColour) {
-        m_nRestColour = now;
+    if (!m_picking) return;
+    const colour::PackedColor now = m_pointerColour;
+    if (now != m_restColour) {
+        m_restColour = now;
         m_tmRest.start();
         return;
     }
     const QString name =
         res::LoadString(IDS_ACC_PICKING).arg(ToQString(colour::ColorTextFromPacked(now)));
     if (m_btnPick->accessibleName() != name) m_btnPick->setAccessibleName(name);
-    m_bWatchingRest = false;
+    m_watchingRest = false;
     // A colour that came between the look and the end of the watch starts the next one.
-    if (m_nPointerColour != now && !m_bWatchingRest.exchange(true)) {
-        m_nRestColour = m_nPointerColour;
+    if (m_pointerColour != now && !m_watchingRest.exchange(true)) {
+        m_restColour = m_pointerColour;
         m_tmRest.start();
     }
 }
@@ -281,24 +281,24 @@ void CPickerDlg::OnPointerRest() {
 // them straight onto the screen. What they can't show from there comes back here.
 void CPickerDlg::BeginOffering() {
     IDirectPainter* painter = m_screen.DirectPainter();
-    m_bOffering = painter != nullptr;
-    if (!m_bOffering) {
-        m_pOverlay->SetGrabThreadMotionHandler(nullptr);
+    m_offering = painter != nullptr;
+    if (!m_offering) {
+        m_overlay->SetGrabThreadMotionHandler(nullptr);
         return;
     }
     m_onGrabThread.pending = m_screen.CursorPos();
     m_onGrabThread.frames = m_frames;
     m_onGrabThread.frames.sinceFrame.invalidate();
-    m_pSwatch->BeginOfferedFrames();
+    m_swatch->BeginOfferedFrames();
     m_btnPick->BeginOfferedCaptions();
-    m_pOverlay->SetGrabThreadMotionHandler(
+    m_overlay->SetGrabThreadMotionHandler(
         [this](std::optional<QPoint> moved) { return OnGrabThreadMotion(moved); });
 }
 
 void CPickerDlg::EndOffering() {
-    if (!m_bOffering) return;
-    m_bOffering = false;
-    m_pSwatch->EndOfferedFrames();
+    if (!m_offering) return;
+    m_offering = false;
+    m_swatch->EndOfferedFrames();
     m_btnPick->EndOfferedCaptions();
     m_frames.last = m_onGrabThread.frames.last;
 }
@@ -326,31 +326,31 @@ void CPickerDlg::ShowFrameOnGrabThread(QPoint p) {
     const bool newColour = f.Take(*color);
     if (newColour) OnPointerColour(*color);
     const bool captionShown = !newColour || m_btnPick->OfferLiveCaption(ToQString(f.text));
-    const bool frameShown = m_pSwatch->OfferMagnified(f.image);
+    const bool frameShown = m_swatch->OfferMagnified(f.image);
     m_screen.DirectPainter()->Flush();
     if (captionShown && frameShown) return;
     QMetaObject::invokeMethod(
         this,
         [this, captionShown, frameShown] {
             if (!captionShown) m_btnPick->ShowOfferedCaption();
-            if (!frameShown) m_pSwatch->ShowOfferedFrame();
+            if (!frameShown) m_swatch->ShowOfferedFrame();
         },
         Qt::QueuedConnection);
 }
 
 void CPickerDlg::OnMagnifierTick() {
-    if (!m_pOverlay->TakePointerMoved()) {
+    if (!m_overlay->TakePointerMoved()) {
         // The next motion starts the timer again.
-        if (m_pOverlay->ReportsPointerMotion()) m_timer.stop();
+        if (m_overlay->ReportsPointerMotion()) m_timer.stop();
         return;
     }
     const QPoint p =
-        m_pOverlay->ReportsPointerMotion() ? m_pOverlay->ReportedPointer() : m_screen.CursorPos();
+        m_overlay->ReportsPointerMotion() ? m_overlay->ReportedPointer() : m_screen.CursorPos();
     // Where the pointer is asked for, a still one costs that query alone.
     const std::optional<colour::PackedColor> color = m_frames.Read(m_screen, p, m_swatchSize);
     if (!color) return;
     TakeColor(*color);
-    m_pSwatch->ShowMagnified(&m_frames.image);
+    m_swatch->ShowMagnified(&m_frames.image);
 }
 
 std::optional<colour::PackedColor> CPickerDlg::Frames::Read(IScreen& screen, QPoint p,
@@ -375,7 +375,7 @@ bool CPickerDlg::Frames::Take(colour::PackedColor c) {
 void CPickerDlg::TakeColor(colour::PackedColor color) {
     if (!m_frames.Take(color)) return;
     m_btnPick->ShowLiveCaption(ColorText());
-    if (m_bPicking) OnPointerColour(color);
+    if (m_picking) OnPointerColour(color);
 }
 
 void CPickerDlg::paintEvent(QPaintEvent*) {
@@ -388,40 +388,40 @@ void CPickerDlg::paintEvent(QPaintEvent*) {
 }
 
 void CPickerDlg::SavePosition() {
-    if (m_bCreated) m_settings.WritePickerPosition(ToDevicePixels(pos(), ScreenScales()));
+    if (m_created) m_settings.WritePickerPosition(ToDevicePixels(pos(), ScreenScales()));
 }
 
 void CPickerDlg::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
-        m_bDragArmed = true;
-        m_bManualDrag = false;
-        m_ptDragStart = e->globalPosition().toPoint();
-        m_ptDragOrigin = pos();
+        m_dragArmed = true;
+        m_manualDrag = false;
+        m_dragStart = e->globalPosition().toPoint();
+        m_dragOrigin = pos();
     }
     QDialog::mousePressEvent(e);
 }
 
 void CPickerDlg::mouseMoveEvent(QMouseEvent* e) {
-    if (!(e->buttons() & Qt::LeftButton) || !m_bDragArmed) return QDialog::mouseMoveEvent(e);
-    const QPoint delta = e->globalPosition().toPoint() - m_ptDragStart;
-    if (!m_bManualDrag) {
+    if (!(e->buttons() & Qt::LeftButton) || !m_dragArmed) return QDialog::mouseMoveEvent(e);
+    const QPoint delta = e->globalPosition().toPoint() - m_dragStart;
+    if (!m_manualDrag) {
         // The move starts on the first real motion, not on the press, so that a double-click
         // reaches us rather than the window manager's move loop.
         if (delta.manhattanLength() < QApplication::startDragDistance()) return;
         if (windowHandle() && windowHandle()->startSystemMove()) {
-            m_bDragArmed = false;
+            m_dragArmed = false;
             return;
         }
         // No window manager that moves windows for us: follow the pointer ourselves.
-        m_bManualDrag = true;
+        m_manualDrag = true;
     }
-    move(m_ptDragOrigin + delta);
+    move(m_dragOrigin + delta);
 }
 
 void CPickerDlg::mouseReleaseEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) {
-        m_bDragArmed = false;
-        m_bManualDrag = false;
+        m_dragArmed = false;
+        m_manualDrag = false;
     } else if (e->button() == Qt::RightButton &&
                !m_btnPick->geometry().contains(e->position().toPoint())) {
         // A right release over the pick button is the button's, as on any push button, even

@@ -39,7 +39,7 @@ public:
     // Builds the window from its template, hidden, at the position kept in the settings.
     bool Create();
 
-    bool IsPicking() const { return m_bPicking; }
+    bool IsPicking() const { return m_picking; }
     // Starts picking as a click on the pick button does; a window that is not shown shows for
     // the pick, with the magnifier, and goes again at its end. A pick that runs already goes on
     // as it is.
@@ -90,9 +90,9 @@ private:
 
     QSize m_swatchSize;
     QImage m_pixel;  // the pixel under the pointer at the click
-    CPickerSwatch* m_pSwatch = nullptr;
+    CPickerSwatch* m_swatch = nullptr;
     CFlatToggleButton* m_btnPick = nullptr;
-    std::unique_ptr<COverlayDlg> m_pOverlay;
+    std::unique_ptr<COverlayDlg> m_overlay;
     // The magnifier's timer, running only while picking. Where the grab reports pointer motion it
     // runs once, only for a move made too soon after the last frame, so a still pointer costs
     // nothing.
@@ -131,18 +131,18 @@ private:
     // thread that shows the frames; the watch runs on the GUI thread, woken once by the first
     // new colour after each rest, so a moving pointer costs no wake-up per move and a still
     // one none at all.
-    std::atomic<colour::PackedColor> m_nPointerColour{0};
-    std::atomic<bool> m_bWatchingRest{false};
-    colour::PackedColor m_nRestColour = 0;  // the GUI thread's: the colour at the last look
+    std::atomic<colour::PackedColor> m_pointerColour{0};
+    std::atomic<bool> m_watchingRest{false};
+    colour::PackedColor m_restColour = 0;  // the GUI thread's: the colour at the last look
     QTimer m_tmRest;
-    bool m_bOffering = false;
-    bool m_bPicking = false;
-    bool m_bShownForPick = false;  // shown by StartPick for the pick alone
-    bool m_bCreated = false;
+    bool m_offering = false;
+    bool m_picking = false;
+    bool m_shownForPick = false;  // shown by StartPick for the pick alone
+    bool m_created = false;
 
     // Dragging by the client area.
-    bool m_bDragArmed = false;
-    bool m_bManualDrag = false;
-    QPoint m_ptDragStart;
-    QPoint m_ptDragOrigin;
+    bool m_dragArmed = false;
+    bool m_manualDrag = false;
+    QPoint m_dragStart;
+    QPoint m_dragOrigin;
 };

@@ -80,7 +80,7 @@ QString CPickerSwatch::ShownText() const {
         case Mode::Text:
             break;
     }
-    return m_strText;
+    return m_text;
 }
 
 void CPickerSwatch::TellNameChanged() {
@@ -89,7 +89,7 @@ void CPickerSwatch::TellNameChanged() {
 }
 
 void CPickerSwatch::SetText(const QString& text) {
-    m_strText = text;
+    m_text = text;
     if (m_mode != Mode::Text) return;
     Repaint();
     TellNameChanged();
@@ -98,7 +98,7 @@ void CPickerSwatch::SetText(const QString& text) {
 void CPickerSwatch::ShowText() {
     m_mode = Mode::Text;
     const std::lock_guard lock(m_liveLock);
-    m_pSource = nullptr;
+    m_source = nullptr;
     Repaint();
     TellNameChanged();
 }
@@ -110,7 +110,7 @@ void CPickerSwatch::ShowMagnified(const QImage* source) {
         TellNameChanged();
     }
     const std::lock_guard lock(m_liveLock);
-    m_pSource = source;
+    m_source = source;
     ComposeFrame();
     // Through Qt a frame costs a repaint and a flush of the window, several times what the
     // frame itself takes.
@@ -120,7 +120,7 @@ void CPickerSwatch::ShowMagnified(const QImage* source) {
 
 void CPickerSwatch::BeginOfferedFrames() {
     const std::lock_guard lock(m_liveLock);
-    m_bOffered = true;
+    m_offered = true;
     FollowPlace();
     m_direct.SetPutElsewhere([this] {
         const std::lock_guard again(m_liveLock);
@@ -130,7 +130,7 @@ void CPickerSwatch::BeginOfferedFrames() {
 
 void CPickerSwatch::EndOfferedFrames() {
     const std::lock_guard lock(m_liveLock);
-    m_bOffered = false;
+    m_offered = false;
     m_spot = {};
     m_direct.SetPutElsewhere(nullptr);
 }
@@ -144,7 +144,7 @@ void CPickerSwatch::FollowPlace() {
 
 bool CPickerSwatch::OfferMagnified(const QImage& source) {
     const std::lock_guard lock(m_liveLock);
-    if (!m_bOffered || source.format() != QImage::Format_RGB32) return false;
+    if (!m_offered || source.format() != QImage::Format_RGB32) return false;
     // Copied into an image of our own, which no other holds, so nothing is allocated per frame.
     if (m_offeredSource.size() != source.size() || m_offeredSource.format() != QImage::Format_RGB32)
         m_offeredSource = QImage(source.size(), QImage::Format_RGB32);
@@ -152,19 +152,19 @@ bool CPickerSwatch::OfferMagnified(const QImage& source) {
         std::memcpy(m_offeredSource.scanLine(y), source.constScanLine(y),
                     static_cast<std::size_t>(source.width()) * 4);
     }
-    m_pSource = &m_offeredSource;
+    m_source = &m_offeredSource;
     return PutOfferedFrame();
 }
 
 // With the lock held, from any thread.
 bool CPickerSwatch::PutOfferedFrame() {
     IDirectPainter* painter = m_direct.Painter();
-    if (!painter || !m_spot.window || !m_pSource) return false;
+    if (!painter || !m_spot.window || !m_source) return false;
     if (m_frame.size() != m_spot.size || m_frame.format() != QImage::Format_RGB32) {
         m_frame = QImage(m_spot.size, QImage::Format_RGB32);
         m_frame.setDevicePixelRatio(m_offeredRatio);
     }
-    return ComposeWholeBlocks(*m_pSource, m_offeredSize, m_offeredRatio, m_frame) &&
+    return ComposeWholeBlocks(*m_source, m_offeredSize, m_offeredRatio, m_frame) &&
            painter->PutAt(m_spot, m_frame);
 }
 
@@ -175,7 +175,7 @@ void CPickerSwatch::ShowOfferedFrame() {
     }
     const std::lock_guard lock(m_liveLock);
     // Before the first frame there is nothing to show: the other thread puts it.
-    if (!m_bOffered || !m_pSource) return;
+    if (!m_offered || !m_source) return;
     FollowPlace();
     ComposeFrame();
     if (m_direct.Put(m_frame)) return;
@@ -192,7 +192,7 @@ void CPickerSwatch::ComposeFrame() {
     if (m_frame.size() != device || m_frame.format() != QImage::Format_RGB32)
         m_frame = QImage(device, QImage::Format_RGB32);
     m_frame.setDevicePixelRatio(ratio);
-    if (m_pSource && ComposeWholeBlocks(*m_pSource, size(), ratio, m_frame)) return;
+    if (m_source && ComposeWholeBlocks(*m_source, size(), ratio, m_frame)) return;
     QPainter p(&m_frame);
     PaintMagnifier(p);
 }
@@ -241,7 +241,7 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
     m_mode = Mode::Readout;
     {
         const std::lock_guard lock(m_liveLock);
-        m_pSource = nullptr;
+        m_source = nullptr;
     }
     m_readoutColor = color;
     const colour::Components c = colour::UnpackColor(color);
@@ -255,12 +255,12 @@ void CPickerSwatch::paintEvent(QPaintEvent*) {
     const std::lock_guard lock(m_liveLock);
     // The frames offered from here on take the place painted now; the last one is put again
     // once Qt has sent it (see BeginOfferedFrames).
-    if (m_bOffered) FollowPlace();
+    if (m_offered) FollowPlace();
     QPainter p(this);
     switch (m_mode) {
         case Mode::Text:
             p.fillRect(rect(), palette().color(QPalette::Window));
-            p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_strText);
+            p.drawText(rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_text);
             break;
         case Mode::Magnifier:
             // The frame the screen shows, unless the scale has changed since it was made.
@@ -274,13 +274,13 @@ void CPickerSwatch::paintEvent(QPaintEvent*) {
 }
 
 void CPickerSwatch::PaintMagnifier(QPainter& p) const {
-    if (!m_pSource || m_pSource->isNull()) {
+    if (!m_source || m_source->isNull()) {
         p.fillRect(rect(), Qt::black);
         return;
     }
     const int w = width();
     // Nearest-neighbour scaling (no smooth transform) keeps each screen pixel a crisp block.
-    p.drawImage(rect(), *m_pSource);
+    p.drawImage(rect(), *m_source);
     // Two separately inverted segments: the pixel where they cross is inverted twice and so
     // shows its true colour. Both are centred at half the width, as the swatch is square.
     const int c = w / 2;

@@ -71,13 +71,13 @@ private:
     void PaintReadout(QPainter& p) const;
 
     Mode m_mode = Mode::Text;
-    QString m_strText;
+    QString m_text;
     // Guards what an offered frame uses on the other thread: the source, the frame, the
     // offered copy, the place and the scale.
     mutable std::mutex m_liveLock;
-    const QImage* m_pSource = nullptr;
+    const QImage* m_source = nullptr;
     QImage m_frame;
-    bool m_bOffered = false;
+    bool m_offered = false;
     QImage m_offeredSource;
     IDirectPainter::Spot m_spot;
     QSize m_offeredSize;

@@ -18,7 +18,7 @@ public:
     // The sheet's Cancel: nothing is touched.
     virtual void OnCancel() {}
     // Whether the last OK carried out all the page's states.
-    bool Applied() const { return m_bApplied; }
+    bool Applied() const { return m_applied; }
 
 protected:
     // The page's check boxes as its template lays them out, its caption the tab's text.
@@ -27,5 +27,5 @@ protected:
     QCheckBox* Box(int id) const;
     static void Exchange(bool save, QCheckBox* box, bool& member);
 
-    bool m_bApplied = false;
+    bool m_applied = false;
 };

@@ -25,5 +25,5 @@ void COptionPage1::DoDataExchange(bool save) {
 
 void COptionPage1::OnOK() {
     m_failures = ApplyOptionStates(m_states, m_shortcuts, m_settings);
-    m_bApplied = !m_failures.Any();
+    m_applied = !m_failures.Any();
 }

@@ -6,18 +6,17 @@
 
 COptionPageMore::COptionPageMore(ISettings& settings)
     : m_settings(settings),
-      m_bKeepSlots(settings.Get(setting::kKeepSlots)),
-      m_bKeptAtStart(m_bKeepSlots) {
+      m_keepSlots(settings.Get(setting::kKeepSlots)),
+      m_keptAtStart(m_keepSlots) {
     CreateFromTemplate(res::OptionsPageMoreTemplate());
     m_chkKeepSlots = Box(IDC_KEEP_SLOTS);
     DoDataExchange(false);
 }
 
 void COptionPageMore::DoDataExchange(bool save) {
-    Exchange(save, m_chkKeepSlots, m_bKeepSlots);
+    Exchange(save, m_chkKeepSlots, m_keepSlots);
 }
 
 void COptionPageMore::OnOK() {
-    m_bApplied =
-        m_bKeepSlots == m_bKeptAtStart || m_settings.Set(setting::kKeepSlots, m_bKeepSlots);
+    m_applied = m_keepSlots == m_keptAtStart || m_settings.Set(setting::kKeepSlots, m_keepSlots);
 }

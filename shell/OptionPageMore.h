@@ -16,11 +16,11 @@ public:
     void DoDataExchange(bool save) override;
     void OnOK() override;
     // The box's state as OK left it (as the page was made before an OK).
-    bool KeepSlots() const { return m_bKeepSlots; }
+    bool KeepSlots() const { return m_keepSlots; }
 
 private:
     ISettings& m_settings;
-    bool m_bKeepSlots = false;
-    bool m_bKeptAtStart = false;
+    bool m_keepSlots = false;
+    bool m_keptAtStart = false;
     QCheckBox* m_chkKeepSlots = nullptr;
 };

@@ -10,7 +10,7 @@
 #include "shell/OptionPage.h"
 
 COption::COption(const QString& caption, QWidget* parent, int selectPage)
-    : QDialog(parent), m_nStartPage(selectPage) {
+    : QDialog(parent), m_startPage(selectPage) {
     setWindowTitle(caption);
     // The window manager's menu then offers to minimise the sheet, too.
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -37,7 +37,7 @@ void COption::AddPage(COptionPage* page) {
 void COption::OnInitDialog() {
     m_btnOk->setText(res::LoadString(IDS_SHEET_OK));
     m_btnCancel->setText(res::LoadString(IDS_SHEET_CANCEL));
-    if (m_nStartPage >= 0 && m_nStartPage < m_tabs->count()) m_tabs->setCurrentIndex(m_nStartPage);
+    if (m_startPage >= 0 && m_startPage < m_tabs->count()) m_tabs->setCurrentIndex(m_startPage);
     if (QWidget* page = m_tabs->currentWidget()) page->setFocus();
 }
 

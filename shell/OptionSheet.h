@@ -33,6 +33,6 @@ private:
     QPushButton* m_btnOk = nullptr;
     QPushButton* m_btnCancel = nullptr;
     QList<COptionPage*> m_pages;
-    int m_nStartPage = 0;
+    int m_startPage = 0;
     CDialogEnterKey m_enterKey{this};  // Enter on a check box is OK
 };

@@ -11,7 +11,7 @@
 CSystemTray::CSystemTray(ITrayIcon& icon) : m_icon(icon) {
     TrayIconHandlers h;
     h.onActivated = [this](TrayActivation a) {
-        SendMessage(this, m_nCallbackMessage, m_nId, MouseMessageOf(a));
+        SendMessage(this, m_callbackMessage, m_id, MouseMessageOf(a));
     };
     h.onMenuAboutToShow = [this] { RefreshMenu(); };
     h.onMenuCommand = [this](int id) { PostCommand(id); };
@@ -44,63 +44,63 @@ bool CSystemTray::Create(QWidget* parent, unsigned callbackMessage, const QStrin
                          const QIcon& icon, unsigned id) {
     (void)parent;  // the notices always come here
     if (!m_icon.IsAvailable()) {
-        m_bIconPresent = false;
+        m_iconPresent = false;
         return false;
     }
-    m_bWindow = true;
-    m_nCallbackMessage = callbackMessage;
-    m_nId = id;
-    m_bIconPresent = m_icon.Create(tooltip, icon);
-    return m_bIconPresent;
+    m_window = true;
+    m_callbackMessage = callbackMessage;
+    m_id = id;
+    m_iconPresent = m_icon.Create(tooltip, icon);
+    return m_iconPresent;
 }
 
 bool CSystemTray::IsInTray() {
-    return m_bIconPresent && m_icon.IsAvailable();
+    return m_iconPresent && m_icon.IsAvailable();
 }
 
 bool CSystemTray::AttachMenu(CMenu& menu) {
-    m_pMenu = &menu;
+    m_menu = &menu;
     if (m_icon.HostDrawsMenu()) RefreshMenu();
     m_icon.SetMenu(&menu);
     return true;
 }
 
 void CSystemTray::DeleteIcon() {
-    if (!m_bIconPresent) return;
+    if (!m_iconPresent) return;
     m_icon.SetMenu(nullptr);
     m_icon.Remove();
-    m_bIconPresent = false;
+    m_iconPresent = false;
 }
 
 void CSystemTray::SetSlotText(int position, const QString& text) {
     if (position < 0 || position >= kSlotCount) return;
-    m_strSlots[static_cast<std::size_t>(position)] = text;
+    m_slots[static_cast<std::size_t>(position)] = text;
     if (m_icon.HostDrawsMenu()) RefreshMenu();
 }
 
 void CSystemTray::SetCurrentPosition(int position) {
-    m_nCurrent = position;
+    m_current = position;
     if (m_icon.HostDrawsMenu()) RefreshMenu();
 }
 
 LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
-    if (m_nCallbackMessage != 0 && msg == m_nCallbackMessage) return OnIconNotify(wParam, lParam);
+    if (m_callbackMessage != 0 && msg == m_callbackMessage) return OnIconNotify(wParam, lParam);
     return 0;
 }
 
 // Every copy item gets its slot's text afresh, unticked, and the current one its tick; the first
 // item of the tray menu is its default.
 void CSystemTray::RefreshMenu() {
-    if (!m_pMenu) return;
-    CMenu* copy = m_pMenu->GetSubMenu(kCopyMenuPosition);
+    if (!m_menu) return;
+    CMenu* copy = m_menu->GetSubMenu(kCopyMenuPosition);
     if (copy) {
         for (int i = 0; i < kSlotCount; ++i)
             copy->ModifyMenu(i, CMenu::MF_STRING, ColorId(i + 1),
-                             m_strSlots[static_cast<std::size_t>(i)]);
-        copy->ModifyMenu(m_nCurrent, CMenu::MF_CHECKED, ColorId(m_nCurrent + 1),
-                         m_strSlots[static_cast<std::size_t>(m_nCurrent)]);
+                             m_slots[static_cast<std::size_t>(i)]);
+        copy->ModifyMenu(m_current, CMenu::MF_CHECKED, ColorId(m_current + 1),
+                         m_slots[static_cast<std::size_t>(m_current)]);
     }
-    m_pMenu->SetDefaultItem(0);
+    m_menu->SetDefaultItem(0);
 }
 
 // The one way a command of the tray menu reaches the main window, whoever drew the menu.
@@ -109,16 +109,16 @@ void CSystemTray::PostCommand(int id) {
 }
 
 LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
-    if (id != m_nId) return 0;
+    if (id != m_id) return 0;
     switch (mouseMessage & 0xFFFF) {
         case WM_RBUTTONUP: {
-            if (!m_pMenu) return 0;
+            if (!m_menu) return 0;
             // A second request while a menu is open (two right clicks, two ContextMenu calls)
             // would run the open menu again inside its own loop, which then never ends: the
             // open menu stays as it is.
             if (CMenu::IsTracking()) return 1;
             RefreshMenu();
-            PostCommand(m_icon.PopupMenu(*m_pMenu, QCursor::pos()));
+            PostCommand(m_icon.PopupMenu(*m_menu, QCursor::pos()));
             return 1;
         }
         case WM_LBUTTONDBLCLK:

@@ -41,12 +41,12 @@ public:
     // The tooltip for hosts that show the window on a single click; before Create.
     void SetSingleClickToolTip(const QString& tooltip) { m_icon.SetSingleClickToolTip(tooltip); }
     // Whether Create has made the icon's receiver (the icon was made, shown or not).
-    bool HasWindow() const { return m_bWindow; }
+    bool HasWindow() const { return m_window; }
     // Whether the icon is in a tray that is there now.
     bool IsInTray();
     // The tray menu; it stays the caller's.
     bool AttachMenu(CMenu& menu);
-    CMenu* Menu() const { return m_pMenu; }
+    CMenu* Menu() const { return m_menu; }
     void DeleteIcon();
 
     virtual LRESULT OnIconNotify(WPARAM id, LPARAM mouseMessage);
@@ -55,7 +55,7 @@ public:
     // shows the menu as offered, whenever it likes: the copy items follow each change at once.
     void SetSlotText(int position, const QString& text);
     void SetCurrentPosition(int position);
-    int CurrentPosition() const { return m_nCurrent; }
+    int CurrentPosition() const { return m_current; }
     // Told, after a click on the icon has shown the main window, of the activation token the
     // host gave with it (or none), so that the window takes the focus.
     void SetActivationHandler(std::function<void(const std::string& token)> handler) {
@@ -77,13 +77,13 @@ private:
     static LPARAM MouseMessageOf(TrayActivation a);
 
     ITrayIcon& m_icon;
-    CMenu* m_pMenu = nullptr;
-    std::array<QString, kSlotCount> m_strSlots;
-    int m_nCurrent = 0;
-    bool m_bIconPresent = false;
-    bool m_bWindow = false;
-    unsigned m_nCallbackMessage = 0;
-    unsigned m_nId = 0;
+    CMenu* m_menu = nullptr;
+    std::array<QString, kSlotCount> m_slots;
+    int m_current = 0;
+    bool m_iconPresent = false;
+    bool m_window = false;
+    unsigned m_callbackMessage = 0;
+    unsigned m_id = 0;
     std::function<void(bool)> m_onAvailability;
     std::function<void(const std::string&)> m_onActivated;
 };

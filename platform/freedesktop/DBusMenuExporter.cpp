@@ -70,8 +70,8 @@ bool CDBusMenuExporter::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CDBusMenuExporter::Changed() {
-    if (m_bUpdatePending) return;
-    m_bUpdatePending = true;
+    if (m_updatePending) return;
+    m_updatePending = true;
     // The edits of one turn (a refresh writes every copy item) go out as one message.
     QMetaObject::invokeMethod(
         this, [this] { Publish(); }, Qt::QueuedConnection);
@@ -97,7 +97,7 @@ void CDBusMenuExporter::Take(int id, Snapshot& into) {
 }
 
 void CDBusMenuExporter::Publish() {
-    m_bUpdatePending = false;
+    m_updatePending = false;
     Snapshot now = Take();
     if (now.children != m_published.children) {
         m_published = std::move(now);
@@ -191,14 +191,14 @@ uint CDBusMenuExporter::GetLayout(int parentId, int recursionDepth,
         return m_revision;
     }
     // The layout given and its revision agree with what the hosts have been told.
-    if (m_bUpdatePending) Publish();
+    if (m_updatePending) Publish();
     layout = Node(parentId, recursionDepth, propertyNames);
     return m_revision;
 }
 
 DBusMenuItemList CDBusMenuExporter::GetGroupProperties(const QList<int>& ids,
                                                        const QStringList& propertyNames) {
-    if (m_bUpdatePending) Publish();
+    if (m_updatePending) Publish();
     DBusMenuItemList items;
     for (const int id : ids) {
         if (id != 0 && !ActionOf(id)) continue;

@@ -98,5 +98,5 @@ private:
     int m_nextId = 1;
     Snapshot m_published;
     uint m_revision = 1;
-    bool m_bUpdatePending = false;
+    bool m_updatePending = false;
 };

@@ -87,8 +87,8 @@ public Q_SLOTS:
 public:
     QDBusConnection m_bus;
     bool m_bActive = false;
-    quint64 m_nRequests = 0;  // tells the answers of an ended request from the current one
-    QString m_strRequestPath;
+    quint64 m_requests = 0;  // tells the answers of an ended request from the current one
+    QString m_requestPath;
     InputGrabHandlers m_handlers;
     QPointer<QWindow> m_parent;
 };
@@ -120,7 +120,7 @@ bool CPortalPicker::Impl::PortalOnBus() {
 bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
     End();
     if (!PortalOnBus()) return false;
-    const quint64 request = ++m_nRequests;
+    const quint64 request = ++m_requests;
     const QString token = QStringLiteral("tintpost%1").arg(request);
     // The portal names the request after our unique name and the token; listening there before
     // the call means no answer can come before we hear it.
@@ -135,7 +135,7 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
     connect(watcher, &QDBusPendingCallWatcher::finished, this,
             [this, request](QDBusPendingCallWatcher* w) {
                 w->deleteLater();
-                if (!m_bActive || request != m_nRequests) return;
+                if (!m_bActive || request != m_requests) return;
                 const QDBusPendingReply<QDBusObjectPath> reply = *w;
                 if (reply.isError()) {
                     qCWarning(lcPortal).noquote() << "PickColor failed:" << reply.error().name();
@@ -145,7 +145,7 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
                 }
                 // Older portals choose the path themselves.
                 const QString path = reply.value().path();
-                if (path != m_strRequestPath) ListenTo(path);
+                if (path != m_requestPath) ListenTo(path);
             });
     m_handlers = std::move(handlers);
     m_bActive = true;
@@ -154,23 +154,23 @@ bool CPortalPicker::Impl::Begin(InputGrabHandlers handlers) {
 
 void CPortalPicker::Impl::ListenTo(const QString& path) {
     StopListening();
-    m_strRequestPath = path;
+    m_requestPath = path;
     m_bus.connect(kPortalService, path, kRequest, QStringLiteral("Response"), this,
                   SLOT(OnResponse(QDBusMessage)));
 }
 
 void CPortalPicker::Impl::StopListening() {
-    if (m_strRequestPath.isEmpty()) return;
-    m_bus.disconnect(kPortalService, m_strRequestPath, kRequest, QStringLiteral("Response"), this,
+    if (m_requestPath.isEmpty()) return;
+    m_bus.disconnect(kPortalService, m_requestPath, kRequest, QStringLiteral("Response"), this,
                      SLOT(OnResponse(QDBusMessage)));
-    m_strRequestPath.clear();
+    m_requestPath.clear();
 }
 
 void CPortalPicker::Impl::End() {
     if (!m_bActive) return;
     // The desktop's picker goes away too; no answer to this is awaited.
-    if (!m_strRequestPath.isEmpty()) {
-        m_bus.call(QDBusMessage::createMethodCall(kPortalService, m_strRequestPath, kRequest,
+    if (!m_requestPath.isEmpty()) {
+        m_bus.call(QDBusMessage::createMethodCall(kPortalService, m_requestPath, kRequest,
                                                   QStringLiteral("Close")),
                    QDBus::NoBlock);
     }
@@ -193,7 +193,7 @@ void CPortalPicker::Impl::Finish(std::optional<QRgb> colour, PickFailure why) {
 }
 
 void CPortalPicker::Impl::OnResponse(const QDBusMessage& message) {
-    if (!m_bActive || message.path() != m_strRequestPath) return;
+    if (!m_bActive || message.path() != m_requestPath) return;
     const QList<QVariant> args = message.arguments();
     if (args.size() < 2 || !args[0].canConvert<uint>()) {
         qCWarning(lcPortal).noquote()

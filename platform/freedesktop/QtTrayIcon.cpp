@@ -34,8 +34,8 @@ void CQtTrayIcon::SetHandlers(TrayIconHandlers handlers) {
 }
 
 void CQtTrayIcon::StartWatching() {
-    if (m_bWatching) return;
-    m_bWatching = true;
+    if (m_watching) return;
+    m_watching = true;
     m_statusNotifierHosts->Start([this](bool present) { OnHostsChanged(present); });
     if (m_xembedHosts) m_xembedHosts->Start([this](bool) { OnHostsChanged(false); });
 }
@@ -52,9 +52,9 @@ bool CQtTrayIcon::QtChoosesXEmbed() {
     // Qt makes its choice at its first tray question and keeps it. The kept answer of the watch
     // may lag the bus by a moment, so the bus is asked itself right before: were an item host
     // there, Qt would make its own icons items for the rest of the run.
-    if (m_bQtAsked) return true;
+    if (m_qtAsked) return true;
     if (CStatusNotifierHostWatch::AskNow()) return false;
-    m_bQtAsked = true;
+    m_qtAsked = true;
     return true;
 }
 
@@ -62,7 +62,7 @@ void CQtTrayIcon::OnHostsChanged(bool statusNotifierHostCame) {
     const Protocol next = Choose();
     qCInfo(lcTray) << "tray hosts changed:" << (statusNotifierHostCame ? "an item host came;" : "")
                    << "now" << ProtocolName(next);
-    if (m_bWanted && next != Protocol::None && next != m_protocol) {
+    if (m_wanted && next != Protocol::None && next != m_protocol) {
         // The icon moves to the host there is now. One whose host has gone and none other come
         // stays as it is: Qt's icon docks again by itself, and an item is told to a watcher that
         // comes back.
@@ -84,8 +84,8 @@ bool CQtTrayIcon::Create(const QString& tooltip, const QIcon& icon) {
     DropIcon();
     m_tooltip = tooltip;
     m_picture = icon;
-    m_bWanted = MakeIcon(Choose());
-    return m_bWanted;
+    m_wanted = MakeIcon(Choose());
+    return m_wanted;
 }
 
 bool CQtTrayIcon::MakeIcon(Protocol protocol) {
@@ -174,7 +174,7 @@ void CQtTrayIcon::Show() {
 }
 
 void CQtTrayIcon::Remove() {
-    m_bWanted = false;
+    m_wanted = false;
     DropIcon();
 }
 

@@ -57,10 +57,10 @@ private:
     void DropIcon();
 
     TrayIconHandlers m_handlers;
-    bool m_bWatching = false;
-    bool m_bQtAsked = false;  // Qt has made its one choice of protocol
+    bool m_watching = false;
+    bool m_qtAsked = false;  // Qt has made its one choice of protocol
     // The icon the caller wants, from Create to Remove, and the protocol it is shown in.
-    bool m_bWanted = false;
+    bool m_wanted = false;
     Protocol m_protocol = Protocol::None;
     QString m_tooltip;
     QString m_singleClickTooltip;

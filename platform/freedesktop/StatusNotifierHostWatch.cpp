@@ -50,18 +50,18 @@ void CStatusNotifierHostWatch::Start(std::function<void(bool present)> onChange)
                     Ask();
                     return;
                 }
-                ++m_nAsking;  // an answer still on its way is the old watcher's
+                ++m_asking;  // an answer still on its way is the old watcher's
                 Settle(false);
             });
     // The watcher may come before its first host registers, and hosts come and go under it.
     for (const char* signal : {"StatusNotifierHostRegistered", "StatusNotifierHostUnregistered"})
         bus.connect(kWatcherService, kWatcherPath, kWatcherService, QLatin1String(signal), this,
                     SLOT(OnHostsChanged()));
-    m_bPresent = AskNow();
+    m_present = AskNow();
 }
 
 bool CStatusNotifierHostWatch::HostPresent() {
-    return m_watcher ? m_bPresent : AskNow();
+    return m_watcher ? m_present : AskNow();
 }
 
 void CStatusNotifierHostWatch::OnHostsChanged() {
@@ -69,18 +69,18 @@ void CStatusNotifierHostWatch::OnHostsChanged() {
 }
 
 void CStatusNotifierHostWatch::Ask() {
-    const int question = ++m_nAsking;
+    const int question = ++m_asking;
     auto* pending = new QDBusPendingCallWatcher(
         QDBusConnection::sessionBus().asyncCall(HostQuestion(), kAnswerTimeoutMs), this);
     connect(pending, &QDBusPendingCallWatcher::finished, this,
             [this, question](QDBusPendingCallWatcher* answered) {
                 answered->deleteLater();
-                if (question == m_nAsking) Settle(HostAnswer(answered->reply()));
+                if (question == m_asking) Settle(HostAnswer(answered->reply()));
             });
 }
 
 void CStatusNotifierHostWatch::Settle(bool present) {
-    m_bPresent = present;
+    m_present = present;
     // Told even when nothing seems to change: a watcher that replaced another one has no items
     // yet.
     if (m_onChange) m_onChange(present);

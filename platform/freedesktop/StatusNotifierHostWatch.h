@@ -36,6 +36,6 @@ private:
 
     std::function<void(bool)> m_onChange;
     std::unique_ptr<QDBusServiceWatcher> m_watcher;
-    bool m_bPresent = false;
-    int m_nAsking = 0;  // the answer to the latest question wins
+    bool m_present = false;
+    int m_asking = 0;  // the answer to the latest question wins
 };

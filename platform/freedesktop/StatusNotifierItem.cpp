@@ -55,7 +55,7 @@ CStatusNotifierItem::~CStatusNotifierItem() {
 }
 
 bool CStatusNotifierItem::Register() {
-    if (m_bRegistered) return true;
+    if (m_registered) return true;
     // A connection of its own for each item made: the watcher and the hosts know the item by the
     // connection's unique name, and drop it when the connection closes, however the item ends.
     // (GNOME's AppIndicator extension fails on an item known by a well-known name of its own.)
@@ -74,13 +74,13 @@ bool CStatusNotifierItem::Register() {
     if (m_menu && !bus.registerObject(kMenuPath, m_menu.get(), kExported))
         qCWarning(lcTray) << "cannot export the tray menu";
     m_service = bus.baseService();
-    m_bRegistered = true;
+    m_registered = true;
     RegisterWithWatcher();
     return true;
 }
 
 void CStatusNotifierItem::RegisterWithWatcher() {
-    if (!m_bRegistered) return;
+    if (!m_registered) return;
     QDBusMessage call =
         QDBusMessage::createMethodCall(kWatcherService, kWatcherPath, kWatcherService,
                                        QStringLiteral("RegisterStatusNotifierItem"));
@@ -90,18 +90,18 @@ void CStatusNotifierItem::RegisterWithWatcher() {
 }
 
 void CStatusNotifierItem::Unregister() {
-    if (!m_bRegistered) return;
+    if (!m_registered) return;
     QDBusConnection bus(m_connection);
     bus.unregisterObject(kMenuPath);
     bus.unregisterObject(kItemPath);
     // The unique name goes with the connection: watchers and hosts drop the item.
     QDBusConnection::disconnectFromBus(m_connection);
-    m_bRegistered = false;
+    m_registered = false;
 }
 
 void CStatusNotifierItem::SetMenu(QMenu* menu) {
     QDBusConnection bus(m_connection);
-    if (m_menu && m_bRegistered) bus.unregisterObject(kMenuPath);
+    if (m_menu && m_registered) bus.unregisterObject(kMenuPath);
     m_menu.reset();
     if (!menu) return;
     CDBusMenuExporter::Handlers h;
@@ -112,7 +112,7 @@ void CStatusNotifierItem::SetMenu(QMenu* menu) {
         if (m_handlers.onMenuChosen) m_handlers.onMenuChosen(a);
     };
     m_menu = std::make_unique<CDBusMenuExporter>(menu, std::move(h));
-    if (m_bRegistered && !bus.registerObject(kMenuPath, m_menu.get(), kExported))
+    if (m_registered && !bus.registerObject(kMenuPath, m_menu.get(), kExported))
         qCWarning(lcTray) << "cannot export the tray menu";
 }
 

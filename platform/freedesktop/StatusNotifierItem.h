@@ -55,7 +55,7 @@ public:
     // Puts the item and its menu on a connection of their own to the session bus and tells the
     // watcher; false when the bus refuses them.
     bool Register();
-    bool IsRegistered() const { return m_bRegistered; }
+    bool IsRegistered() const { return m_registered; }
     // Tells the watcher of the item again, as a watcher that has just come needs.
     void RegisterWithWatcher();
     // The menu the host draws; null for none. It must outlive this object or be replaced first.
@@ -101,7 +101,7 @@ private:
     Handlers m_handlers;
     QString m_connection;  // the name Qt knows the item's own connection by
     QString m_service;
-    bool m_bRegistered = false;
+    bool m_registered = false;
     std::unique_ptr<CDBusMenuExporter> m_menu;
     std::string m_activationToken;
 };

@@ -19,7 +19,7 @@ CQtClipboard::CQtClipboard(QObject* parent) : QObject(parent) {
         connect(clipboard, &QClipboard::changed, this, [this](QClipboard::Mode mode) {
             // A write by someone else in this process (a field's copy): its text is not known
             // here, so a notice has to read it like any other owner's.
-            if (mode == QClipboard::Clipboard && m_nOwnWrites == 0) m_bOwnTextKnown = false;
+            if (mode == QClipboard::Clipboard && m_ownWrites == 0) m_ownTextKnown = false;
         });
     }
 }
@@ -29,11 +29,11 @@ CQtClipboard::~CQtClipboard() = default;
 bool CQtClipboard::PutText(std::string_view text) {
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (!clipboard) return false;
-    m_strOwnText = text;
-    ++m_nOwnWrites;
+    m_ownText = text;
+    ++m_ownWrites;
     clipboard->setText(ToQString(text), QClipboard::Clipboard);
-    --m_nOwnWrites;
-    m_bOwnTextKnown = true;
+    --m_ownWrites;
+    m_ownTextKnown = true;
     return OwnsClipboard();
 }
 
@@ -45,7 +45,7 @@ bool CQtClipboard::OwnsClipboard() {
 }
 
 void CQtClipboard::RegisterViewer(std::size_t maxBytes, TextHandler onNotice) {
-    m_nMaxBytes = maxBytes;
+    m_maxBytes = maxBytes;
     m_onNotice = std::move(onNotice);
     Watch();
     Deliver({});
@@ -65,7 +65,7 @@ void CQtClipboard::OnQtChanged(QClipboard::Mode mode) {
 }
 
 void CQtClipboard::Deliver(std::string_view text) {
-    if (m_onNotice) m_onNotice(UpToZero(text, m_nMaxBytes));
+    if (m_onNotice) m_onNotice(UpToZero(text, m_maxBytes));
 }
 
 void CQtClipboard::RequestText(QClipboard::Mode mode, std::size_t /*maxBytes*/, PasteHandler done) {

@@ -30,16 +30,16 @@ protected:
 
     // Hands one notice to the viewer, cut as RegisterViewer says.
     void Deliver(std::string_view text);
-    std::size_t MaxBytes() const { return m_nMaxBytes; }
+    std::size_t MaxBytes() const { return m_maxBytes; }
     // What PutText last wrote, until Qt tells of a change that was not ours; null after that.
-    const std::string* OwnText() const { return m_bOwnTextKnown ? &m_strOwnText : nullptr; }
+    const std::string* OwnText() const { return m_ownTextKnown ? &m_ownText : nullptr; }
 
 private:
     void OnQtChanged(QClipboard::Mode mode);
 
-    std::size_t m_nMaxBytes = 0;
+    std::size_t m_maxBytes = 0;
     TextHandler m_onNotice;
-    int m_nOwnWrites = 0;  // depth of PutText calls in progress
-    bool m_bOwnTextKnown = false;
-    std::string m_strOwnText;
+    int m_ownWrites = 0;  // depth of PutText calls in progress
+    bool m_ownTextKnown = false;
+    std::string m_ownText;
 };

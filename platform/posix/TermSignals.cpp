@@ -27,8 +27,8 @@ void OnSignal(int) {
 CTermSignals::CTermSignals(std::function<void()> onSignal, QObject* parent)
     : QObject(parent), m_onSignal(std::move(onSignal)) {
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, g_fds) != 0) return;
-    m_pNotifier = std::make_unique<QSocketNotifier>(g_fds[0], QSocketNotifier::Read);
-    connect(m_pNotifier.get(), &QSocketNotifier::activated, this, [this] {
+    m_notifier = std::make_unique<QSocketNotifier>(g_fds[0], QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] {
         // All the bytes waiting are read at once, and the signals they stand for make one call.
         char bytes[16];
         bool received = false;
@@ -54,7 +54,7 @@ CTermSignals::~CTermSignals() {
         if (g_taken[i]) sigaction(kSignals[i], &g_previous[i], nullptr);
         g_taken[i] = false;
     }
-    m_pNotifier.reset();
+    m_notifier.reset();
     for (int& fd : g_fds) {
         if (fd >= 0) close(fd);
         fd = -1;

@@ -22,5 +22,5 @@ public:
 
 private:
     std::function<void()> m_onSignal;
-    std::unique_ptr<QSocketNotifier> m_pNotifier;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 };

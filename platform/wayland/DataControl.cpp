@@ -131,7 +131,7 @@ struct CDataControl::SListeners {
             CDataControl& self = Of(data);
             // The seat or the manager in use gone: what is bound no longer works.
             if (self.m_device && (name == self.m_seatName || name == self.m_managerName))
-                self.m_bLost = true;
+                self.m_lost = true;
         }};
     static constexpr wl_callback_listener kSync{
         [](void* data, wl_callback* callback, std::uint32_t) {
@@ -141,7 +141,7 @@ struct CDataControl::SListeners {
             if (!self.m_device) {
                 self.OnGlobalsDone();
             } else {
-                self.m_bJoined = true;
+                self.m_joined = true;
             }
         }};
     static constexpr SOfferEvents kOffer{[](void* data, wl_proxy* offer, const char* mimeType) {
@@ -154,7 +154,7 @@ struct CDataControl::SListeners {
             Listen(offer, kOffer, data);
         },
         [](void* data, wl_proxy*, wl_proxy* offer) { Of(data).OnSelection(offer); },
-        [](void* data, wl_proxy*) { Of(data).m_bLost = true; },
+        [](void* data, wl_proxy*) { Of(data).m_lost = true; },
         // The primary selection is not watched; its offers are let go at once.
         [](void* data, wl_proxy*, wl_proxy* offer) {
             if (offer) Of(data).DropOffer(offer);
@@ -184,14 +184,14 @@ CDataControl::CDataControl(QObject* parent) : QObject(parent) {}
 
 CDataControl::~CDataControl() {
     m_onSelection = nullptr;
-    m_bClosedForGood = true;
+    m_closedForGood = true;
     Close();
 }
 
 void CDataControl::Watch(std::size_t maxBytes, SelectionHandler onSelection) {
-    m_nMaxBytes = maxBytes;
+    m_maxBytes = maxBytes;
     m_onSelection = std::move(onSelection);
-    m_bJoined = false;
+    m_joined = false;
     if (!Open()) {
         Close();
         qCInfo(lcWayland) << "no Wayland compositor to connect to";
@@ -241,7 +241,7 @@ void CDataControl::Close() {
     m_display = nullptr;
     m_protocol = nullptr;
     m_seatName = m_extName = m_wlrName = m_managerName = 0;
-    m_bLost = m_bNotOffered = false;
+    m_lost = m_notOffered = false;
 }
 
 // The watch goes on with a new connection; the timer runs only while none can be had.
@@ -251,9 +251,9 @@ void CDataControl::Lost() {
         << "the Wayland connection broke (" << (error ? std::strerror(error) : "lost")
         << "); opening another";
     Close();
-    if (m_bClosedForGood || !m_onSelection) return;
-    m_bReopened = true;
-    m_bJoined = false;
+    if (m_closedForGood || !m_onSelection) return;
+    m_reopened = true;
+    m_joined = false;
     if (Open()) {
         qCInfo(lcWayland) << "the Wayland connection is open again";
         return;
@@ -282,9 +282,9 @@ void CDataControl::Flush() {
     } else if (errno == EAGAIN) {
         m_writeNotifier->setEnabled(true);  // the rest goes once the socket takes it
     } else {
-        m_bLost = true;
+        m_lost = true;
     }
-    if (m_bLost) QTimer::singleShot(0, this, &CDataControl::AfterDispatch);
+    if (m_lost) QTimer::singleShot(0, this, &CDataControl::AfterDispatch);
 }
 
 void CDataControl::OnReadable() {
@@ -295,7 +295,7 @@ void CDataControl::OnReadable() {
     // The socket is read without waiting: a wake-up with nothing to read reads nothing.
     if (!failed) failed = wl_display_read_events(m_display) < 0;
     if (!failed) failed = wl_display_dispatch_pending(m_display) < 0;
-    m_bLost = m_bLost || failed;
+    m_lost = m_lost || failed;
     AfterDispatch();
     Flush();
 }
@@ -303,12 +303,12 @@ void CDataControl::OnReadable() {
 // What the handlers found out is acted upon here, outside libwayland's dispatch.
 void CDataControl::AfterDispatch() {
     if (!m_display) return;
-    if (m_bNotOffered) {
+    if (m_notOffered) {
         qCInfo(lcWayland) << "the compositor offers no data control; the clipboard is "
                              "XWayland's bridge alone";
-        m_bClosedForGood = true;
+        m_closedForGood = true;
         Close();
-    } else if (m_bLost || wl_display_get_error(m_display) != 0) {
+    } else if (m_lost || wl_display_get_error(m_display) != 0) {
         Lost();
     }
 }
@@ -329,7 +329,7 @@ void CDataControl::OnGlobalsDone() {
                                 : m_wlrName ? &SListeners::kWlr
                                             : nullptr;
     if (!protocol || m_seatName == 0) {
-        m_bNotOffered = true;
+        m_notOffered = true;
         return;
     }
     auto* registry = reinterpret_cast<wl_registry*>(m_registry);
@@ -364,13 +364,13 @@ void CDataControl::OnSelection(wl_proxy* offer) {
     }
     for (wl_proxy* o : old) DropOffer(o);
     m_selection = offer;
-    const bool joining = !m_bJoined && !m_bReopened;
-    m_bJoined = true;
+    const bool joining = !m_joined && !m_reopened;
+    m_joined = true;
     static const std::vector<std::string> kNothing;
     const auto found = offer ? m_offers.find(offer) : m_offers.end();
     const std::vector<std::string>& types = found != m_offers.end() ? found->second : kNothing;
     m_reader.Read(
-        types, m_nMaxBytes,
+        types, m_maxBytes,
         [this, offer](const std::string& type, int fd) {
             wl_proxy_marshal_flags(offer, EXT_DATA_CONTROL_OFFER_V1_RECEIVE, nullptr,
                                    wl_proxy_get_version(offer), 0, type.c_str(), fd);

@@ -83,7 +83,7 @@ private:
     void OnSend(wl_proxy* source, int fd);
     void DropOffer(wl_proxy* offer);
 
-    std::size_t m_nMaxBytes = 0;
+    std::size_t m_maxBytes = 0;
     SelectionHandler m_onSelection;
     wl_display* m_display = nullptr;
     wl_proxy* m_registry = nullptr;
@@ -99,11 +99,11 @@ private:
     QSocketNotifier* m_readNotifier = nullptr;
     QSocketNotifier* m_writeNotifier = nullptr;
     QTimer* m_reopenTimer = nullptr;
-    bool m_bJoined = false;      // the selection found on joining has come, or none will
-    bool m_bReopened = false;    // this connection replaces a lost one
-    bool m_bLost = false;        // found out while events were dispatched
-    bool m_bNotOffered = false;  // likewise
-    bool m_bClosedForGood = false;
+    bool m_joined = false;      // the selection found on joining has come, or none will
+    bool m_reopened = false;    // this connection replaces a lost one
+    bool m_lost = false;        // found out while events were dispatched
+    bool m_notOffered = false;  // likewise
+    bool m_closedForGood = false;
     std::map<wl_proxy*, std::vector<std::string>> m_offers;  // with their MIME types
     wl_proxy* m_selection = nullptr;
     std::map<wl_proxy*, std::string> m_sources;  // ours, with the text each serves

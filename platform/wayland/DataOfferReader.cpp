@@ -53,11 +53,11 @@ void CDataOfferReader::Read(const std::vector<std::string>& mimeTypes, std::size
                             const Receive& receive, TextHandler done) {
     Cancel();
     m_done = std::move(done);
-    m_nWanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
-    const unsigned read = m_nRead;
+    m_wanted = maxBytes == SIZE_MAX ? maxBytes : maxBytes + 1;
+    const unsigned read = m_read;
     const auto failLater = [this, read] {
         QTimer::singleShot(0, this, [this, read] {
-            if (read == m_nRead) Finish({});
+            if (read == m_read) Finish({});
         });
     };
     const std::string type = TextType(mimeTypes);
@@ -88,7 +88,7 @@ void CDataOfferReader::OnReadable() {
     char buffer[4096];
     bool progressed = false;
     while (m_fd >= 0) {
-        const std::size_t room = std::min(sizeof buffer, m_nWanted - m_text.size());
+        const std::size_t room = std::min(sizeof buffer, m_wanted - m_text.size());
         const ssize_t n = read(m_fd, buffer, room);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
@@ -111,7 +111,7 @@ void CDataOfferReader::OnReadable() {
         progressed = true;
         // Nothing after these bytes could change the text: the client may go on writing into
         // a pipe nobody reads, which is its own affair.
-        if (zero != std::string_view::npos || m_text.size() >= m_nWanted) {
+        if (zero != std::string_view::npos || m_text.size() >= m_wanted) {
             Finish(std::move(m_text));
             return;
         }
@@ -124,7 +124,7 @@ void CDataOfferReader::Cancel() {
 }
 
 void CDataOfferReader::Stop() {
-    ++m_nRead;
+    ++m_read;
     m_deadline->stop();
     if (m_notifier) {
         // This may run inside the notifier's own signal.

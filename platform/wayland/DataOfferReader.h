@@ -53,10 +53,10 @@ private:
     void Stop();
 
     int m_fd = -1;
-    std::size_t m_nWanted = 0;  // bytes, one past what the caller asked for
+    std::size_t m_wanted = 0;  // bytes, one past what the caller asked for
     std::string m_text;
     TextHandler m_done;
     std::unique_ptr<QSocketNotifier> m_notifier;
     QTimer* m_deadline = nullptr;
-    unsigned m_nRead = 0;  // tells a read that was posted an end from its successors
+    unsigned m_read = 0;  // tells a read that was posted an end from its successors
 };

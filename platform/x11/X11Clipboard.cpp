@@ -28,30 +28,30 @@ void CX11Clipboard::OnOwnerChanged(Owner owner) {
     // and then leaves the clipboard to nobody. A read in flight then goes on: its answer may
     // have arrived already, and if not, its deadline ends it; a read of nobody's clipboard would
     // only give the empty text.
-    if (owner == Owner::None && m_nNoticeRead != 0) return;
-    m_reader->Cancel(m_nNoticeRead);
-    m_nNoticeRead = 0;
+    if (owner == Owner::None && m_noticeRead != 0) return;
+    m_reader->Cancel(m_noticeRead);
+    m_noticeRead = 0;
     if (const std::string* own = OwnText(); owner == Owner::Ours && own) {
         Deliver(*own);
         return;
     }
     // Reading works for our own window too: the request is answered by our event loop, and
     // nothing here waits for it.
-    m_nNoticeRead = m_reader->Read(CX11ClipboardReader::Selection::Clipboard, MaxBytes(),
-                                   [this](const std::string& text) {
-                                       m_nNoticeRead = 0;
-                                       Deliver(text);
-                                   });
+    m_noticeRead = m_reader->Read(CX11ClipboardReader::Selection::Clipboard, MaxBytes(),
+                                  [this](const std::string& text) {
+                                      m_noticeRead = 0;
+                                      Deliver(text);
+                                  });
 }
 
 void CX11Clipboard::RequestText(QClipboard::Mode mode, std::size_t maxBytes, PasteHandler done) {
-    m_reader->Cancel(m_nPasteRead);
+    m_reader->Cancel(m_pasteRead);
     const auto selection = mode == QClipboard::Selection
                                ? CX11ClipboardReader::Selection::Primary
                                : CX11ClipboardReader::Selection::Clipboard;
-    m_nPasteRead = m_reader->Read(selection, maxBytes,
-                                  [this, done = std::move(done)](const std::string& text) {
-                                      m_nPasteRead = 0;
-                                      done(ToQString(text));
-                                  });
+    m_pasteRead = m_reader->Read(selection, maxBytes,
+                                 [this, done = std::move(done)](const std::string& text) {
+                                     m_pasteRead = 0;
+                                     done(ToQString(text));
+                                 });
 }

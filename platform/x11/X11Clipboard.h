@@ -29,6 +29,6 @@ private:
     void OnOwnerChanged(Owner owner);
 
     std::unique_ptr<CX11ClipboardReader> m_reader;
-    int m_nNoticeRead = 0;  // the read in flight for the latest change, or 0
-    int m_nPasteRead = 0;   // the read in flight for a paste, or 0
+    int m_noticeRead = 0;  // the read in flight for the latest change, or 0
+    int m_pasteRead = 0;   // the read in flight for a paste, or 0
 };

@@ -126,7 +126,7 @@ std::unique_ptr<CX11ClipboardReader::SConnection> CX11ClipboardReader::SConnecti
 CX11ClipboardReader::CX11ClipboardReader(const char* displayName, QObject* parent)
     : QObject(parent),
       m_displayName(displayName ? displayName : ""),
-      m_bHasDisplayName(displayName != nullptr) {}
+      m_hasDisplayName(displayName != nullptr) {}
 
 CX11ClipboardReader::~CX11ClipboardReader() {
     m_onChange = nullptr;
@@ -148,7 +148,7 @@ bool CX11ClipboardReader::Available() {
 
 bool CX11ClipboardReader::Open() {
     std::unique_ptr<SConnection> opened =
-        SConnection::Connect(m_bHasDisplayName ? m_displayName.c_str() : nullptr);
+        SConnection::Connect(m_hasDisplayName ? m_displayName.c_str() : nullptr);
     if (!opened) return false;
     opened->notifier = std::make_unique<QSocketNotifier>(
         xcb_get_file_descriptor(opened->connection.get()), QSocketNotifier::Read);
@@ -157,13 +157,13 @@ bool CX11ClipboardReader::Open() {
     m_conn = std::move(opened);
     // The changes made while the connection was down went to nobody: the owner of now is told
     // of as a change, from the event loop, so that the last of them is never lost.
-    if (m_bOpenedBefore) {
+    if (m_openedBefore) {
         qCInfo(lcX11Clipboard) << "the X11 connection is open again";
         QTimer::singleShot(0, this, [this] {
             if (m_onChange && Available()) m_onChange(CurrentOwner());
         });
     }
-    m_bOpenedBefore = true;
+    m_openedBefore = true;
     return true;
 }
 

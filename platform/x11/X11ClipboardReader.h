@@ -86,10 +86,10 @@ private:
     CX11SelectionTransfer* FindByWindow(std::uint32_t window);
 
     std::string m_displayName;
-    bool m_bHasDisplayName = false;
+    bool m_hasDisplayName = false;
     std::unique_ptr<SConnection> m_conn;  // null while closed
     QTimer* m_reopenTimer = nullptr;
-    bool m_bOpenedBefore = false;
+    bool m_openedBefore = false;
     ChangeHandler m_onChange;
     int m_nextId = 1;
     std::map<int, std::unique_ptr<SRead>> m_reads;

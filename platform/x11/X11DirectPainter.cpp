@@ -31,8 +31,8 @@ X11DirectPainter::X11DirectPainter() : m_connection(QtXcbConnection()) {
     // move) goes to the server in one write, before the loop waits for the next event.
     if (QAbstractEventDispatcher* loop = QAbstractEventDispatcher::instance()) {
         m_flushOnWait = QObject::connect(loop, &QAbstractEventDispatcher::aboutToBlock, [this] {
-            if (!m_bFlushPending) return;
-            m_bFlushPending = false;
+            if (!m_flushPending) return;
+            m_flushPending = false;
             xcb_flush(m_connection);
         });
     }
@@ -45,17 +45,17 @@ X11DirectPainter::~X11DirectPainter() {
 }
 
 bool X11DirectPainter::Usable(std::uint32_t window) {
-    if (window == m_checkedWindow) return m_bCheckedUsable;
+    if (window == m_checkedWindow) return m_checkedUsable;
     m_checkedWindow = window;
-    m_bCheckedUsable = LaidOutAsRgb32(m_connection, window);
-    if (m_bCheckedUsable && !m_gc) {
+    m_checkedUsable = LaidOutAsRgb32(m_connection, window);
+    if (m_checkedUsable && !m_gc) {
         // A graphics context serves every drawable of its depth on the screen it was made for;
         // ours go no further than the one screen Qt uses.
         m_gc = xcb_generate_id(m_connection);
         const std::uint32_t noExposures = 0;
         xcb_create_gc(m_connection, m_gc, window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
     }
-    return m_bCheckedUsable;
+    return m_checkedUsable;
 }
 
 IDirectPainter::Spot X11DirectPainter::SpotOf(const QWidget& widget) {
@@ -76,7 +76,7 @@ bool X11DirectPainter::Put(const QWidget& widget, const QImage& image) {
     const Spot spot = SpotOf(widget);
     if (!spot.window || !PutAt(spot, image)) return false;
     if (m_flushOnWait)
-        m_bFlushPending = true;
+        m_flushPending = true;
     else
         xcb_flush(m_connection);
     return true;

@@ -30,8 +30,8 @@ private:
     std::uint32_t m_gc = 0;
     // The window last checked, and whether its pixels are laid out as a Format_RGB32 image.
     std::uint32_t m_checkedWindow = 0;
-    bool m_bCheckedUsable = false;
+    bool m_checkedUsable = false;
     std::uint32_t m_maxRequestBytes = 0;
     QMetaObject::Connection m_flushOnWait;
-    bool m_bFlushPending = false;
+    bool m_flushPending = false;
 };

@@ -105,12 +105,12 @@ struct X11InputGrab::Impl : QAbstractNativeEventFilter {
     std::thread m_thread;
     // Set while the thread runs, and only then does it read the connection; the GUI thread
     // doesn't meanwhile.
-    bool m_bThreadReads = false;
+    bool m_threadReads = false;
     std::optional<std::chrono::steady_clock::time_point> m_due;  // the thread's own
     int m_wake[2] = {-1, -1};  // a pipe: a byte in it ends the thread's wait
-    std::atomic<bool> m_bStopping = false;
+    std::atomic<bool> m_stopping = false;
     // Counts the grabs, so that what a thread handed over after its grab ended is dropped.
-    std::uint64_t m_nGrab = 0;
+    std::uint64_t m_grab = 0;
     // The GUI thread's receiver of what the thread hands over; calls still queued for it go
     // with it.
     QObject m_gui;
@@ -238,7 +238,7 @@ bool X11InputGrab::Impl::Begin(InputGrabHandlers handlers) {
     }
     m_handlers = std::move(handlers);
     m_bActive = true;
-    ++m_nGrab;
+    ++m_grab;
     if (m_notifier && StartThread()) return true;
     // Waiting for the replies may have queued the first events, which the socket will not
     // announce again.
@@ -253,7 +253,7 @@ void X11InputGrab::Impl::End() {
     StopThread();
     if (!m_bActive) return;
     m_bActive = false;
-    ++m_nGrab;
+    ++m_grab;
     m_handlers = {};
     m_motion.reset();
     xcb_ungrab_pointer(m_connection, XCB_CURRENT_TIME);
@@ -319,7 +319,7 @@ void X11InputGrab::Impl::ReportMotion() {
     if (!m_motion) return;
     const QPoint p = *m_motion;
     m_motion.reset();
-    if (m_bThreadReads) {
+    if (m_threadReads) {
         AskOnThread(p);
         return;
     }
@@ -378,8 +378,8 @@ bool X11InputGrab::Impl::StartThread() {
         return false;
     }
     m_notifier->setEnabled(false);
-    m_bStopping = false;
-    m_bThreadReads = true;
+    m_stopping = false;
+    m_threadReads = true;
     // The handler is called at once as the thread starts.
     m_due = std::chrono::steady_clock::now();
     m_thread = std::thread([this] { ReadOnThread(); });
@@ -388,13 +388,13 @@ bool X11InputGrab::Impl::StartThread() {
 
 void X11InputGrab::Impl::StopThread() {
     if (!m_thread.joinable()) return;
-    m_bStopping = true;
+    m_stopping = true;
     const char byte = 0;
     // A full pipe has a byte in it already.
     while (write(m_wake[1], &byte, 1) < 0 && errno == EINTR) {
     }
     m_thread.join();
-    m_bThreadReads = false;
+    m_threadReads = false;
     char drain[16];
     while (read(m_wake[0], drain, sizeof drain) > 0) {
     }
@@ -407,14 +407,14 @@ void X11InputGrab::Impl::StopThread() {
 void X11InputGrab::Impl::PostToGui(std::function<void(Impl&)> call) {
     QMetaObject::invokeMethod(
         &m_gui,
-        [this, grab = m_nGrab, call = std::move(call)] {
-            if (m_bActive && grab == m_nGrab) call(*this);
+        [this, grab = m_grab, call = std::move(call)] {
+            if (m_bActive && grab == m_grab) call(*this);
         },
         Qt::QueuedConnection);
 }
 
 void X11InputGrab::Impl::Deliver(std::function<void(Impl&)> call) {
-    if (m_bThreadReads)
+    if (m_threadReads)
         PostToGui(std::move(call));
     else
         call(*this);
@@ -431,7 +431,7 @@ void X11InputGrab::Impl::AskOnThread(std::optional<QPoint> moved) {
 // handlers it calls only the one made for it; the GUI thread leaves them alone meanwhile.
 void X11InputGrab::Impl::ReadOnThread() {
     pollfd fds[] = {{xcb_get_file_descriptor(m_connection), POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-    while (!m_bStopping) {
+    while (!m_stopping) {
         ReadQueued();
         if (xcb_connection_has_error(m_connection)) {
             // The GUI thread tells of it as it reads the connection again.

@@ -45,7 +45,7 @@ struct X11Screen::Impl {
     std::mutex m_readLock;
     QSize m_rootSize;
     // Only the common true-colour layout is read: 32 bits per pixel, red in the third byte.
-    bool m_bPixelsReadable = false;
+    bool m_pixelsReadable = false;
 };
 
 X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot()) {
@@ -54,10 +54,10 @@ X11Screen::Impl::Impl() : m_connection(QtXcbConnection()), m_root(QtXcbRoot()) {
     if (!visual) return;
     m_rootSize = QSize(screen->width_in_pixels, screen->height_in_pixels);
     const xcb_setup_t* setup = xcb_get_setup(m_connection);
-    m_bPixelsReadable = XcbBitsPerPixel(m_connection, screen->root_depth) == 32 &&
-                        setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
-                        visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
-                        visual->blue_mask == 0xFF;
+    m_pixelsReadable = XcbBitsPerPixel(m_connection, screen->root_depth) == 32 &&
+                       setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                       visual->red_mask == 0xFF0000 && visual->green_mask == 0xFF00 &&
+                       visual->blue_mask == 0xFF;
 }
 
 QPoint X11Screen::Impl::CursorPos() {
@@ -99,7 +99,7 @@ bool X11Screen::Impl::RefreshRootSize() {
 }
 
 bool X11Screen::Impl::ReadRect(const QRect& r, QImage& into) {
-    if (!m_bPixelsReadable || r.isEmpty()) return false;
+    if (!m_pixelsReadable || r.isEmpty()) return false;
     const std::lock_guard lock(m_readLock);
     if (into.size() != r.size() || into.format() != QImage::Format_RGB32)
         into = QImage(r.size(), QImage::Format_RGB32);
@@ -145,7 +145,7 @@ bool X11Screen::Impl::CopyRows(const xcb_get_image_reply_t& reply, const QRect& 
 }
 
 X11Screen::X11Screen()
-    : d(std::make_unique<Impl>()), m_pPainter(std::make_unique<X11DirectPainter>()) {}
+    : d(std::make_unique<Impl>()), m_painter(std::make_unique<X11DirectPainter>()) {}
 X11Screen::~X11Screen() = default;
 
 QPoint X11Screen::CursorPos() {
@@ -158,5 +158,5 @@ bool X11Screen::ReadRect(const QRect& r, QImage& into) {
     return d->ReadRect(r, into);
 }
 IDirectPainter* X11Screen::DirectPainter() {
-    return m_pPainter.get();
+    return m_painter.get();
 }

@@ -21,5 +21,5 @@ public:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-    std::unique_ptr<X11DirectPainter> m_pPainter;
+    std::unique_ptr<X11DirectPainter> m_painter;
 };

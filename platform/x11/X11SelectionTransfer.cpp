@@ -54,7 +54,7 @@ CX11SelectionTransfer::~CX11SelectionTransfer() {
     // xcb keeps a reply nobody asks for in its pending list for good, and walks that list on
     // every later reply: a read superseded while its property was on the way would leave both
     // memory and a slower connection behind.
-    if (m_bAwaitingReply) xcb_discard_reply(m_context.connection, m_sequence);
+    if (m_awaitingReply) xcb_discard_reply(m_context.connection, m_sequence);
     xcb_destroy_window(m_context.connection, m_window);
     xcb_flush(m_context.connection);
 }
@@ -83,7 +83,7 @@ void CX11SelectionTransfer::Fetch(std::size_t wantedBytes) {
     m_sequence =
         xcb_get_property(c, 0, m_window, m_context.property, XCB_GET_PROPERTY_TYPE_ANY, 0, length)
             .sequence;
-    m_bAwaitingReply = true;
+    m_awaitingReply = true;
     xcb_delete_property(c, m_window, m_context.property);
     xcb_flush(c);
     m_deadline.start(m_context.deadlineMs);
@@ -92,8 +92,8 @@ void CX11SelectionTransfer::Fetch(std::size_t wantedBytes) {
 // Pieces beyond what is kept are taken without their bytes: a zero-length read gives just the
 // size.
 void CX11SelectionTransfer::FetchPiece() {
-    m_bPieceWaiting = false;
-    Fetch(m_bComplete ? 0 : m_wanted - m_text.size());
+    m_pieceWaiting = false;
+    Fetch(m_complete ? 0 : m_wanted - m_text.size());
 }
 
 void CX11SelectionTransfer::OnSelectionNotify(const xcb_selection_notify_event_t& notify) {
@@ -118,8 +118,8 @@ void CX11SelectionTransfer::OnPropertyNotify(const xcb_property_notify_event_t& 
         notify.state != XCB_PROPERTY_NEW_VALUE) {
         return;
     }
-    m_bPieceWaiting = true;
-    if (m_step == Step::Incremental && !m_bAwaitingReply) FetchPiece();
+    m_pieceWaiting = true;
+    if (m_step == Step::Incremental && !m_awaitingReply) FetchPiece();
 }
 
 bool CX11SelectionTransfer::PollReply() {
@@ -128,7 +128,7 @@ bool CX11SelectionTransfer::PollReply() {
     if (!xcb_poll_for_reply(m_context.connection, m_sequence, &reply, &error)) return false;
     const auto refusal = XcbTake(error);
     const auto property = XcbTake(static_cast<xcb_get_property_reply_t*>(reply));
-    m_bAwaitingReply = false;
+    m_awaitingReply = false;
     if (property) {
         HandleReply(*property);
     } else {
@@ -147,7 +147,7 @@ void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
         // Some owners (xclip among them) serve nobody else until a transfer ends, so the pieces
         // are taken to the end even when none of their bytes are wanted.
         m_step = Step::Incremental;
-        if (m_bPieceWaiting)
+        if (m_pieceWaiting)
             FetchPiece();
         else
             m_deadline.start(m_context.deadlineMs);
@@ -162,10 +162,10 @@ void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
     const auto* bytes = static_cast<const unsigned char*>(xcb_get_property_value(&reply));
     const int count = xcb_get_property_value_length(&reply);
     const bool latin1 = m_target == XCB_ATOM_STRING && reply.type == XCB_ATOM_STRING;
-    for (int i = 0; i < count && !m_bComplete; ++i) {
+    for (int i = 0; i < count && !m_complete; ++i) {
         const unsigned char byte = bytes[i];
         if (byte == 0) {
-            m_bComplete = true;
+            m_complete = true;
             break;
         }
         // STRING is Latin-1; the rest of the program works in UTF-8.
@@ -175,13 +175,13 @@ void CX11SelectionTransfer::HandleReply(const xcb_get_property_reply_t& reply) {
         } else {
             m_text += static_cast<char>(byte);
         }
-        if (m_text.size() >= m_wanted) m_bComplete = true;
+        if (m_text.size() >= m_wanted) m_complete = true;
     }
     if (m_text.size() > m_wanted) m_text.resize(m_wanted);
     // A plain reply is the whole text; in an incremental transfer, the empty piece ends it.
     if (m_step == Step::Fetching || (count == 0 && reply.bytes_after == 0)) {
         End(std::move(m_text));
-    } else if (m_bPieceWaiting) {
+    } else if (m_pieceWaiting) {
         FetchPiece();
     }
 }

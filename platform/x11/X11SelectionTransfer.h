@@ -44,7 +44,7 @@ public:
     xcb_window_t Window() const { return m_window; }
     void OnSelectionNotify(const xcb_selection_notify_event_t& notify);
     void OnPropertyNotify(const xcb_property_notify_event_t& notify);
-    bool AwaitsReply() const { return m_bAwaitingReply; }
+    bool AwaitsReply() const { return m_awaitingReply; }
     // Takes the awaited reply if it has come; true when it has (the transfer may have ended).
     bool PollReply();
 
@@ -64,11 +64,11 @@ private:
     xcb_timestamp_t m_time = 0;
     std::size_t m_wanted = 0;
     Step m_step = Step::Converting;
-    bool m_bAwaitingReply = false;
+    bool m_awaitingReply = false;
     unsigned int m_sequence = 0;
     // A piece announced while the reply about the previous one was still on its way.
-    bool m_bPieceWaiting = false;
-    bool m_bComplete = false;  // a zero byte or wanted bytes seen: nothing more to keep
+    bool m_pieceWaiting = false;
+    bool m_complete = false;  // a zero byte or wanted bytes seen: nothing more to keep
     std::string m_text;
     QTimer m_deadline;
     EndHandler m_onEnd;

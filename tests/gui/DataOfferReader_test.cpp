@@ -49,13 +49,13 @@ protected:
     void Start(SClient& client, const std::vector<std::string>& types = kText,
                std::size_t maxBytes = 7) {
         m_text.reset();
-        m_bInside = true;
+        m_inside = true;
         m_reader.Read(types, maxBytes, client.Receive(), [this](std::string text) {
-            EXPECT_FALSE(m_bInside) << "answered inside the call";
+            EXPECT_FALSE(m_inside) << "answered inside the call";
             m_text = std::move(text);
             m_loop.quit();
         });
-        m_bInside = false;
+        m_inside = false;
     }
     // The text the read ended with; a bound far above the deadline only catches a read that
     // never ends.
@@ -74,7 +74,7 @@ protected:
     CDataOfferReader m_reader;
     QEventLoop m_loop;
     std::optional<std::string> m_text;
-    bool m_bInside = false;
+    bool m_inside = false;
 };
 
 TEST_F(DataOfferReaderTest, GivesTheTextUpToItsFirstZeroAndOneByteMoreThanAskedOfALongOne) {

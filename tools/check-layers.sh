@@ -8,7 +8,7 @@
 #   - OS headers appear only in the backend rooms platform/<backend>/, and each display system's
 #     headers only in its own room (xcb and Xlib in x11/, Wayland's in wayland/);
 #   - so a backend's headers are included only by app/, which alone links the backends, and by
-#     a room that builds on that backend (x11/ extends the in-process clipboard of offscreen/),
+#     a room that builds on that backend (x11/ extends the in-process clipboard of qt/),
 #     and nothing below app/ includes app/.
 # Tests, benchmarks and tools are outside the product and may include what they test.
 #   tools/check-layers.sh [ROOT]   ROOT: the source tree, the repository by default

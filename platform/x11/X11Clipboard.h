@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "platform/offscreen/QtClipboard.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/x11/X11ClipboardReader.h"
 
 class CX11Clipboard : public CQtClipboard {

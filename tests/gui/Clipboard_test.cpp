@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/offscreen/QtClipboard.h"
+#include "platform/qt/QtClipboard.h"
 
 namespace {
 

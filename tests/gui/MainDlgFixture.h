@@ -20,8 +20,8 @@
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
 #include "platform/freedesktop/SlotStateFile.h"
-#include "platform/offscreen/QtClipboard.h"
 #include "platform/posix/ProgramFile.h"
+#include "platform/qt/QtClipboard.h"
 #include "platform/x11/X11WindowHints.h"
 
 // Closes every modal dialog that opens while it lives, and counts them.

@@ -1,4 +1,4 @@
-#include "platform/offscreen/QtClipboard.h"
+#include "platform/qt/QtClipboard.h"
 
 #include <QGuiApplication>
 #include <QTimer>

@@ -1,5 +1,7 @@
 #include "e2e/Helpers.h"
 
+#include <xcb/xcb.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -46,6 +48,24 @@ QColor ColourAt(const QImage& image, const QRect& r) {
     const QPoint c = r.center();
     if (!image.valid(c)) return {};
     return image.pixelColor(c);
+}
+
+bool KeyboardIsFree(const std::string& display) {
+    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
+    bool free = false;
+    if (!xcb_connection_has_error(c)) {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_grab_keyboard_reply_t* reply =
+            xcb_grab_keyboard_reply(c,
+                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
+        std::free(reply);
+        if (free) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+    }
+    xcb_disconnect(c);
+    return free;
 }
 
 }  // namespace e2e

@@ -32,6 +32,10 @@ std::filesystem::path MakeTempDir(const std::string& prefix);
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
                std::chrono::milliseconds interval = 20ms);
 
+// Whether another client can have the keyboard of the X display now (taken and released at
+// once): no grab holds it, such as a pick's, or one that went with its connection.
+bool KeyboardIsFree(const std::string& display);
+
 // The colour in the middle of r, or an invalid colour if r is outside the image.
 QColor ColourAt(const QImage& image, const QRect& r);
 

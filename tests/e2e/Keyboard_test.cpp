@@ -3,7 +3,6 @@
 // `xdotool key --window`, as on-screen keyboards and automation send them. What happened is
 // read from outside: the clipboard, screenshots, the windows shown and the program's exit.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <QColor>
 #include <QImage>
@@ -30,25 +29,6 @@ std::string Arg(long n) {
 
 std::string Name(QRgb c) {
     return QColor(c).name().toUpper().toStdString();
-}
-
-// Whether another client can have the keyboard now (released at once): no grab holds it.
-bool KeyboardIsFree(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    bool free = false;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_grab_keyboard_reply_t* reply =
-            xcb_grab_keyboard_reply(c,
-                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
-        free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        if (free) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    }
-    xcb_disconnect(c);
-    return free;
 }
 
 // The main window's tab stops in the order Tab walks them: the template's.

@@ -2,7 +2,6 @@
 // colour, xdotool drives the floating window, the pointer and the keys through XTEST, and what
 // was picked is read from the clipboard, from a screenshot of the first slot and of the swatch.
 #include <gtest/gtest.h>
-#include <xcb/xcb.h>
 
 #include <QColor>
 #include <QImage>
@@ -74,26 +73,6 @@ std::vector<int> PressedButtons(const std::string& log) {
     return buttons;
 }
 
-// Whether a keyboard grab can be had now, released at once: tells when another client's grab
-// has gone with its connection.
-bool KeyboardIsFree(const std::string& display) {
-    xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
-    bool free = false;
-    if (!xcb_connection_has_error(c)) {
-        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-        xcb_grab_keyboard_reply_t* reply =
-            xcb_grab_keyboard_reply(c,
-                                    xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME,
-                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                    nullptr);
-        free = reply && reply->status == XCB_GRAB_STATUS_SUCCESS;
-        std::free(reply);
-        if (free) xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
-    }
-    xcb_disconnect(c);
-    return free;
-}
-
 class PickerTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +91,23 @@ protected:
         program = std::make_unique<Program>(x);
         ASSERT_TRUE(program->WaitForMainWindow()) << program->Stderr();
         ASSERT_EQ(program->Geometry().size(), MainWindowSize());
+    }
+
+    // As a key binding's pick finds the program: its window hidden (minimised, as there is no
+    // tray), no colour on the clipboard, the pointer over the root.
+    void StartHiddenForAKeyBinding() {
+        ASSERT_TRUE(x.StartWindowManager());
+        ASSERT_NO_FATAL_FAILURE(StartProgram());
+        ASSERT_TRUE(program->ClickControl(IDOK));  // 隐藏...
+        ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }));
+        ASSERT_TRUE(x.SetClipboard("not a colour"));
+        ASSERT_TRUE(MovePointer(kOnTheRoot));
+    }
+
+    // A later start with one argument, handed over to the running program.
+    void StartAgain(const char* arg) {
+        Program later(x, std::vector<std::string>{arg});
+        EXPECT_EQ(later.WaitForExit(10s), 0) << arg << ": " << later.Stderr();
     }
 
     // The floating window is the program's other visible top-level window.
@@ -359,18 +355,8 @@ TEST_F(PickerTest, WhileAnotherClientHoldsTheKeyboardPickingDoesNotStart) {
 // the floating window showing the magnifier for the pick alone; another --pick meanwhile changes
 // nothing, and --show brings the window back with the colour in slot 1.
 TEST_F(PickerTest, PickFromTheCommandLinePicksInTheRunningProgramWithItsWindowHidden) {
-    ASSERT_TRUE(x.StartWindowManager());
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(program->ClickControl(IDOK));  // 隐藏...: minimised, as there is no tray
-    ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }));
-    ASSERT_TRUE(x.SetClipboard("not a colour"));
-    ASSERT_TRUE(MovePointer(kOnTheRoot));
-
-    const auto start = [&](const char* arg) {
-        Program later(x, std::vector<std::string>{arg});
-        const std::optional<int> status = later.WaitForExit(10s);
-        EXPECT_EQ(status, 0) << arg << ": " << later.Stderr();
-    };
+    ASSERT_NO_FATAL_FAILURE(StartHiddenForAKeyBinding());
+    const auto start = [&](const char* arg) { StartAgain(arg); };
     start("--pick");
     ASSERT_TRUE(WaitUntil([&] { return !KeyboardIsFree(x.Display()); })) << "no pick started";
     // The floating window shows for the pick, as the magnifier is its swatch.
@@ -410,15 +396,9 @@ TEST_F(PickerTest, PickFromTheCommandLineWithNothingRunningStartsTheProgramAndPi
 // A pick from a key binding is ended by keys as any pick is: Escape takes nothing and hides the
 // floating window again, Return takes the pixel under the pointer.
 TEST_F(PickerTest, PickFromTheCommandLineEndsByEscapeWithNothingAndByReturnWithTheColour) {
-    ASSERT_TRUE(x.StartWindowManager());
-    ASSERT_NO_FATAL_FAILURE(StartProgram());
-    ASSERT_TRUE(program->ClickControl(IDOK));  // 隐藏...: minimised, as there is no tray
-    ASSERT_TRUE(WaitUntil([&] { return !x.IsViewable(program->Window()); }));
-    ASSERT_TRUE(x.SetClipboard("not a colour"));
-    ASSERT_TRUE(MovePointer(kOnTheRoot));
+    ASSERT_NO_FATAL_FAILURE(StartHiddenForAKeyBinding());
     const auto pick = [&] {
-        Program later(x, std::vector<std::string>{"--pick"});
-        EXPECT_EQ(later.WaitForExit(10s), 0) << later.Stderr();
+        StartAgain("--pick");
         return WaitUntil([&] { return !KeyboardIsFree(x.Display()); });
     };
 
@@ -438,8 +418,7 @@ TEST_F(PickerTest, PickFromTheCommandLineEndsByEscapeWithNothingAndByReturnWithT
     EXPECT_TRUE(WaitUntil([&] { return KeyboardIsFree(x.Display()); }));
 
     // One colour came in, by Return; Escape's pick took none.
-    Program show(x, std::vector<std::string>{"--show"});
-    EXPECT_EQ(show.WaitForExit(10s), 0) << show.Stderr();
+    StartAgain("--show");
     ASSERT_TRUE(WaitUntil([&] { return x.IsViewable(program->Window()); }));
     EXPECT_TRUE(WaitUntil([&] { return Slot(1) == kRootColour; })) << "slot 1: " << Name(Slot(1));
     EXPECT_EQ(Name(Slot(2)), "#FF0000") << "Escape took a colour";

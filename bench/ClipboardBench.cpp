@@ -44,6 +44,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BenchProcess.h"
+
+using bench::Median;
+using bench::Quantile;
+using bench::RssMb;
+using bench::Spawn;
+using bench::Stop;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -53,45 +61,6 @@ std::int64_t NowNs() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
-}
-
-pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-            int stdoutFd = -1) {
-    std::vector<char*> a, e;
-    for (const auto& s : argv) a.push_back(const_cast<char*>(s.c_str()));
-    a.push_back(nullptr);
-    for (const auto& s : env) e.push_back(const_cast<char*>(s.c_str()));
-    e.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (stdoutFd >= 0)
-        posix_spawn_file_actions_adddup2(&actions, stdoutFd, 1);
-    else
-        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, a[0], &actions, nullptr, a.data(), e.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return rc == 0 ? pid : -1;
-}
-
-void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 500; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-}
-
-double RssMb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
 }
 
 // CPU and context switches of all of a process's threads, ended ones included (see above).
@@ -144,18 +113,6 @@ private:
     pid_t m_pid;
     std::map<pid_t, SThread> m_threads;
 };
-
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const double at = q * static_cast<double>(v.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, v.size() - 1);
-    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
-}
-double Median(const std::vector<double>& v) {
-    return Quantile(v, 0.5);
-}
 
 struct SOptions {
     int rounds = 5;
@@ -498,20 +455,13 @@ int main(int argc, char** argv) {
             baseEnv.push_back(s);
         }
     }
-    int ready[2];
-    if (pipe(ready) != 0) return 1;
-    const pid_t xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset", "-screen",
-                              "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"},
-                             baseEnv);
-    close(ready[1]);
-    char buf[32] = {};
-    const ssize_t n = xvfb > 0 ? read(ready[0], buf, sizeof buf - 1) : -1;
-    close(ready[0]);
-    if (n <= 0) {
+    const std::optional<bench::SXvfb> server = bench::StartXvfb(baseEnv);
+    if (!server) {
         std::fprintf(stderr, "ClipboardBench: Xvfb did not start\n");
         return 1;
     }
-    const std::string display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    const pid_t xvfb = server->pid;
+    const std::string& display = server->display;
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {
         Stop(xvfb);

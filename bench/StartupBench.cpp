@@ -31,6 +31,13 @@
 #include <thread>
 #include <vector>
 
+#include "BenchProcess.h"
+
+using bench::Median;
+using bench::Quantile;
+using bench::RssMb;
+using bench::Stop;
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -50,25 +57,6 @@ pid_t SpawnWith(const std::vector<std::string>& argv, const std::vector<std::str
     pid_t pid = -1;
     if (posix_spawnp(&pid, a[0], actions, nullptr, a.data(), e.data()) != 0) return -1;
     return pid;
-}
-
-double RssMb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    }
-    return 0;
-}
-
-void Stop(pid_t pid) {
-    kill(pid, SIGTERM);
-    for (int i = 0; i < 300; ++i) {
-        if (waitpid(pid, nullptr, WNOHANG) == pid) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
 }
 
 // Waits for the first map of a managed top-level window; false on timeout or a dead connection.
@@ -126,19 +114,6 @@ std::optional<Sample> RunOnce(xcb_connection_t* c, const std::string& program,
     return s;
 }
 
-// The q-quantile of v, interpolated between the nearest ranks: 0.5 is the median.
-double Quantile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    const double at = q * static_cast<double>(v.size() - 1);
-    const auto below = static_cast<std::size_t>(at);
-    const std::size_t above = std::min(below + 1, v.size() - 1);
-    return v[below] + (v[above] - v[below]) * (at - static_cast<double>(below));
-}
-double Median(const std::vector<double>& v) {
-    return Quantile(v, 0.5);
-}
-
 // A program's name as the table shows it: the file's name and its arguments.
 std::string Shown(const std::string& program) {
     const std::size_t space = std::min(program.find(' '), program.size());
@@ -167,13 +142,6 @@ int main(int argc, char** argv) {
     }
     if (programs.empty()) programs = {TINTPOST_BIN, BAREDIALOG_BIN};
 
-    // A private X server; -displayfd tells its number once it accepts connections.
-    int ready[2];
-    if (pipe(ready) != 0) return 1;
-    posix_spawn_file_actions_t xActions;
-    posix_spawn_file_actions_init(&xActions);
-    posix_spawn_file_actions_addopen(&xActions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&xActions, ready[0]);
     std::vector<std::string> baseEnv;
     for (char** e = environ; *e; ++e) {
         const std::string s = *e;
@@ -182,19 +150,14 @@ int main(int argc, char** argv) {
             baseEnv.push_back(s);
         }
     }
-    const pid_t xvfb = SpawnWith({"Xvfb", "-displayfd", std::to_string(ready[1]), "-noreset",
-                                  "-screen", "0", "1280x1024x24", "-dpi", "96", "-nolisten", "tcp"},
-                                 baseEnv, &xActions);
-    posix_spawn_file_actions_destroy(&xActions);
-    close(ready[1]);
-    char buf[32] = {};
-    const ssize_t n = xvfb > 0 ? read(ready[0], buf, sizeof buf - 1) : -1;
-    close(ready[0]);
-    if (n <= 0) {
+    // A private X server.
+    const std::optional<bench::SXvfb> server = bench::StartXvfb(baseEnv);
+    if (!server) {
         std::fprintf(stderr, "StartupBench: Xvfb did not start\n");
         return 1;
     }
-    const std::string display = ":" + std::string(buf, std::strcspn(buf, "\n"));
+    const pid_t xvfb = server->pid;
+    const std::string& display = server->display;
 
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     if (xcb_connection_has_error(c)) {

@@ -112,6 +112,13 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout) {
+    const bool ok = WriteStdin(data, timeout);
+    if (m_stdin >= 0) close(m_stdin);
+    m_stdin = -1;
+    return ok;
+}
+
+bool ChildProcess::WriteStdin(std::string_view data, std::chrono::milliseconds timeout) {
     if (m_stdin < 0) return data.empty();
     const auto deadline = Clock::now() + timeout;
     bool ok = true;
@@ -131,8 +138,6 @@ bool ChildProcess::WriteStdinAndClose(std::string_view data, std::chrono::millis
         }
         data.remove_prefix(static_cast<std::size_t>(n));
     }
-    close(m_stdin);
-    m_stdin = -1;
     return ok;
 }
 

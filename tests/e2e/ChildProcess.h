@@ -36,6 +36,8 @@ public:
     // Writes all of data to the child's stdin (if piped) and closes it; false if the child
     // stopped reading before the end.
     bool WriteStdinAndClose(std::string_view data, std::chrono::milliseconds timeout = 30s);
+    // The same, leaving stdin open for more.
+    bool WriteStdin(std::string_view data, std::chrono::milliseconds timeout = 30s);
     bool Running();
     // The exit code, or 128 + signal number; empty while it is still running after the timeout.
     std::optional<int> Wait(std::chrono::milliseconds timeout);

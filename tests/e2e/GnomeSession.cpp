@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <sstream>
 #include <stdexcept>
 
 namespace e2e {
@@ -74,6 +75,13 @@ GnomeSession::GnomeSession(bool appIndicator) {
                     SessionEnv())
              .Ok())
         Fail("gsettings cannot set the extensions");
+    // Input tools put the pointer in place from the top left corner, where the hot corner would
+    // open the overview.
+    if (!RunCommand(
+             {"gsettings", "set", "org.gnome.desktop.interface", "enable-hot-corners", "false"},
+             SessionEnv())
+             .Ok())
+        Fail("gsettings cannot turn the hot corner off");
 
     io.stderrFile = m_root / "shell.log";
     io.stdoutFile = m_root / "shell.out";
@@ -153,6 +161,56 @@ RunResult GnomeSession::Input(const std::vector<std::string>& commands) const {
     std::vector<std::string> argv{"/usr/bin/python3", TINTPOST_REMOTE_INPUT};
     argv.insert(argv.end(), commands.begin(), commands.end());
     return RunCommand(argv, NativeEnv());
+}
+
+GnomeSession::InputSession::InputSession(const GnomeSession& shell)
+    : m_output(shell.m_root / "input.out") {
+    ChildProcess::Io io;
+    io.pipeStdin = true;
+    io.stdoutFile = m_output;
+    io.stderrFile = shell.m_root / "input.err";
+    m_tool = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", TINTPOST_REMOTE_INPUT, "--serve"},
+        shell.NativeEnv(), io);
+}
+
+std::optional<std::string> GnomeSession::InputSession::Send(
+    const std::vector<std::string>& commands) {
+    std::string line;
+    for (const std::string& word : commands) line += (line.empty() ? "" : " ") + word;
+    if (!m_tool->WriteStdin(line + "\n", 10s)) return std::nullopt;
+    std::vector<std::string> answers;
+    if (!WaitUntil(
+            [&] {
+                // Whole lines only: the tool ends each answer with a newline.
+                const std::string out = ReadFile(m_output);
+                std::stringstream lines(out.substr(0, out.rfind('\n') + 1));
+                answers.clear();
+                for (std::string answer; std::getline(lines, answer);) answers.push_back(answer);
+                return answers.size() > m_answers;
+            },
+            15s, 20ms))
+        return std::nullopt;
+    return answers[m_answers++];
+}
+
+bool GnomeSession::LeaveOverview() const {
+    const Env env = SessionEnv();
+    const auto shellSays = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> argv{"dbus-send", "--session", "--print-reply",
+                                      "--dest=org.gnome.Shell", "/org/gnome/Shell"};
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunCommand(argv, env);
+    };
+    return WaitUntil(
+        [&] {
+            shellSays({"org.freedesktop.DBus.Properties.Set", "string:org.gnome.Shell",
+                       "string:OverviewActive", "variant:boolean:false"});
+            return shellSays({"org.freedesktop.DBus.Properties.Get", "string:org.gnome.Shell",
+                              "string:OverviewActive"})
+                       .out.find("boolean false") != std::string::npos;
+        },
+        15s, 200ms);
 }
 
 ChildProcess& GnomeSession::StartNative(const std::vector<std::string>& argv,

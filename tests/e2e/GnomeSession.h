@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/ChildProcess.h"
 #include "e2e/Helpers.h"
@@ -39,6 +41,26 @@ public:
     // input a headless shell has (tools/remote_input.py's commands: "key Escape", "move X Y",
     // "click 1").
     RunResult Input(const std::vector<std::string>& commands) const;
+
+    // The same input through one RemoteDesktop session kept for as long as this lives, so that
+    // the shell's devices (and its top bar, which shows a sharing indicator while a session
+    // lives) stay the same from one step to the next.
+    class InputSession {
+    public:
+        explicit InputSession(const GnomeSession& shell);
+        // Runs the commands and gives the tool's answer ("ok", "ok new session" when the shell
+        // had ended the one before, "error ..."), or nothing when it gave none in time.
+        std::optional<std::string> Send(const std::vector<std::string>& commands);
+
+    private:
+        std::filesystem::path m_output;
+        std::unique_ptr<ChildProcess> m_tool;
+        std::size_t m_answers = 0;
+    };
+
+    // Leaves the overview a fresh session opens in (through the shell's own property, which
+    // needs no input device) and waits until the shell says it has.
+    bool LeaveOverview() const;
 
 private:
     Env SessionEnv() const;

@@ -61,25 +61,6 @@ TEST_F(GnomeShellTest, WithoutATrayEnterHidesByMinimisingAndCopiesNothing) {
     EXPECT_EQ(shell->Log().find("cannot be minimized"), std::string::npos) << shell->Log();
 }
 
-// wev prints each configure of its window, its states on the next line: whether the latest says
-// the window is the active one.
-bool NativeWindowActive(const std::filesystem::path& log) {
-    std::stringstream lines(ReadFile(log));
-    bool activated = false;
-    bool inConfigure = false;
-    for (std::string line; std::getline(lines, line);) {
-        if (line.find("xdg_toplevel] configure:") != std::string::npos) {
-            inConfigure = true;
-            activated = false;
-        } else if (inConfigure && !line.empty() && line[0] == ' ') {
-            activated = line.find("activated") != std::string::npos;
-        } else {
-            inConfigure = false;
-        }
-    }
-    return activated;
-}
-
 // Without a tray a GNOME user brings the minimised window back by starting the program again,
 // while another program (here a native Wayland one) has the focus. Mutter guards the focus: the
 // running instance's window must come up active, not only marked as wanting attention.
@@ -93,7 +74,7 @@ TEST_F(GnomeShellTest, ASecondStartShowsTheMinimisedWindowOverANativeWindow) {
     ASSERT_TRUE(shell->Input({"key", "Escape"}).Ok()) << shell->Input({"key", "Escape"}).err;
     const std::filesystem::path wevLog = x->LogPath("wev");
     shell->StartNative({"stdbuf", "-oL", "wev"}, wevLog);
-    ASSERT_TRUE(WaitUntil([&] { return NativeWindowActive(wevLog); }, 15s))
+    ASSERT_TRUE(WaitUntil([&] { return WevWindowActivated(ReadFile(wevLog)); }, 15s))
         << "the native window has the focus; " << ReadFile(wevLog);
     // The user types into it: Mutter's time of the user's last action is now later than any
     // event the program has seen.
@@ -113,7 +94,7 @@ TEST_F(GnomeShellTest, ASecondStartShowsTheMinimisedWindowOverANativeWindow) {
         << shell->Log();
     EXPECT_TRUE(WaitUntil([&] { return x->ActiveWindow() == program->Window(); }))
         << "the window came up with the focus";
-    EXPECT_TRUE(WaitUntil([&] { return !NativeWindowActive(wevLog); }));
+    EXPECT_TRUE(WaitUntil([&] { return !WevWindowActivated(ReadFile(wevLog)); }));
 }
 
 TEST_F(GnomeShellTest, WithTheAppIndicatorExtensionTheHiddenWindowIsAnItem) {

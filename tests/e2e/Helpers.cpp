@@ -50,6 +50,23 @@ QColor ColourAt(const QImage& image, const QRect& r) {
     return image.pixelColor(c);
 }
 
+bool WevWindowActivated(const std::string& log) {
+    std::stringstream lines(log);
+    bool activated = false;
+    bool inConfigure = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("xdg_toplevel] configure:") != std::string::npos) {
+            inConfigure = true;
+            activated = false;
+        } else if (inConfigure && !line.empty() && line[0] == ' ') {
+            activated = line.find("activated") != std::string::npos;
+        } else {
+            inConfigure = false;
+        }
+    }
+    return activated;
+}
+
 bool KeyboardIsFree(const std::string& display) {
     xcb_connection_t* c = xcb_connect(display.c_str(), nullptr);
     bool free = false;

@@ -32,6 +32,10 @@ std::filesystem::path MakeTempDir(const std::string& prefix);
 bool WaitUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 5s,
                std::chrono::milliseconds interval = 20ms);
 
+// wev prints each configure of its window, its states on the next line: whether the latest in
+// log says the window is the active one.
+bool WevWindowActivated(const std::string& log);
+
 // Whether another client can have the keyboard of the X display now (taken and released at
 // once): no grab holds it, such as a pick's, or one that went with its connection.
 bool KeyboardIsFree(const std::string& display);

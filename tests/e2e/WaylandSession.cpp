@@ -172,20 +172,7 @@ bool WaylandSession::StartFocusHolder() {
 
 bool WaylandSession::HolderHasFocus() const {
     if (!m_holder) return false;
-    std::stringstream log(ReadFile(m_holder->OutputFile()));
-    bool activated = false;
-    bool inConfigure = false;
-    for (std::string line; std::getline(log, line);) {
-        if (line.find("xdg_toplevel] configure:") != std::string::npos) {
-            inConfigure = true;
-            activated = false;
-        } else if (inConfigure && !line.empty() && line[0] == ' ') {
-            activated = line.find("activated") != std::string::npos;
-        } else {
-            inConfigure = false;
-        }
-    }
-    return activated;
+    return WevWindowActivated(ReadFile(m_holder->OutputFile()));
 }
 
 bool WaylandSession::MoveFocus(WindowId x11Window) {

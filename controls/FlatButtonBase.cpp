@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QStyleOption>
 
-#include "controls/KeyboardFocus.h"
 #include "res/Pictures.h"
 
 namespace flat {
@@ -153,7 +152,7 @@ void CFlatButtonBase::SetHover(bool on) {
 }
 
 void CFlatButtonBase::UpdateHot() {
-    const bool hot = m_pointerOver || (m_keyboardFocus && hasFocus());
+    const bool hot = m_pointerOver || m_keyboardFocus.Shows(hasFocus());
     if (m_bHover == hot) return;
     m_bHover = hot;
     update();
@@ -182,13 +181,12 @@ void CFlatButtonBase::mouseMoveEvent(QMouseEvent* e) {
 
 void CFlatButtonBase::focusInEvent(QFocusEvent* e) {
     QAbstractButton::focusInEvent(e);
-    const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
-    if (look != keyfocus::Look::Keep) m_keyboardFocus = look == keyfocus::Look::Show;
+    m_keyboardFocus.FocusIn(e->reason(), hasFocus());
     UpdateHot();
 }
 
 void CFlatButtonBase::focusOutEvent(QFocusEvent* e) {
     QAbstractButton::focusOutEvent(e);
-    if (!keyfocus::KeptOnFocusOut(e->reason())) m_keyboardFocus = false;
+    m_keyboardFocus.FocusOut(e->reason());
     SetHover(false);
 }

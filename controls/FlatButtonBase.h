@@ -9,6 +9,7 @@
 #include <QRect>
 
 #include "colour/ColorText.h"
+#include "controls/KeyboardFocus.h"
 
 class QPainter;
 
@@ -84,7 +85,7 @@ private:
     flat::Frame FlatFrame(bool sunken) const;
 
     bool m_pointerOver = false;
-    bool m_keyboardFocus = false;  // kept while the window is inactive or a menu is open
+    CKeyboardFocus m_keyboardFocus;
     QPixmap m_iconHot;
     QPixmap m_iconRest;
     QColor m_normalTextColor;

@@ -7,31 +7,36 @@
 
 #include <Qt>
 
-namespace keyfocus {
-
-enum class Look { Show, Hide, Keep };
-
-// hasFocus: whether the control has the focus as the event comes. A dialog being shown sends its
-// focus widget a focus-in of Tab's reason before its window is active, so that it need not wait
-// for the window manager; the control has no focus then, and that says nothing of a key.
-inline Look LookOnFocusIn(Qt::FocusReason reason, bool hasFocus) {
-    if (!hasFocus) return Look::Keep;
-    switch (reason) {
-        case Qt::TabFocusReason:
-        case Qt::BacktabFocusReason:
-        case Qt::ShortcutFocusReason:
-            return Look::Show;
-        case Qt::ActiveWindowFocusReason:
-        case Qt::PopupFocusReason:
-            return Look::Keep;
-        default:
-            return Look::Hide;
+// Whether a control's focus came from the keyboard, followed through its focus events.
+class CKeyboardFocus {
+public:
+    // hasFocus: whether the control has the focus as the event comes. A dialog being shown sends
+    // its focus widget a focus-in of Tab's reason before its window is active, so that it need
+    // not wait for the window manager; the control has no focus then, and that says nothing of
+    // a key.
+    void FocusIn(Qt::FocusReason reason, bool hasFocus) {
+        if (!hasFocus) return;
+        switch (reason) {
+            case Qt::TabFocusReason:
+            case Qt::BacktabFocusReason:
+            case Qt::ShortcutFocusReason:
+                m_fromKeyboard = true;
+                break;
+            case Qt::ActiveWindowFocusReason:
+            case Qt::PopupFocusReason:
+                break;
+            default:
+                m_fromKeyboard = false;
+                break;
+        }
     }
-}
+    void FocusOut(Qt::FocusReason reason) {
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            m_fromKeyboard = false;
+    }
+    // Whether the control shows the look, given whether it has the focus now.
+    bool Shows(bool hasFocus) const { return m_fromKeyboard && hasFocus; }
 
-// Whether the look is remembered for the focus's return when it leaves this way.
-inline bool KeptOnFocusOut(Qt::FocusReason reason) {
-    return reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason;
-}
-
-}  // namespace keyfocus
+private:
+    bool m_fromKeyboard = false;  // kept while the window is inactive or a menu is open
+};

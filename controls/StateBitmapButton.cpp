@@ -6,7 +6,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "controls/KeyboardFocus.h"
 #include "dialogkit/AccessibleFactory.h"
 #include "res/Pictures.h"
 
@@ -122,20 +121,20 @@ void CStateBitmapButton::leaveEvent(QEvent* e) {
 
 void CStateBitmapButton::focusInEvent(QFocusEvent* e) {
     QAbstractButton::focusInEvent(e);
-    const keyfocus::Look look = keyfocus::LookOnFocusIn(e->reason(), hasFocus());
-    if (look != keyfocus::Look::Keep) m_keyboardFocus = look == keyfocus::Look::Show;
+    m_keyboardFocus.FocusIn(e->reason(), hasFocus());
     UpdateHover();
 }
 
 void CStateBitmapButton::focusOutEvent(QFocusEvent* e) {
     QAbstractButton::focusOutEvent(e);
-    if (!keyfocus::KeptOnFocusOut(e->reason())) m_keyboardFocus = false;
+    m_keyboardFocus.FocusOut(e->reason());
     UpdateHover();
 }
 
 void CStateBitmapButton::UpdateHover() {
     if (m_state != STATE_NORMAL && m_state != STATE_HOVER) return;
-    const int state = m_pointerOver || (m_keyboardFocus && hasFocus()) ? STATE_HOVER : STATE_NORMAL;
+    const int state =
+        m_pointerOver || m_keyboardFocus.Shows(hasFocus()) ? STATE_HOVER : STATE_NORMAL;
     if (state == m_state) return;
     m_state = state;
     repaint();

@@ -6,6 +6,8 @@
 #include <QAbstractButton>
 #include <QPixmap>
 
+#include "controls/KeyboardFocus.h"
+
 class CStateBitmapButton : public QAbstractButton {
     Q_OBJECT
 public:
@@ -40,7 +42,7 @@ private:
 
     int m_state = STATE_NORMAL;
     bool m_pointerOver = false;
-    bool m_keyboardFocus = false;  // kept while the window is inactive or a menu is open
+    CKeyboardFocus m_keyboardFocus;
     QPixmap m_bmpSelected;
     QPixmap m_bmpHover;
     QPixmap m_bmpNormal;

@@ -9,8 +9,8 @@
 #include <QLoggingCategory>
 #include <QMenu>
 #include <QtEndian>
-#include <algorithm>
 
+#include "platform/ActivationToken.h"
 #include "platform/freedesktop/DBusMenuExporter.h"
 #include "platform/freedesktop/FreedesktopLog.h"
 
@@ -20,7 +20,6 @@ const QString kWatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
 const QString kItemPath = QStringLiteral("/StatusNotifierItem");
 const QString kMenuPath = QStringLiteral("/MenuBar");
-constexpr qsizetype kMaxActivationToken = 200;
 constexpr QDBusConnection::RegisterOptions kExported = QDBusConnection::ExportAllSlots |
                                                        QDBusConnection::ExportAllSignals |
                                                        QDBusConnection::ExportAllProperties;
@@ -162,9 +161,6 @@ void CStatusNotifierItem::Scroll(int delta, const QString& orientation) {
 void CStatusNotifierItem::ProvideXdgActivationToken(const QString& token) {
     // It goes into a window property and a startup notification message: only a token of the
     // shape compositors hand out is kept.
-    const bool plain = !token.isEmpty() && token.size() <= kMaxActivationToken &&
-                       std::all_of(token.begin(), token.end(), [](QChar c) {
-                           return c.unicode() > 0x20 && c.unicode() < 0x7f;
-                       });
-    m_activationToken = plain ? token.toStdString() : std::string();
+    std::string bytes = token.toStdString();
+    m_activationToken = IsActivationToken(bytes) ? std::move(bytes) : std::string();
 }

@@ -40,11 +40,6 @@ constexpr struct {
     {SInstanceRequest::Kind::Pick, "pick"},
 };
 
-bool TokenShape(const QByteArray& token) {
-    if (token.isEmpty() || static_cast<std::size_t>(token.size()) > CLocalSingleInstance::kMaxToken)
-        return false;
-    return std::all_of(token.begin(), token.end(), [](char c) { return c > ' ' && c <= '~'; });
-}
 // Out of descriptors with no client of ours to end, accepting is tried again after this long.
 constexpr int kAcceptRetryMs = 250;
 
@@ -268,8 +263,8 @@ QByteArray CLocalSingleInstance::RequestLine(const SInstanceRequest& request) {
     for (const auto& v : kVerbs) {
         if (v.kind == request.kind) line = v.verb;
     }
-    const QByteArray token = QByteArray::fromStdString(request.activationToken);
-    if (TokenShape(token)) line += ' ' + token;
+    if (IsActivationToken(request.activationToken))
+        line += ' ' + QByteArray::fromStdString(request.activationToken);
     return line + '\n';
 }
 
@@ -282,9 +277,8 @@ std::optional<SInstanceRequest> CLocalSingleInstance::ParseRequest(const QByteAr
         if (verb != v.verb) continue;
         SInstanceRequest request{v.kind, {}};
         if (space < 0) return request;
-        const QByteArray token = body.mid(space + 1);
-        if (!TokenShape(token)) return std::nullopt;
-        request.activationToken = token.toStdString();
+        request.activationToken = body.mid(space + 1).toStdString();
+        if (!IsActivationToken(request.activationToken)) return std::nullopt;
         return request;
     }
     return std::nullopt;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "platform/ActivationToken.h"
 #include "platform/SingleInstance.h"
 
 class QSocketNotifier;
@@ -49,7 +50,7 @@ public:
     static QByteArray RequestLine(const SInstanceRequest& request);
     // The request a line (with its line feed) stands for; nothing for anything else.
     static std::optional<SInstanceRequest> ParseRequest(const QByteArray& line);
-    static constexpr std::size_t kMaxToken = 200;
+    static constexpr std::size_t kMaxToken = kMaxActivationToken;
 
     // Long enough for an instance that is busy starting up or in a short clipboard read; a
     // stopped instance is given up on after it.

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/freedesktop/ReplaceFile.h"
+#include "platform/freedesktop/XdgHome.h"
 
 namespace {
 
@@ -166,11 +167,7 @@ SettingValues ParseSettings(const QByteArray& content) {
 }
 
 QString ConfigHomePath() {
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG base directory rules say.
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.config");
-    return base;
+    return XdgHome("XDG_CONFIG_HOME", QStringLiteral(".config"));
 }
 
 QString SettingsFilePath() {

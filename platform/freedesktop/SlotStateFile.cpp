@@ -9,6 +9,7 @@
 
 #include "colour/ColorText.h"
 #include "platform/freedesktop/ReplaceFile.h"
+#include "platform/freedesktop/XdgHome.h"
 
 namespace {
 
@@ -37,11 +38,7 @@ bool IsSlotText(const QByteArray& text) {
 }  // namespace
 
 QString StateHomePath() {
-    // A relative XDG_STATE_HOME is invalid and ignored, as the XDG base directory rules say.
-    QString base = qEnvironmentVariable("XDG_STATE_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() + QStringLiteral("/.local/state");
-    return base;
+    return XdgHome("XDG_STATE_HOME", QStringLiteral(".local/state"));
 }
 
 QString SlotStateFilePath() {

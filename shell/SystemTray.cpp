@@ -3,6 +3,7 @@
 #include <QCursor>
 #include <QIcon>
 #include <QWidget>
+#include <utility>
 
 #include "dialogkit/Menu.h"
 #include "dialogkit/WindowState.h"
@@ -75,12 +76,15 @@ void CSystemTray::DeleteIcon() {
 void CSystemTray::SetSlotText(int position, const QString& text) {
     if (position < 0 || position >= kSlotCount) return;
     m_slots[static_cast<std::size_t>(position)] = text;
-    if (m_icon.HostDrawsMenu()) RefreshMenu();
+    if (m_icon.HostDrawsMenu()) RefreshCopyItem(position);
 }
 
 void CSystemTray::SetCurrentPosition(int position) {
-    m_current = position;
-    if (m_icon.HostDrawsMenu()) RefreshMenu();
+    const int previous = std::exchange(m_current, position);
+    if (!m_icon.HostDrawsMenu()) return;
+    // Only the two items whose tick changes.
+    RefreshCopyItem(previous);
+    RefreshCopyItem(position);
 }
 
 LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
@@ -92,15 +96,15 @@ LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
 // item of the tray menu is its default.
 void CSystemTray::RefreshMenu() {
     if (!m_menu) return;
-    CMenu* copy = m_menu->GetSubMenu(kCopyMenuPosition);
-    if (copy) {
-        for (int i = 0; i < kSlotCount; ++i)
-            copy->ModifyMenu(i, CMenu::MF_STRING, ColorId(i + 1),
-                             m_slots[static_cast<std::size_t>(i)]);
-        copy->ModifyMenu(m_current, CMenu::MF_CHECKED, ColorId(m_current + 1),
-                         m_slots[static_cast<std::size_t>(m_current)]);
-    }
+    for (int i = 0; i < kSlotCount; ++i) RefreshCopyItem(i);
     m_menu->SetDefaultItem(0);
+}
+
+void CSystemTray::RefreshCopyItem(int position) {
+    CMenu* copy = m_menu ? m_menu->GetSubMenu(kCopyMenuPosition) : nullptr;
+    if (!copy || position < 0 || position >= kSlotCount) return;
+    copy->ModifyMenu(position, position == m_current ? CMenu::MF_CHECKED : CMenu::MF_STRING,
+                     ColorId(position + 1), m_slots[static_cast<std::size_t>(position)]);
 }
 
 // The one way a command of the tray menu reaches the main window, whoever drew the menu.

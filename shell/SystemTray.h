@@ -73,6 +73,8 @@ protected:
 
 private:
     void RefreshMenu();
+    // The copy item at position: its slot's text, ticked when it is the current one.
+    void RefreshCopyItem(int position);
     void PostCommand(int id);
     static LPARAM MouseMessageOf(TrayActivation a);
 

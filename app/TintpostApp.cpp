@@ -15,7 +15,6 @@
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "app/PlatformStartWatch.h"
-#include "dialogkit/Messages.h"
 #include "dialogkit/NestedLoops.h"
 #include "mainwnd/MainDlg.h"
 #include "platform/freedesktop/DesktopSession.h"
@@ -108,16 +107,12 @@ private:
 }  // namespace
 
 CTintpostApp::CTintpostApp(const SAppServices& services)
-    : m_pMainWnd(std::make_unique<CMainDlg>(services)) {
-    AfxSetMainWnd(m_pMainWnd.get());
-}
+    : m_pMainWnd(std::make_unique<CMainDlg>(services)) {}
 
-CTintpostApp::~CTintpostApp() {
-    AfxSetMainWnd(nullptr);
-}
+CTintpostApp::~CTintpostApp() = default;
 
 void CTintpostApp::BringUpMainWnd() {
-    PostMessage(m_pMainWnd.get(), WM_COMMAND, ID_SHOW_MAIN, 0);
+    m_pMainWnd->PostCommand(ID_SHOW_MAIN);
 }
 
 void CTintpostApp::OnInstanceRequest(const SInstanceRequest& request) {

@@ -1,7 +1,7 @@
 // The application object and the program's composition root: the program's entry builds the
 // desktop's real services once and hands them to the application object, which builds the main
-// window with them, names it the application's main window and runs it until it ends. Tests
-// build an application object with services of their own.
+// window with them and runs it until it ends. Tests build an application object with services
+// of their own.
 #pragma once
 
 #include <memory>

@@ -36,15 +36,26 @@ public:
     bool active = false;
 };
 
+// No pick ends here: nothing is told.
+class NoOwner : public IPickerOwner {
+public:
+    void OnToggleClicked(int) override {}
+    void OnPickedColor(colour::PackedColor) override {}
+    void OnPickRefused(int) override {}
+    void OnToggleMain() override {}
+    void OnShowCopyMenu(QPoint, bool) override {}
+};
+
 struct Picking {
+    NoOwner owner;
     FreeScreen screen;
     FreeGrab grab;
     CSettingsStore settings;
-    CPickerDlg dlg{screen, grab, settings};
+    CPickerDlg dlg{owner, screen, grab, settings};
     Picking() {
         dlg.Create();
         dlg.findChild<CFlatToggleButton*>(QStringLiteral("ctl%1").arg(IDC_PICK))->SetLatched(1);
-        SendMessage(&dlg, WM_PICK_SWITCH, 0, 0);
+        dlg.OnPickSwitch();
     }
 };
 

@@ -2,8 +2,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-
-#include "dialogkit/Messages.h"
+#include <QPointer>
 
 void CDblClkFlatButton::mousePressEvent(QMouseEvent* e) {
     if (e->button() == Qt::LeftButton) m_firstPressHere = true;
@@ -31,7 +30,7 @@ void CDblClkFlatButton::mouseDoubleClickEvent(QMouseEvent* e) {
         return;
     }
     QPointer<CDblClkFlatButton> self(this);
-    SendMessage(parentWidget(), WM_EDIT_SLOT_COLOR, 0, 0);
+    Q_EMIT DoubleClicked();
     if (!self) return;
     // The receiver may have run a modal dialog that took the release; a press now would leave
     // the button stuck down, and so would the press that came just before the double click.

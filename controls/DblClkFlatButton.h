@@ -1,6 +1,6 @@
-// A flat button that also tells its parent about a double click (WM_EDIT_SLOT_COLOR), which then
-// counts as a second press. A button whose parent has nothing to edit on a double click is told
-// not to report it; its double click then acts as one click.
+// A flat button that also reports a double click (DoubleClicked), which then counts as a second
+// press. A button whose window has nothing to edit on a double click is told not to report it;
+// its double click then acts as one click.
 #pragma once
 
 #include "controls/FlatButton.h"
@@ -12,6 +12,11 @@ public:
 
     // On by default.
     void SetReportsDoubleClick(bool on) { m_reportsDoubleClick = on; }
+
+Q_SIGNALS:
+    // A double click with the left button, before it acts as a second press. The receiver may
+    // run a modal box meanwhile, or delete the button.
+    void DoubleClicked();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -8,7 +8,6 @@
 
 #include "dialogkit/AccessibleFactory.h"
 #include "dialogkit/DialogTemplate.h"
-#include "dialogkit/Messages.h"
 
 // What a screen reader sees: Qt would take the button for a plain push button, whose press
 // clicks, and a click flips nothing here. It is a check box, the one role of Qt's whose checked
@@ -69,7 +68,7 @@ void CFlatToggleButton::SetLatched(int state) {
 
 void CFlatToggleButton::Flip() {
     SetLatched(m_latched == 0 ? 1 : 0);
-    SendMessage(AfxGetMainWnd(), WM_TOGGLE_CLICKED, static_cast<WPARAM>(GetDlgCtrlID(this)), 0);
+    Q_EMIT ToggleClicked(GetDlgCtrlID(this));
 }
 
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {

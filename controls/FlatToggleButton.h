@@ -1,6 +1,6 @@
 // A flat button with a latched state: each left release over it, each press of the space bar
 // while it has the focus and a screen reader's press flip the state and report the button's id
-// to the main window (WM_TOGGLE_CLICKED). It never emits clicked().
+// (ToggleClicked). It never emits clicked().
 #pragma once
 
 #include <QImage>
@@ -22,6 +22,11 @@ public:
     int IsLatched() const { return m_latched; }
     void SetLatched(int state);  // repaints, sends nothing
 
+Q_SIGNALS:
+    // Each flip by the user, once the state has flipped, with the button's control id.
+    void ToggleClicked(int id);
+
+public:
     // A screen reader sees a check box, checked while latched; unless it is a push-like check
     // box, one that is also pressed while latched.
     void SetPushLikeCheckBox(bool on) { m_pushLikeCheckBox = on; }

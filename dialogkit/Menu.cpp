@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "dialogkit/Messages.h"
+#include "dialogkit/CommandTarget.h"
 
 namespace {
 const char* const kIdProperty = "menuCommandId";
@@ -141,7 +141,7 @@ void CMenu::SetDefaultItem(int pos) {
     if (m_menu) m_menu->setDefaultAction(ActionAt(pos));
 }
 
-int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
+int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, CCommandTarget* owner) {
     if (!m_menu) return 0;
     // What ran while the menu was open may have edited or destroyed it, the chosen item included.
     ++g_tracking;
@@ -163,7 +163,7 @@ int CMenu::TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner) {
     --g_tracking;
     const int id = CommandId(chosen);
     if (flags & TPM_RETURNCMD) return id;
-    if (id != 0) PostMessage(owner, WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id != 0 && owner) owner->PostCommand(id);
     return 1;
 }
 

@@ -1,17 +1,16 @@
 // A popup menu addressed by position and command id, over QMenu. Items are edited in place by
-// their position, a chosen item reaches its owner as a posted WM_COMMAND with the item's id (or
-// goes back to the caller instead, on request), and the same menu can be a submenu of another
-// one, so that edits show in both.
+// their position, a chosen item's id reaches its owner as a posted command (or goes back to the
+// caller instead, on request), and the same menu can be a submenu of another one, so that edits
+// show in both.
 #pragma once
 
 #include <QMenu>
 #include <QPointer>
 #include <QString>
 
+class CCommandTarget;
 class QKeyEvent;
 class QWidget;
-
-inline constexpr unsigned WM_COMMAND = 0x0111;
 
 // Shift+F10 asks for the focused control's context menu, as the Menu key does, but Qt turns only
 // the Menu key into a context-menu request. For Shift+F10 this sends window's focused control
@@ -69,9 +68,9 @@ public:
     void SetDefaultItem(int pos);
 
     // Shows the menu at a screen point and waits for it to close. With TPM_RETURNCMD: returns the
-    // chosen id, or 0 when nothing was chosen. Without it: posts the chosen id to the owner as
-    // WM_COMMAND, and returns nonzero when the menu was shown, 0 when there is no menu.
-    int TrackPopupMenu(unsigned flags, QPoint pos, QWidget* owner);
+    // chosen id, or 0 when nothing was chosen. Without it: posts the chosen id to the owner as a
+    // command (PostCommand), and returns nonzero when the menu was shown, 0 when there is no menu.
+    int TrackPopupMenu(unsigned flags, QPoint pos, CCommandTarget* owner);
     // Whether a TrackPopupMenu of any menu is running: the choice made now is its to dispatch.
     static bool IsTracking();
     // The command id of an item of one of our menus, 0 for none.

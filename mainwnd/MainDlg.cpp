@@ -1,6 +1,5 @@
 #include "mainwnd/MainDlg.h"
 
-#include <QCursor>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,14 +25,15 @@
 #include "res/Strings.h"
 
 CMainDlg::CMainDlg(const SAppServices& services, QWidget* parent)
-    : CMessageWindow<QDialog>(parent),
+    : QDialog(parent),
       m_services(services),
       m_exchange(m_slots, services.clipboard),
-      m_tray(services.tray) {
+      m_tray(services.tray, *this, *this) {
     InstallAccessibleFactory<CMainDlg, Accessible>();
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 16));
     m_hIcon.addPixmap(res::LoadIconPicture(IDR_MAINFRAME, 32));
-    m_pFloatWnd = std::make_unique<CPickerDlg>(services.screen, services.grab, services.settings);
+    m_pFloatWnd =
+        std::make_unique<CPickerDlg>(*this, services.screen, services.grab, services.settings);
     CreateControls();
     OnInitDialog();
 }
@@ -132,10 +132,15 @@ QWidget* CMainDlg::CreateControl(const ControlTemplate& c,
     const int id = c.id;
     if (auto* b = qobject_cast<QAbstractButton*>(w)) {
         b->setText(text);
-        // A click is the button's command, as a menu item's choice is. The toggle buttons never
-        // click: they report through WM_TOGGLE_CLICKED.
+        // A click is the button's command, as a menu item's choice is, carried out at once.
+        // The toggle buttons never click: they report their flips by their id instead.
         connect(b, &QAbstractButton::clicked, this, [this, id] { OnCommand(id); });
     }
+    if (auto* t = qobject_cast<CFlatToggleButton*>(w))
+        connect(t, &CFlatToggleButton::ToggleClicked, this, &CMainDlg::OnToggleClicked);
+    // Only the colour buttons report a double click (CreateControls): it edits the current slot.
+    if (auto* d = qobject_cast<CDblClkFlatButton*>(w))
+        connect(d, &CDblClkFlatButton::DoubleClicked, this, &CMainDlg::OnEditSlotColor);
     if (auto* l = qobject_cast<QLabel*>(w)) {
         l->setText(text);
         // Slot texts may hold whatever was pasted into the hex field: never markup.
@@ -158,40 +163,6 @@ void CMainDlg::SeatSpinButtons() {
         field.setWidth(field.width() - w + 1);
         edit->setGeometry(field);
         spin->SetBuddy(edit);
-    }
-}
-
-LRESULT CMainDlg::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
-    switch (msg) {
-        case WM_COMMAND:
-            OnCommand(static_cast<int>(wParam & 0xFFFF));
-            return 0;
-        case WM_EDIT_SLOT_COLOR:
-            OnEditSlotColor();
-            return 0;
-        case WM_TOGGLE_CLICKED:
-            OnToggleClicked(static_cast<int>(wParam));
-            return 0;
-        case WM_TOGGLE_MAIN:
-            OnToggleMain();
-            return 0;
-        case WM_SHOW_COPY_MENU:
-            OnShowCopyMenu(wParam == 1 ? PointFromLParam(lParam) : QCursor::pos(), wParam == 1);
-            return 0;
-        case WM_PICKED_COLOR:
-            OnPickedColor(static_cast<colour::PackedColor>(wParam));
-            return 0;
-        case WM_PICK_REFUSED:
-            OnPickRefused(static_cast<int>(wParam));
-            return 0;
-        case WM_SYSCOMMAND:
-            OnSysCommand(wParam, lParam);
-            return 0;
-        case WM_SIZE:
-            OnSize(wParam);
-            return 0;
-        default:
-            return 0;
     }
 }
 

@@ -1,7 +1,9 @@
 // The main window: eight slot rows, the editor of the current slot, the command buttons and the
-// status area. Its work is split by concern over several files: layout and message routing
-// (MainDlg.cpp), slot editing (MainDlgEditing.cpp), window states and menus (MainDlgStates.cpp),
-// the options sheet (MainDlgSettings.cpp), the tray icon and hiding (MainDlgTray.cpp) and start-up
+// status area. It carries out the commands of its buttons and menus and of the tray's menu
+// (CCommandTarget) and answers its floating picker window (IPickerOwner). Its work is split by
+// concern over several files: layout and command routing (MainDlg.cpp), slot editing
+// (MainDlgEditing.cpp), window states and menus (MainDlgStates.cpp), the options sheet
+// (MainDlgSettings.cpp), the tray icon and hiding (MainDlgTray.cpp) and start-up
 // (MainDlgStartup.cpp).
 #pragma once
 
@@ -16,12 +18,13 @@
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "dialogkit/CommandTarget.h"
 #include "dialogkit/DialogEnterKey.h"
 #include "dialogkit/DialogTemplate.h"
 #include "dialogkit/Menu.h"
-#include "dialogkit/Messages.h"
 #include "dialogkit/ModalFocus.h"
 #include "mainwnd/AppServices.h"
+#include "picker/PickerOwner.h"
 #include "res/Resource.h"
 #include "shell/SystemTray.h"
 
@@ -35,7 +38,7 @@ class CSpinButtonCtrl;
 class CStatusLabel;
 class CPickerDlg;
 
-class CMainDlg : public CMessageWindow<QDialog> {
+class CMainDlg : public QDialog, public CCommandTarget, public IPickerOwner {
     Q_OBJECT
 public:
     explicit CMainDlg(const SAppServices& services, QWidget* parent = nullptr);
@@ -62,7 +65,6 @@ public:
     void StartPick();
 
 protected:
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void keyPressEvent(QKeyEvent* e) override;
     void keyReleaseEvent(QKeyEvent* e) override;
     void showEvent(QShowEvent* e) override;
@@ -80,7 +82,7 @@ private:
     QWidget* CreateControl(const ControlTemplate& c,
                            const std::map<int, std::function<QWidget*()>>& members);
     void SeatSpinButtons();
-    void OnCommand(int id);
+    void OnCommand(int id) override;
     void SetStatusText(const std::string& text);
     void BuildCopyMenu();
 
@@ -99,25 +101,27 @@ private:
     void OnComponentChanged();
     void OnHexChanged();
     void OnDrawClipboard(std::string_view text);
-    void OnPickedColor(colour::PackedColor packed);
+    void OnPickedColor(colour::PackedColor packed) override;
     // A pick that could not start, said by the text of that id.
-    void OnPickRefused(int textId);
+    void OnPickRefused(int textId) override;
     void ShowInsertion(const colour::InsertResult& r);
 
-    // Window states, menus and messages (MainDlgStates.cpp)
+    // Window states, menus and what the floating window and the toggles report
+    // (MainDlgStates.cpp)
     void OnOK();
     void OnExit();
     void OnShowMain();
-    void OnToggleMain();
+    void OnToggleMain() override;
     void OnEditSlotColor();
-    void OnToggleClicked(int id);
-    void OnShowCopyMenu(QPoint at, bool fromKeyboard = false);
+    void OnToggleClicked(int id) override;
+    void OnShowCopyMenu(QPoint at, bool fromKeyboard) override;
 
     // The options sheet (MainDlgSettings.cpp)
     void OnSettings();
 
     // The tray icon and hiding (MainDlgTray.cpp)
-    void OnSize(WPARAM type);
+    // A minimised window goes into the tray.
+    void OnSize(Qt::WindowState type);
     void HideToTray();
     // Hides the window into the tray; false, and nothing done, where there is no tray.
     bool MoveIntoTray();
@@ -141,7 +145,7 @@ private:
     // The About box and the window menu (MainDlgAbout.cpp)
     void SetUpSystemMenu();
     void OnAbout();
-    void OnSysCommand(WPARAM id, LPARAM param);
+    void OnSysCommand(int id);
 
     SAppServices m_services;
     CModalFocus m_modalFocus;  // for every box the program opens while the window lives

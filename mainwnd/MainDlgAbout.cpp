@@ -1,6 +1,6 @@
 // The About box, opened by the About command and by the window menu's About item. A window
 // manager's own window menu takes no items from its clients under X11, so the window's menu is a
-// context menu of the window's free area, and its item reaches the window as WM_SYSCOMMAND.
+// context menu of the window's free area, and its item reaches the window as a system command.
 // The colour buttons have a context menu of their own, the copy forms, routed from here too.
 #include <QContextMenuEvent>
 
@@ -8,6 +8,12 @@
 #include "controls/DblClkFlatButton.h"
 #include "mainwnd/MainDlg.h"
 #include "res/Strings.h"
+
+namespace {
+// The window menu's own commands.
+constexpr int SC_MINIMIZE = 0xF020;
+constexpr int SC_CLOSE = 0xF060;
+}  // namespace
 
 void CMainDlg::SetUpSystemMenu() {
     const QString about = res::LoadString(IDS_ABOUTBOX);
@@ -37,7 +43,7 @@ void CMainDlg::contextMenuEvent(QContextMenuEvent* e) {
     const unsigned flags =
         CMenu::TPM_RETURNCMD | (mouse ? 0u : static_cast<unsigned>(CMenu::TPM_FROMKEYBOARD));
     const int chosen = m_menuSystem.TrackPopupMenu(flags, e->globalPos(), this);
-    if (chosen != 0) SendMessage(this, WM_SYSCOMMAND, static_cast<WPARAM>(chosen), 0);
+    if (chosen != 0) OnSysCommand(chosen);
 }
 
 void CMainDlg::OnAbout() {
@@ -45,10 +51,9 @@ void CMainDlg::OnAbout() {
     dlg.DoModal();
 }
 
-void CMainDlg::OnSysCommand(WPARAM id, LPARAM param) {
-    (void)param;
+void CMainDlg::OnSysCommand(int id) {
     // The low four bits of a system command are the platform's own.
-    switch (id & ~WPARAM{0xF}) {
+    switch (id & ~0xF) {
         case IDM_ABOUTBOX:
             OnAbout();
             break;

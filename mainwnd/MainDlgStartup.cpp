@@ -42,7 +42,10 @@ void CMainDlg::OnInitDialog() {
     m_btnColor[0]->setFocus(Qt::OtherFocusReason);
     if (m_pFloatWnd) m_pFloatWnd->Create();
     // Hidden once the window is up and the event loop runs.
-    if (m_services.settings.ReadStartHidden()) PostMessage(this, WM_SIZE, SIZE_MINIMIZED, 0);
+    if (m_services.settings.ReadStartHidden()) {
+        QMetaObject::invokeMethod(
+            this, [this] { OnSize(Qt::WindowMinimized); }, Qt::QueuedConnection);
+    }
     if (m_services.settings.ReadSmallWindow()) {
         m_btnPicker->SetLatched(1);
         // Shown once the main window is up: mapped later, it also lands above it on desktops

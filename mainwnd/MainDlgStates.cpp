@@ -1,4 +1,4 @@
-// Window states, the copy menu, the colour dialog and the messages of the other windows.
+// Window states, the copy menu, the colour dialog and what the other windows report.
 #include <QHideEvent>
 #include <QScreen>
 #include <QShowEvent>
@@ -40,7 +40,7 @@ void CMainDlg::showEvent(QShowEvent* e) {
         if (m_hiddenAt) move(*m_hiddenAt);
         if (!isMinimized()) m_services.windowHints.MapNormal(windowHandle());
     }
-    CMessageWindow<QDialog>::showEvent(e);
+    QDialog::showEvent(e);
 }
 
 // In the middle of the screen's free area, the frame's top-left corner on it: a window taller or
@@ -61,7 +61,7 @@ void CMainDlg::PlaceFirst() {
 
 void CMainDlg::hideEvent(QHideEvent* e) {
     if (!e->spontaneous()) m_hiddenAt = pos();
-    CMessageWindow<QDialog>::hideEvent(e);
+    QDialog::hideEvent(e);
 }
 
 // Brought up at the user's request from outside the program (a second start, the tray's menu),
@@ -110,7 +110,7 @@ void CMainDlg::OnToggleClicked(int id) {
         SetStatusText(m_slots.ToggleLock(id - LockId(1) + 1));
         OnSlotsChanged();
     } else if (id == IDC_PICK) {
-        SendMessage(m_pFloatWnd.get(), WM_PICK_SWITCH, 0, 0);
+        if (m_pFloatWnd) m_pFloatWnd->OnPickSwitch();
     } else if (id == IDC_PICKER_TOGGLE) {
         SyncFloatingWindow();
     }

@@ -18,8 +18,8 @@ constexpr int kCopyPosition = CSystemTray::kCopyMenuPosition;
 constexpr int kPickerPosition = 4;
 }  // namespace
 
-void CMainDlg::OnSize(WPARAM type) {
-    if (type == SIZE_MINIMIZED) HideToTray();
+void CMainDlg::OnSize(Qt::WindowState type) {
+    if (type == Qt::WindowMinimized) HideToTray();
 }
 
 void CMainDlg::HideToTray() {
@@ -41,7 +41,7 @@ void CMainDlg::changeEvent(QEvent* e) {
             },
             Qt::QueuedConnection);
     }
-    CMessageWindow<QDialog>::changeEvent(e);
+    QDialog::changeEvent(e);
 }
 
 bool CMainDlg::MoveIntoTray() {
@@ -80,7 +80,7 @@ void CMainDlg::SetPickerMenuItem() {
 void CMainDlg::OnPickerMenu() {
     m_btnPicker->SetLatched(m_btnPicker->IsLatched() ? 0 : 1);
     SetPickerMenuItem();
-    SendMessage(this, WM_TOGGLE_CLICKED, IDC_PICKER_TOGGLE, 0);
+    OnToggleClicked(IDC_PICKER_TOGGLE);
 }
 
 // A window hidden in a tray that goes away (its panel ended) would be out of reach until a

@@ -2,8 +2,6 @@
 
 #include <QWidget>
 
-#include "dialogkit/Messages.h"
-
 COverlayDlg::COverlayDlg(IInputGrab* grab, IScreen* screen) : m_grab(grab), m_screen(screen) {}
 
 COverlayDlg::~COverlayDlg() {
@@ -41,14 +39,14 @@ void COverlayDlg::Hide() {
 
 void COverlayDlg::OnLButtonDown() {
     // The target stops picking inside this call and normally hides us already.
-    SendMessage(m_target.data(), WM_PICK_END, 0, 0);
+    if (m_onPickEnd) m_onPickEnd();
     Hide();
 }
 
 void COverlayDlg::OnColourPicked(QRgb colour) {
     m_picked = colour;
-    SendMessage(m_target.data(), WM_PICK_END, 0, 0);
-    m_picked.reset();  // without a target it is not taken
+    if (m_onPickEnd) m_onPickEnd();
+    m_picked.reset();  // without a handler it is not taken
     Hide();
 }
 

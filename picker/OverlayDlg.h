@@ -22,8 +22,11 @@ public:
     COverlayDlg(const COverlayDlg&) = delete;
     COverlayDlg& operator=(const COverlayDlg&) = delete;
 
-    // The window told of the end of picking with WM_PICK_END.
+    // The window picking is for: the grab's input belongs to its window.
     void SetTargetWindow(QObject* target) { m_target = target; }
+    // Told of the end of picking by a press, Take or the grab's own colour, before the grab
+    // ends; the picked colour can be taken inside the call.
+    void SetPickEndHandler(std::function<void()> handler) { m_onPickEnd = std::move(handler); }
 
     // False when the screen's input can't be had; nothing is then shown.
     bool Show();
@@ -64,6 +67,7 @@ private:
     QPointer<QObject> m_target;
     bool m_pointerMoved = true;
     QPoint m_pointer;
+    std::function<void()> m_onPickEnd;
     std::function<void()> m_onMotion;
     std::function<int(std::optional<QPoint>)> m_onGrabThreadMotion;
     std::optional<QRgb> m_picked;

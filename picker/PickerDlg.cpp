@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -40,8 +41,9 @@ constexpr int kRestPeriodMs = 250;
 
 }  // namespace
 
-CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent)
-    : CMessageWindow<QDialog>(parent), m_screen(screen), m_grab(grab), m_settings(settings) {
+CPickerDlg::CPickerDlg(IPickerOwner& owner, IScreen& screen, IInputGrab& grab, ISettings& settings,
+                       QWidget* parent)
+    : QDialog(parent), m_owner(owner), m_screen(screen), m_grab(grab), m_settings(settings) {
     m_overlay = std::make_unique<COverlayDlg>(&m_grab, &m_screen);
     m_timer.setInterval(kMagnifierPeriodMs);
     connect(&m_timer, &QTimer::timeout, this, &CPickerDlg::OnMagnifierTick);
@@ -58,6 +60,7 @@ CPickerDlg::CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, Q
         }
         OnMagnifierTick();
     });
+    m_overlay->SetPickEndHandler([this] { OnPickEnd(); });
     m_overlay->SetAbandonHandler([this](PickFailure why) { OnPickAbandoned(why); });
     m_tmRest.setSingleShot(true);
     m_tmRest.setInterval(kRestPeriodMs);
@@ -89,6 +92,8 @@ bool CPickerDlg::Create() {
         if (c.id == IDC_PICK) {
             m_btnPick = new CFlatToggleButton(this);
             m_btnPick->setText(QString::fromUtf8(c.text));
+            connect(m_btnPick, &CFlatToggleButton::ToggleClicked, this,
+                    [this](int id) { m_owner.OnToggleClicked(id); });
             return m_btnPick;
         }
         if (c.id == IDC_SWATCH) return m_swatch = new CPickerSwatch(this);
@@ -119,17 +124,6 @@ void CPickerDlg::OnInitDialog() {
     m_swatch->SetText(res::LoadString(IDS_PICKER_HINT));
 }
 
-LRESULT CPickerDlg::OnMessage(unsigned msg, WPARAM, LPARAM) {
-    switch (msg) {
-        case WM_PICK_SWITCH:
-            return OnPickSwitch();
-        case WM_PICK_END:
-            return OnPickEnd();
-        default:
-            return 0;
-    }
-}
-
 void CPickerDlg::StartPick() {
     if (!m_btnPick || IsPicking()) return;
     // A pick from a key while the window is put away: the window shows for the pick, since its
@@ -148,10 +142,10 @@ void CPickerDlg::HideIfShownForPick() {
     hide();
 }
 
-LRESULT CPickerDlg::OnPickSwitch() {
-    if (!m_btnPick || !m_btnPick->IsLatched()) return 0;
+void CPickerDlg::OnPickSwitch() {
+    if (!m_btnPick || !m_btnPick->IsLatched()) return;
     // A second start while picking would only restart what already runs.
-    if (IsPicking()) return 0;
+    if (IsPicking()) return;
     m_beforePick = {m_swatch->GetMode(), m_frames.color, m_frames.text};
     BeginOffering();
     // Without the screen's input, clicks would go to other programs: stay idle and show it.
@@ -159,7 +153,7 @@ LRESULT CPickerDlg::OnPickSwitch() {
         EndOffering();
         m_btnPick->SetLatched(0);
         ReportFailure(m_overlay->Refusal());
-        return 0;
+        return;
     }
     m_picking = true;
     // Named after the colour the button shows until the first frame tells another.
@@ -168,18 +162,17 @@ LRESULT CPickerDlg::OnPickSwitch() {
     // until the colour comes.
     if (m_overlay->PicksColour()) {
         EndOffering();
-        return 0;
+        return;
     }
     // The grab's thread shows the first frame as it starts, and one per move from then on.
     if (m_offering && m_overlay->ReadsOnItsThread()) {
         m_swatch->ShowOfferedFrame();
-        return 0;
+        return;
     }
     EndOffering();
     m_timer.setSingleShot(m_overlay->ReportsPointerMotion());
     m_timer.start(kMagnifierPeriodMs);
     m_swatch->ShowText();
-    return 0;
 }
 
 void CPickerDlg::OnPickAbandoned(PickFailure why) {
@@ -205,11 +198,11 @@ void CPickerDlg::ReportFailure(PickFailure why) {
     if (isVisible())
         QToolTip::showText(mapToGlobal(QPoint(0, height())), res::LoadString(IDS_NO_PICK_PORTAL),
                            this);
-    SendMessage(AfxGetMainWnd(), WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+    m_owner.OnPickRefused(IDS_NO_PICK_PORTAL);
 }
 
-LRESULT CPickerDlg::OnPickEnd() {
-    if (!m_btnPick) return 0;
+void CPickerDlg::OnPickEnd() {
+    if (!m_btnPick) return;
     if (const std::optional<QRgb> picked = m_overlay->TakePickedColour()) {
         TakeColor(ToPacked(QColor(*picked)));
     } else {
@@ -221,8 +214,7 @@ LRESULT CPickerDlg::OnPickEnd() {
     }
     EndPicking();
     m_swatch->ShowReadout(m_frames.color, ColorText());
-    SendMessage(AfxGetMainWnd(), WM_PICKED_COLOR, m_frames.color, 0);
-    return 0;
+    m_owner.OnPickedColor(m_frames.color);
 }
 
 // Both ways a pick ends, with a colour or abandoned, leave the window idle: the button up with
@@ -426,7 +418,7 @@ void CPickerDlg::mouseReleaseEvent(QMouseEvent* e) {
                !m_btnPick->geometry().contains(e->position().toPoint())) {
         // A right release over the pick button is the button's, as on any push button, even
         // though the button passes it on to us.
-        SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 0, 0);
+        m_owner.OnShowCopyMenu(QCursor::pos(), false);
     }
     QDialog::mouseReleaseEvent(e);
 }
@@ -439,7 +431,7 @@ void CPickerDlg::contextMenuEvent(QContextMenuEvent* e) {
         return;
     }
     e->accept();
-    SendMessage(AfxGetMainWnd(), WM_SHOW_COPY_MENU, 1, PointToLParam(e->globalPos()));
+    m_owner.OnShowCopyMenu(e->globalPos(), true);
 }
 
 void CPickerDlg::keyPressEvent(QKeyEvent* e) {
@@ -449,6 +441,6 @@ void CPickerDlg::keyPressEvent(QKeyEvent* e) {
 }
 
 void CPickerDlg::mouseDoubleClickEvent(QMouseEvent* e) {
-    if (e->button() == Qt::LeftButton) SendMessage(AfxGetMainWnd(), WM_TOGGLE_MAIN, 0, 0);
+    if (e->button() == Qt::LeftButton) m_owner.OnToggleMain();
     QDialog::mouseDoubleClickEvent(e);
 }

@@ -2,7 +2,7 @@
 // While picking, the window follows the pointer at most once in 10 ms: it shows the pixels
 // around it enlarged four times and the colour under it on the pick button, from the grab's own
 // thread where the grab reads on one. A left press anywhere ends picking, shows the colour's
-// components and hands the colour to the main window (WM_PICKED_COLOR); so do Return, the
+// components and hands the colour to the main window (OnPickedColor); so do Return, the
 // keypad's Enter and Space, while Escape ends it with nothing taken. Where the desktop picks
 // by itself, its colour ends picking in the same way.
 #pragma once
@@ -17,7 +17,7 @@
 #include <string>
 
 #include "colour/ColorText.h"
-#include "dialogkit/Messages.h"
+#include "picker/PickerOwner.h"
 #include "picker/PickerSwatch.h"
 #include "platform/InputGrab.h"
 #include "platform/QtString.h"
@@ -28,12 +28,14 @@ class CFlatToggleButton;
 class COverlayDlg;
 class ISettings;
 
-class CPickerDlg : public CMessageWindow<QDialog> {
+class CPickerDlg : public QDialog {
     Q_OBJECT
 
 public:
-    // Uses, does not own, the screen, the grab and the settings; all three must outlive it.
-    CPickerDlg(IScreen& screen, IInputGrab& grab, ISettings& settings, QWidget* parent = nullptr);
+    // Reports to owner, the main window. Uses, does not own, the owner, the screen, the grab and
+    // the settings; all four must outlive it.
+    CPickerDlg(IPickerOwner& owner, IScreen& screen, IInputGrab& grab, ISettings& settings,
+               QWidget* parent = nullptr);
     ~CPickerDlg() override;
 
     // Builds the window from its template, hidden, at the position kept in the settings.
@@ -44,6 +46,9 @@ public:
     // the pick, with the magnifier, and goes again at its end. A pick that runs already goes on
     // as it is.
     void StartPick();
+    // The owner's answer to a click on the pick button: starts picking if the button is
+    // latched; nothing otherwise (it never stops picking).
+    void OnPickSwitch();
     colour::PackedColor LastColor() const { return m_frames.color; }
     QString ColorText() const { return ToQString(m_frames.text); }
 
@@ -56,7 +61,6 @@ public:
     void reject() override {}
 
 protected:
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
     void paintEvent(QPaintEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
     void mouseMoveEvent(QMouseEvent* e) override;
@@ -67,8 +71,8 @@ protected:
 
 private:
     void OnInitDialog();
-    LRESULT OnPickSwitch();
-    LRESULT OnPickEnd();
+    // The overlay's word that the pick ends with a colour: stops, shows it, tells the owner.
+    void OnPickEnd();
     void OnPickAbandoned(PickFailure why);
     void EndPicking();
     void HideIfShownForPick();
@@ -84,6 +88,7 @@ private:
     void OnPointerColour(colour::PackedColor color);
     void OnPointerRest();
 
+    IPickerOwner& m_owner;
     IScreen& m_screen;
     IInputGrab& m_grab;
     ISettings& m_settings;

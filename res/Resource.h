@@ -52,7 +52,7 @@ inline constexpr int IDC_BLUE_SPIN = 1050;
 inline constexpr int IDC_HEX = 1051;
 // 1055 names two buttons: the main window's Exit button, and the floating window's pick button,
 // which reports its clicks to the main window with this number. Each window tells them apart by
-// how they arrive (a command, or WM_TOGGLE_CLICKED).
+// how they arrive (a command, or a toggle's OnToggleClicked).
 inline constexpr int IDC_EXIT = 1055;
 inline constexpr int IDC_PICK = 1055;
 inline constexpr int IDC_PALETTE = 1056;

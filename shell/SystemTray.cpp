@@ -5,14 +5,17 @@
 #include <QWidget>
 #include <utility>
 
+#include "dialogkit/CommandTarget.h"
 #include "dialogkit/Menu.h"
 #include "dialogkit/WindowState.h"
 #include "res/Resource.h"
 
-CSystemTray::CSystemTray(ITrayIcon& icon) : m_icon(icon) {
+CSystemTray::CSystemTray(ITrayIcon& icon, QWidget& mainWnd, CCommandTarget& commands)
+    : m_icon(icon), m_mainWnd(mainWnd), m_commands(commands) {
     TrayIconHandlers h;
+    // The icon's notices, as its callback message brings them once Create has named it.
     h.onActivated = [this](TrayActivation a) {
-        SendMessage(this, m_callbackMessage, m_id, MouseMessageOf(a));
+        if (m_callbackMessage != 0) OnIconNotify(m_id, MouseMessageOf(a));
     };
     h.onMenuAboutToShow = [this] { RefreshMenu(); };
     h.onMenuCommand = [this](int id) { PostCommand(id); };
@@ -27,7 +30,7 @@ CSystemTray::~CSystemTray() {
     m_icon.SetHandlers({});
 }
 
-LPARAM CSystemTray::MouseMessageOf(TrayActivation a) {
+unsigned CSystemTray::MouseMessageOf(TrayActivation a) {
     switch (a) {
         case TrayActivation::Context:
             return WM_RBUTTONUP;
@@ -87,11 +90,6 @@ void CSystemTray::SetCurrentPosition(int position) {
     RefreshCopyItem(position);
 }
 
-LRESULT CSystemTray::OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) {
-    if (m_callbackMessage != 0 && msg == m_callbackMessage) return OnIconNotify(wParam, lParam);
-    return 0;
-}
-
 // Every copy item gets its slot's text afresh, unticked, and the current one its tick; the first
 // item of the tray menu is its default.
 void CSystemTray::RefreshMenu() {
@@ -109,28 +107,28 @@ void CSystemTray::RefreshCopyItem(int position) {
 
 // The one way a command of the tray menu reaches the main window, whoever drew the menu.
 void CSystemTray::PostCommand(int id) {
-    if (id != 0) PostMessage(AfxGetMainWnd(), WM_COMMAND, static_cast<WPARAM>(id), 0);
+    if (id != 0) m_commands.PostCommand(id);
 }
 
-LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
-    if (id != m_id) return 0;
+bool CSystemTray::OnIconNotify(unsigned id, unsigned mouseMessage) {
+    if (id != m_id) return false;
     switch (mouseMessage & 0xFFFF) {
         case WM_RBUTTONUP: {
-            if (!m_menu) return 0;
+            if (!m_menu) return false;
             // A second request while a menu is open (two right clicks, two ContextMenu calls)
             // would run the open menu again inside its own loop, which then never ends: the
             // open menu stays as it is.
-            if (CMenu::IsTracking()) return 1;
+            if (CMenu::IsTracking()) return true;
             RefreshMenu();
             PostCommand(m_icon.PopupMenu(*m_menu, QCursor::pos()));
-            return 1;
+            return true;
         }
         case WM_LBUTTONDBLCLK:
         case NIN_SELECT:
-            RestoreWindow(AfxGetMainWnd());
+            RestoreWindow(&m_mainWnd);
             if (m_onActivated) m_onActivated(m_icon.TakeActivationToken());
-            return 1;
+            return true;
         default:
-            return 1;
+            return true;
     }
 }

@@ -2,7 +2,8 @@
 // things a user does with it: a right click pops up the tray menu, brought up to date from the
 // copies of the slot texts kept here, and a double click (a StatusNotifierItem host's Activate)
 // shows the main window. The main window makes the icon on its first hide, hands over the tray
-// menu and keeps the copies current; the icon goes with this object.
+// menu and keeps the copies current; the icon goes with this object. The menu's commands go to
+// the main window as posted commands, whoever drew the menu.
 #pragma once
 
 #include <QObject>
@@ -12,30 +13,35 @@
 #include <string>
 
 #include "colour/SlotTable.h"
-#include "dialogkit/Messages.h"
 #include "platform/TrayIcon.h"
 
+class CCommandTarget;
 class CMenu;
 class QIcon;
+class QWidget;
 
-// What the icon reports, as the mouse messages of a notification-area icon.
-inline constexpr LPARAM WM_LBUTTONUP = 0x0202;
-inline constexpr LPARAM WM_LBUTTONDBLCLK = 0x0203;
-inline constexpr LPARAM WM_RBUTTONUP = 0x0205;
-inline constexpr LPARAM NIN_SELECT = WM_USER;  // the host's own "open this"
+// The icon's notices come as the callback message of a notification-area icon: the icon's id
+// and the mouse message on it.
+inline constexpr unsigned WM_TRAY_NOTIFY = 2024;  // WM_USER + 1000
+inline constexpr unsigned WM_LBUTTONUP = 0x0202;
+inline constexpr unsigned WM_LBUTTONDBLCLK = 0x0203;
+inline constexpr unsigned WM_RBUTTONUP = 0x0205;
+inline constexpr unsigned NIN_SELECT = 0x0400;  // WM_USER: the host's own "open this"
 
-class CSystemTray : public CMessageWindow<QObject> {
+class CSystemTray : public QObject {
     Q_OBJECT
 public:
     static constexpr int kCopyMenuPosition = 2;  // the copy menu's place in the tray menu
     static constexpr int kSlotCount = colour::kSlotCount;
 
-    explicit CSystemTray(ITrayIcon& icon);
+    // The icon stands for mainWnd, which a double click shows; the menu's commands go to
+    // commands, the same window's. Both must outlive it.
+    CSystemTray(ITrayIcon& icon, QWidget& mainWnd, CCommandTarget& commands);
     ~CSystemTray() override;
 
-    // Makes the icon with its tooltip; its notices arrive here as callbackMessage with id. True
-    // when the icon is in the notification area. When there is no tray nothing is made, so that
-    // a later call can try again.
+    // Makes the icon with its tooltip; its notices arrive here as callbackMessage with id, and
+    // go to OnIconNotify. True when the icon is in the notification area. When there is no tray
+    // nothing is made, so that a later call can try again.
     bool Create(QWidget* parent, unsigned callbackMessage, const QString& tooltip,
                 const QIcon& icon, unsigned id);
     // The tooltip for hosts that show the window on a single click; before Create.
@@ -49,7 +55,8 @@ public:
     CMenu* Menu() const { return m_menu; }
     void DeleteIcon();
 
-    virtual LRESULT OnIconNotify(WPARAM id, LPARAM mouseMessage);
+    // One notice: false when it is another icon's, or a right click with no menu to show.
+    virtual bool OnIconNotify(unsigned id, unsigned mouseMessage);
 
     // The copies of the slot texts and the current slot. Where the host draws the menu itself it
     // shows the menu as offered, whenever it likes: the copy items follow each change at once.
@@ -68,17 +75,16 @@ public:
         m_onAvailability = std::move(handler);
     }
 
-protected:
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override;
-
 private:
     void RefreshMenu();
     // The copy item at position: its slot's text, ticked when it is the current one.
     void RefreshCopyItem(int position);
     void PostCommand(int id);
-    static LPARAM MouseMessageOf(TrayActivation a);
+    static unsigned MouseMessageOf(TrayActivation a);
 
     ITrayIcon& m_icon;
+    QWidget& m_mainWnd;
+    CCommandTarget& m_commands;
     CMenu* m_menu = nullptr;
     std::array<QString, kSlotCount> m_slots;
     int m_current = 0;

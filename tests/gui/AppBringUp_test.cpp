@@ -19,7 +19,7 @@ TEST_F(MainWindow, BringUpShowsTheMainWindowFromEveryState) {
         dlg->setWindowState(c.minimise ? Qt::WindowMinimized : Qt::WindowNoState);
         if (c.hide) dlg->hide();
         app->BringUpMainWnd();
-        // Through the message layer, so only once the event loop has run.
+        // A posted command, so only once the event loop has run.
         EXPECT_EQ(dlg->isVisible(), !c.hide) << c.state;
         QCoreApplication::processEvents();
         EXPECT_TRUE(dlg->isVisible()) << c.state;

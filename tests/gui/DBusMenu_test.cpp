@@ -121,7 +121,7 @@ TEST_F(DBusMenu, SlotChangesGoOutAsTheItemsChangesAndTheLayoutStays) {
          {"#123456", "#FF0000", "#ABCDEF", "#0000FF", "#808000*", "#800080", "#008080", "#FFFFFF"}},
         {"the tray's picker item",
          [this] {
-             PostMessage(dlg, WM_COMMAND, ID_PICKER_MENU, 0);
+             dlg->PostCommand(ID_PICKER_MENU);
              QCoreApplication::processEvents();
          },
          {S("取色器 toggle-state=1")},

@@ -1,4 +1,4 @@
-// The flat buttons under the offscreen platform: what they send, in which order, and what they
+// The flat buttons under the offscreen platform: what they report, in which order, and what they
 // paint.
 #include <gtest/gtest.h>
 
@@ -13,44 +13,52 @@
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
-#include "dialogkit/Messages.h"
 #include "platform/DirectPainter.h"
 #include "res/Resource.h"
 
 namespace {
 
-// Stands in for the dialog that owns the buttons and for the application's main window.
-class Receiver : public CMessageWindow<QWidget> {
+// What a button reports; a clicked() signal is logged among the reports.
+enum Report : unsigned { kClicked, kToggleClicked, kDoubleClicked };
+
+// Stands in for the dialog that holds the buttons and wires them: records what they report.
+class Receiver : public QWidget {
 public:
     struct Entry {
-        unsigned msg;
-        WPARAM wParam;
-        LPARAM lParam;
+        Report report;
+        int id;  // the control id a toggle reports
     };
+    void Watch(CFlatToggleButton& button) {
+        connect(&button, &CFlatToggleButton::ToggleClicked, this, [this](int id) {
+            Log({kToggleClicked, id});
+        });
+    }
+    void Watch(CDblClkFlatButton& button) {
+        connect(&button, &CDblClkFlatButton::DoubleClicked, this, [this] {
+            Log({kDoubleClicked, 0});
+        });
+    }
     std::vector<Entry> log;
-    std::function<void()> onMessage;
+    std::function<void()> onReport;
 
-protected:
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM lParam) override {
-        log.push_back({msg, wParam, lParam});
-        if (onMessage) onMessage();
-        return 0;
+private:
+    void Log(Entry e) {
+        log.push_back(e);
+        if (onReport) onReport();
     }
 };
 
-constexpr unsigned kClicked = 0;  // a clicked() signal, logged among the messages
-
-TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
+TEST(FlatToggleButton, EachReleaseFlipsTheStateAndReportsItsId) {
     Receiver main;
-    AfxSetMainWnd(&main);
     CFlatToggleButton button(&main);
+    main.Watch(button);
     button.setProperty("dlgCtrlId", LockId(3));
     button.resize(40, 20);
     main.show();
     int clicks = 0;
     QObject::connect(&button, &QAbstractButton::clicked, [&] { ++clicks; });
     std::vector<int> latchedWhenTold;
-    main.onMessage = [&] { latchedWhenTold.push_back(button.IsLatched()); };
+    main.onReport = [&] { latchedWhenTold.push_back(button.IsLatched()); };
 
     QTest::mouseClick(&button, Qt::LeftButton);
     EXPECT_EQ(button.IsLatched(), 1);
@@ -64,9 +72,8 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
 
     ASSERT_EQ(main.log.size(), 2u);
     for (const Receiver::Entry& e : main.log) {
-        EXPECT_EQ(e.msg, WM_TOGGLE_CLICKED);
-        EXPECT_EQ(e.wParam, static_cast<WPARAM>(LockId(3)));
-        EXPECT_EQ(e.lParam, 0);
+        EXPECT_EQ(e.report, kToggleClicked);
+        EXPECT_EQ(e.id, LockId(3));
     }
     EXPECT_EQ(latchedWhenTold, (std::vector<int>{1, 0}));  // told after the flip
     EXPECT_EQ(clicks, 0);
@@ -74,15 +81,14 @@ TEST(FlatToggleButton, EachReleaseFlipsTheStateAndTellsTheMainWindowItsId) {
     button.SetLatched(1);
     EXPECT_EQ(button.IsLatched(), 1);
     EXPECT_EQ(main.log.size(), 2u);
-    AfxSetMainWnd(nullptr);
 }
 
 // The space bar flips a focused toggle as it clicks a focused button: once, when it comes up,
 // however long it is held; a press whose release goes to another control flips nothing.
 TEST(FlatToggleButton, TheSpaceBarFlipsTheStateOnceWhenItComesUp) {
     Receiver main;
-    AfxSetMainWnd(&main);
     CFlatToggleButton button(&main);
+    main.Watch(button);
     button.setProperty("dlgCtrlId", LockId(1));
     main.show();
     const auto space = [&](QEvent::Type type, bool autoRepeat) {
@@ -99,8 +105,8 @@ TEST(FlatToggleButton, TheSpaceBarFlipsTheStateOnceWhenItComesUp) {
     space(QEvent::KeyRelease, false);
     EXPECT_EQ(button.IsLatched(), 1);
     ASSERT_EQ(main.log.size(), 1u);
-    EXPECT_EQ(main.log[0].msg, WM_TOGGLE_CLICKED);
-    EXPECT_EQ(main.log[0].wParam, static_cast<WPARAM>(LockId(1)));
+    EXPECT_EQ(main.log[0].report, kToggleClicked);
+    EXPECT_EQ(main.log[0].id, LockId(1));
 
     space(QEvent::KeyPress, false);
     QFocusEvent out(QEvent::FocusOut);
@@ -108,7 +114,6 @@ TEST(FlatToggleButton, TheSpaceBarFlipsTheStateOnceWhenItComesUp) {
     space(QEvent::KeyRelease, false);
     EXPECT_EQ(button.IsLatched(), 1);
     EXPECT_EQ(main.log.size(), 1u);
-    AfxSetMainWnd(nullptr);
 }
 
 // Faces of live captions are kept for reuse; one that comes back must still be the face Qt
@@ -232,7 +237,7 @@ TEST(FlatToggleButton, CaptionsOfferedFromAnotherThreadShowWhatTheGuiThreadWould
     EXPECT_FALSE(offer("#333333"));
 }
 
-TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {
+TEST(DblClkFlatButton, DoubleClickIsReportedBetweenTheTwoClicks) {
     struct Case {
         const char* name;
         bool releasedInsideHandler;  // a modal dialog in the handler took the release
@@ -240,18 +245,19 @@ TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {
         bool downAfterwards;
     };
     const Case cases[] = {
-        {"plain", false, {kClicked, WM_EDIT_SLOT_COLOR, kClicked}, false},
-        {"release taken by a dialog", true, {kClicked, WM_EDIT_SLOT_COLOR}, false},
+        {"plain", false, {kClicked, kDoubleClicked, kClicked}, false},
+        {"release taken by a dialog", true, {kClicked, kDoubleClicked}, false},
     };
     for (const Case& c : cases) {
         Receiver parent;
         CDblClkFlatButton button(&parent);
+        parent.Watch(button);
         button.resize(40, 20);
         parent.show();
         std::vector<unsigned> order;
         QObject::connect(&button, &QAbstractButton::clicked, [&] { order.push_back(kClicked); });
-        parent.onMessage = [&] {
-            order.push_back(parent.log.back().msg);
+        parent.onReport = [&] {
+            order.push_back(parent.log.back().report);
             if (c.releasedInsideHandler) QTest::mouseRelease(&button, Qt::LeftButton);
         };
 
@@ -264,9 +270,7 @@ TEST(DblClkFlatButton, DoubleClickTellsTheParentBetweenTheTwoClicks) {
 
         EXPECT_EQ(order, c.expected) << c.name;
         EXPECT_EQ(button.isDown(), c.downAfterwards) << c.name;
-        ASSERT_EQ(parent.log.size(), 1u) << c.name;
-        EXPECT_EQ(parent.log[0].wParam, 0u);
-        EXPECT_EQ(parent.log[0].lParam, 0);
+        EXPECT_EQ(parent.log.size(), 1u) << c.name;
     }
 }
 
@@ -277,6 +281,7 @@ TEST(DblClkFlatButton, AClickAfterTheWindowWasHiddenAndShownIsAFirstClick) {
     for (const bool reports : {false, true}) {
         Receiver parent;
         CDblClkFlatButton button(&parent);
+        parent.Watch(button);
         button.SetReportsDoubleClick(reports);
         button.resize(40, 20);
         parent.show();

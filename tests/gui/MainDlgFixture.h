@@ -14,9 +14,11 @@
 #include <memory>
 
 #include "app/TintpostApp.h"
+#include "controls/DblClkFlatButton.h"
 #include "controls/HexEdit.h"
 #include "gui/Fakes.h"
 #include "mainwnd/MainDlg.h"
+#include "picker/PickerOwner.h"
 #include "platform/freedesktop/SettingsStore.h"
 #include "platform/freedesktop/Shortcuts.h"
 #include "platform/freedesktop/SlotStateFile.h"
@@ -49,6 +51,12 @@ protected:
         // Shown at start unless a test says otherwise (a first start would hide the window).
         settings.ReadStartHidden();
         settings.WriteMinimize(false);
+        Open();
+    }
+    // A new application object over the same services, its main window shown.
+    void Open() {
+        dlg = nullptr;
+        app.reset();
         app = std::make_unique<CTintpostApp>(SAppServices{clipboard, screen, grab, settings,
                                                           shortcuts, launcher, tray, program,
                                                           windowHints, notifications, keptSlots});
@@ -70,6 +78,10 @@ protected:
         return {};
     }
     std::string Slot(int n) const { return dlg->Slots().At(n).text; }
+    // The main window as its floating window tells it things.
+    IPickerOwner& FloatWndOwner() { return *dlg; }
+    // What a colour button reports of a double click, without the clicks around it.
+    void ReportDoubleClick(int id) { Q_EMIT Item<CDblClkFlatButton>(id)->DoubleClicked(); }
     QString Editor() {
         return Text(IDC_RED) + "," + Text(IDC_GREEN) + "," + Text(IDC_BLUE) + " " + Text(IDC_HEX);
     }

@@ -1,5 +1,6 @@
-// The main window's side of the floating picker window: its messages, the picker toggle and the
-// copy menu that the floating window pops up.
+// The main window's side of the floating picker window: what the floating window tells it, the
+// picker toggle and the copy menu that the floating window pops up.
+#include <QCursor>
 #include <QMenu>
 #include <QTimer>
 #include <functional>
@@ -14,11 +15,11 @@
 
 TEST_F(MainWindow, ToggleMainShowsFirstThenHides) {
     ASSERT_TRUE(dlg->isVisible());
-    SendMessage(dlg, WM_TOGGLE_MAIN);
+    FloatWndOwner().OnToggleMain();
     EXPECT_TRUE(dlg->isVisible());
-    SendMessage(dlg, WM_TOGGLE_MAIN);
+    FloatWndOwner().OnToggleMain();
     EXPECT_FALSE(dlg->isVisible());
-    PostMessage(dlg, WM_COMMAND, ID_SHOW_MAIN, 0);
+    dlg->PostCommand(ID_SHOW_MAIN);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dlg->isVisible());
     EXPECT_TRUE(dlg->Shown());
@@ -36,7 +37,7 @@ TEST_F(MainWindow, PickerToggleShowsAndHidesTheFloatingWindow) {
 }
 
 TEST_F(MainWindow, PickedColourGoesIntoTheSlotsAndOntoTheClipboard) {
-    SendMessage(dlg, WM_PICKED_COLOR, colour::PackColor(18, 52, 86), 0);
+    FloatWndOwner().OnPickedColor(colour::PackColor(18, 52, 86));
     EXPECT_EQ(Slot(1), "#123456");
     EXPECT_EQ(Slot(2), "#FF0000");
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#123456");
@@ -65,7 +66,7 @@ TEST_F(MainWindow, APickThatCannotBeMadeIsExplainedInTheStatusArea) {
         ASSERT_NE(Text(IDC_STATUS), why);
         notifications.shown.clear();
         c.make();
-        SendMessage(dlg, WM_PICK_REFUSED, IDS_NO_PICK_PORTAL, 0);
+        FloatWndOwner().OnPickRefused(IDS_NO_PICK_PORTAL);
         EXPECT_EQ(Text(IDC_STATUS), why);
         EXPECT_EQ(notifications.shown,
                   c.notified ? std::vector<QString>{why + "|"} : std::vector<QString>{});
@@ -100,7 +101,7 @@ namespace {
 
 // Pops up the copy menu as the floating window asks for it and reads its items, the checked one
 // marked with a star, then closes it.
-QStringList ShowCopyMenu(CMainDlg* dlg) {
+QStringList ShowCopyMenu(IPickerOwner& dlg) {
     QStringList items;
     QTimer::singleShot(0, [&items] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
@@ -111,7 +112,7 @@ QStringList ShowCopyMenu(CMainDlg* dlg) {
         }
         menu->close();
     });
-    SendMessage(dlg, WM_SHOW_COPY_MENU);
+    dlg.OnShowCopyMenu(QCursor::pos(), false);
     return items;
 }
 
@@ -122,7 +123,7 @@ const QStringList kCopyMenuHead{QString::fromUtf8("显示主屏(&M)"),
 
 TEST_F(MainWindow, CopyMenuMovesItsTickToTheCurrentSlotAndKeepsEightItems) {
     Item<QAbstractButton>(SelectId(3))->click();  // slot 3 current
-    EXPECT_EQ(ShowCopyMenu(dlg),
+    EXPECT_EQ(ShowCopyMenu(FloatWndOwner()),
               (kCopyMenuHead + QStringList{"#FF0000", "#00FF00", "#0000FF*", "#808000", "#800080",
                                            "#008080", "#FFFFFF", "#000000"}));
     CMenu& menu = dlg->CopyMenu();
@@ -144,7 +145,7 @@ TEST_F(MainWindow, ChoosingFromTheCopyMenuCopiesThatSlotOnce) {
     QObject counting;  // ends the connection with the test
     QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, &counting,
                      [&] { ++copies; });
-    SendMessage(dlg, WM_SHOW_COPY_MENU);
+    FloatWndOwner().OnShowCopyMenu(QCursor::pos(), false);
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#800080");
     EXPECT_EQ(copies, 1);
@@ -154,12 +155,12 @@ TEST_F(MainWindow, ChoosingFromTheCopyMenuCopiesThatSlotOnce) {
 TEST_F(MainWindow, CopyMenuItemsAlwaysReadAsTheirSlots) {
     // Intake moves the texts down under items that the menu has not touched since start-up.
     Copy("#123456");
-    EXPECT_EQ(ShowCopyMenu(dlg),
+    EXPECT_EQ(ShowCopyMenu(FloatWndOwner()),
               (kCopyMenuHead + QStringList{"#123456*", "#FF0000", "#00FF00", "#0000FF", "#808000",
                                            "#800080", "#008080", "#FFFFFF"}));
     Item<QAbstractButton>(SelectId(8))->click();
     Copy("#ABCDEF");
-    EXPECT_EQ(ShowCopyMenu(dlg),
+    EXPECT_EQ(ShowCopyMenu(FloatWndOwner()),
               (kCopyMenuHead + QStringList{"#ABCDEF", "#123456", "#FF0000", "#00FF00", "#0000FF",
                                            "#808000", "#800080", "#008080*"}));
 }
@@ -205,7 +206,7 @@ TEST_F(MainWindow, ColourDialogSetsTheCurrentSlotOrChangesNothing) {
     for (const Case& c : cases) {
         const CColorDialogSeam colours(c.accept ? std::optional<QColor>(c.chosen) : std::nullopt);
         const QColor current = ToQColor(dlg->Slots().Current().packed);
-        SendMessage(dlg, WM_EDIT_SLOT_COLOR);
+        ReportDoubleClick(ColorId(1));
         EXPECT_EQ(colours.Shown(), std::vector<QColor>{current}) << "starts at the slot's colour";
         EXPECT_EQ(Editor(), c.editor);
     }

@@ -70,7 +70,7 @@ TEST_F(MainWindow, CopyingASlotPutsItsTextOnTheClipboardAndMakesItCurrent) {
     EXPECT_EQ(Slot(1), "#FF0000");  // the copy came back as a duplicate
 
     // Choosing the copy menu's item does the same as the button.
-    PostMessage(dlg, WM_COMMAND, ColorId(4), 0);
+    dlg->PostCommand(ColorId(4));
     QCoreApplication::processEvents();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#808000");
     EXPECT_EQ(dlg->Slots().CurrentSlot(), 4);
@@ -302,7 +302,7 @@ TEST_F(MainWindow, TheSlotButtonsNamesAndStatesFollowTheSlots) {
              Item<CStateBitmapButton>(SelectId(3))->click();
              Copy("abcdef");
          }},
-        {"a picked colour", [&] { SendMessage(dlg, WM_PICKED_COLOR, colour::PackColor(1, 2, 3)); }},
+        {"a picked colour", [&] { FloatWndOwner().OnPickedColor(colour::PackColor(1, 2, 3)); }},
         {"a slot copied", [&] { Item<CDblClkFlatButton>(ColorId(6))->click(); }},
     };
     for (const auto& [what, change] : changes) {

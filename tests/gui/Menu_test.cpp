@@ -8,18 +8,16 @@
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 #include <vector>
 
-#include "dialogkit/Messages.h"
+#include "dialogkit/CommandTarget.h"
 
 namespace {
 
-class Owner : public CMessageWindow<QWidget> {
+class Owner : public CCommandTarget {
 public:
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM) override {
-        if (msg == WM_COMMAND) commands.push_back(static_cast<int>(wParam));
-        return 0;
-    }
+    void OnCommand(int id) override { commands.push_back(id); }
     std::vector<int> commands;
 };
 
@@ -65,6 +63,25 @@ TEST(Menu, AChoiceIsEitherPostedToTheOwnerOrReturnedNeverBoth) {
         QCoreApplication::processEvents();
         EXPECT_EQ(owner.commands, c.posted) << c.what;
     }
+}
+
+// A window closed between the choice and the event loop's return takes nothing.
+TEST(Menu, APostedChoiceDiesWithItsOwner) {
+    int carriedOut = 0;
+    struct Counting : CCommandTarget {
+        explicit Counting(int& n) : count(n) {}
+        void OnCommand(int) override { ++count; }
+        int& count;
+    };
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(CMenu::MF_STRING, 501, "one");
+    auto owner = std::make_unique<Counting>(carriedOut);
+    ChooseWhenOpen(0);
+    EXPECT_EQ(menu.TrackPopupMenu(0, QPoint(10, 10), owner.get()), 1);
+    owner.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(carriedOut, 0);
 }
 
 TEST(Menu, WithoutAMenuNothingIsShownOrPosted) {

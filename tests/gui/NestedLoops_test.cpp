@@ -3,6 +3,7 @@
 #include "dialogkit/NestedLoops.h"
 
 #include <QColorDialog>
+#include <QCursor>
 #include <QMenu>
 #include <QTimer>
 
@@ -26,7 +27,7 @@ TEST_F(MainWindow, EndingNestedLoopsCancelsTheCopyMenuAndTheColourDialog) {
     const QString editor = Editor();
 
     bool menuShown = false;
-    EndWhileOpen([&] { SendMessage(dlg, WM_SHOW_COPY_MENU); },
+    EndWhileOpen([&] { FloatWndOwner().OnShowCopyMenu(QCursor::pos(), false); },
                  [&] { menuShown = qobject_cast<QMenu*>(QApplication::activePopupWidget()); });
     EXPECT_TRUE(menuShown);
     // Its three items for the floating window are gone again, and nothing was chosen.
@@ -38,7 +39,7 @@ TEST_F(MainWindow, EndingNestedLoopsCancelsTheCopyMenuAndTheColourDialog) {
     bool bothShown = false;
     QMenu popup;
     popup.addAction(QStringLiteral("item"));
-    EndWhileOpen([&] { SendMessage(dlg, WM_EDIT_SLOT_COLOR); },
+    EndWhileOpen([&] { ReportDoubleClick(ColorId(1)); },
                  [&] {
                      auto* d = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
                      ASSERT_NE(d, nullptr);

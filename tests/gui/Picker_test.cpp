@@ -15,9 +15,9 @@
 
 #include "controls/FlatToggleButton.h"
 #include "dialogkit/DialogTemplate.h"
-#include "dialogkit/Messages.h"
 #include "gui/Fakes.h"
 #include "picker/PickerDlg.h"
+#include "picker/PickerOwner.h"
 #include "picker/PickerSwatch.h"
 #include "platform/InputGrab.h"
 #include "platform/PackedColor.h"
@@ -28,37 +28,40 @@
 namespace {
 
 // Stands in for the main window: answers the pick button as it does and records the rest.
-class MainWndStub : public CMessageWindow<QWidget> {
+class MainWndStub : public IPickerOwner {
 public:
+    enum class Call { PickedColor, PickRefused, ToggleMain, ShowCopyMenu };
     struct Message {
-        unsigned msg;
-        WPARAM wParam;
+        Call call;
+        unsigned value;  // the colour picked, the string id of a refusal
     };
-    LRESULT OnMessage(unsigned msg, WPARAM wParam, LPARAM) override {
-        if (msg == WM_TOGGLE_CLICKED && wParam == IDC_PICK)
-            SendMessage(picker, WM_PICK_SWITCH, 0, 0);
-        else
-            received.push_back({msg, wParam});
-        return 0;
+    void OnToggleClicked(int id) override {
+        if (id == IDC_PICK && picker) picker->OnPickSwitch();
     }
-    QObject* picker = nullptr;
+    void OnPickedColor(colour::PackedColor packed) override {
+        received.push_back({Call::PickedColor, packed});
+    }
+    void OnPickRefused(int textId) override {
+        received.push_back({Call::PickRefused, static_cast<unsigned>(textId)});
+    }
+    void OnToggleMain() override { received.push_back({Call::ToggleMain, 0}); }
+    void OnShowCopyMenu(QPoint, bool) override { received.push_back({Call::ShowCopyMenu, 0}); }
+    CPickerDlg* picker = nullptr;
     std::vector<Message> received;
 };
+
+using Call = MainWndStub::Call;
 
 class Picker : public ::testing::Test {
 protected:
     void SetUp() override { Open(); }
-    void TearDown() override {
-        AfxSetMainWnd(nullptr);
-        dlg.reset();
-    }
+    void TearDown() override { dlg.reset(); }
 
     // A fresh window over the same screen and grab.
     void Open() {
-        dlg = std::make_unique<CPickerDlg>(screen, grab, settings);
+        dlg = std::make_unique<CPickerDlg>(main, screen, grab, settings);
         ASSERT_TRUE(dlg->Create());
         main.picker = dlg.get();
-        AfxSetMainWnd(&main);
         dlg->show();
         button = dlg->findChild<CFlatToggleButton*>(QStringLiteral("ctl%1").arg(IDC_PICK));
         swatch = dlg->findChild<CPickerSwatch*>(QStringLiteral("ctl%1").arg(IDC_SWATCH));
@@ -285,7 +288,7 @@ TEST_F(Picker, APickEndsPickingAndSendsTheLastColourRead) {
     struct Case {
         const char* label;
         std::vector<QPoint> moves;
-        WPARAM sent;
+        colour::PackedColor sent;
         QStringList readout;
     };
     Paint({5, 6}, qRgb(0x10, 0x20, 0x30));
@@ -309,14 +312,14 @@ TEST_F(Picker, APickEndsPickingAndSendsTheLastColourRead) {
         EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
         EXPECT_EQ(swatch->ReadoutLines(), c.readout);
         ASSERT_EQ(main.received.size(), 1u);
-        EXPECT_EQ(main.received[0].msg, WM_PICKED_COLOR);
-        EXPECT_EQ(main.received[0].wParam, c.sent);
+        EXPECT_EQ(main.received[0].call, Call::PickedColor);
+        EXPECT_EQ(main.received[0].value, c.sent);
         main.received.clear();
     }
 }
 
 TEST_F(Picker, ASwitchWithTheButtonUpDoesNothing) {
-    SendMessage(dlg.get(), WM_PICK_SWITCH, 0, 0);
+    dlg->OnPickSwitch();
     EXPECT_FALSE(dlg->IsPicking());
     EXPECT_EQ(grab.begins, 0);
 }
@@ -353,8 +356,8 @@ TEST_F(Picker, AColourFromTheDesktopsPickerEndsThePickAsAClickDoes) {
     EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
     EXPECT_EQ(swatch->ReadoutLines(), (QStringList{"#12AB56", "R:018", "G:171", "B:086"}));
     ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0].msg, WM_PICKED_COLOR);
-    EXPECT_EQ(main.received[0].wParam, 0x56AB12u);
+    EXPECT_EQ(main.received[0].call, Call::PickedColor);
+    EXPECT_EQ(main.received[0].value, 0x56AB12u);
 }
 
 // A pick the desktop's picker abandons, or one that can't start, leaves the window as it was
@@ -393,8 +396,8 @@ TEST_F(Picker, AnAbandonedOrRefusedPickChangesNothingAndOnlyAMissingPickerIsTold
         EXPECT_EQ(dlg->LastColor(), 0x302010u);
         if (c.told) {
             ASSERT_EQ(main.received.size(), 1u);
-            EXPECT_EQ(main.received[0].msg, WM_PICK_REFUSED);
-            EXPECT_EQ(main.received[0].wParam, WPARAM(IDS_NO_PICK_PORTAL));
+            EXPECT_EQ(main.received[0].call, Call::PickRefused);
+            EXPECT_EQ(main.received[0].value, unsigned(IDS_NO_PICK_PORTAL));
             // Said beside the window too, where the pick was asked for.
             EXPECT_TRUE(QToolTip::isVisible());
             EXPECT_EQ(QToolTip::text(), res::LoadString(IDS_NO_PICK_PORTAL));
@@ -450,7 +453,7 @@ TEST_F(Picker, TakePicksAsAClickAndCancelLeavesEverythingAsItWas) {
     grab.Key(GrabKey::Take);
     EXPECT_FALSE(dlg->IsPicking());
     ASSERT_EQ(main.received.size(), 1u);
-    EXPECT_EQ(main.received[0].msg, unsigned(WM_PICKED_COLOR));
+    EXPECT_EQ(main.received[0].call, Call::PickedColor);
     EXPECT_EQ(dlg->ColorText(), "#112233");
     main.received.clear();
 
@@ -481,7 +484,7 @@ TEST_F(Picker, APickTakesThePixelUnderThePointerAtTheClick) {
     const struct {
         const char* name;
         QRgb atClick;  // painted under the pointer after the last tick
-        WPARAM sent;
+        colour::PackedColor sent;
         const char* text;
     } cases[] = {
         {"the screen changed", qRgb(0x12, 0x34, 0x56), 0x563412, "#123456"},
@@ -500,7 +503,7 @@ TEST_F(Picker, APickTakesThePixelUnderThePointerAtTheClick) {
         EXPECT_EQ(screen.reads, reads + 1) << "one read at the click";
         EXPECT_EQ(screen.lastRead, QRect(20, 30, 1, 1));
         ASSERT_EQ(main.received.size(), 1u);
-        EXPECT_EQ(main.received[0].wParam, c.sent);
+        EXPECT_EQ(main.received[0].value, c.sent);
         EXPECT_EQ(swatch->ReadoutLines().value(0), c.text);
         EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
         main.received.clear();
@@ -529,7 +532,7 @@ TEST_F(Picker, OnlyARightReleaseOnTheWindowItselfAsksForTheCopyMenu) {
     for (const auto& c : cases) {
         QTest::mouseClick(c.target, Qt::RightButton, {}, c.at);
         std::size_t asked = 0;
-        for (const MainWndStub::Message& m : main.received) asked += m.msg == WM_SHOW_COPY_MENU;
+        for (const MainWndStub::Message& m : main.received) asked += m.call == Call::ShowCopyMenu;
         EXPECT_EQ(asked, c.asked) << c.name;
         main.received.clear();
     }

@@ -1,8 +1,10 @@
 // The tray icon with a tray of the test's own: hiding into it, the tray menu as the main window
 // edits it, its copy items brought up to date on a right click, and its picker item.
 #include <QTest>
+#include <vector>
 
 #include "controls/FlatToggleButton.h"
+#include "dialogkit/CommandTarget.h"
 #include "gui/MainDlgFixture.h"
 #include "picker/PickerDlg.h"
 #include "res/Strings.h"
@@ -38,6 +40,19 @@ TEST_F(MainWindow, HidingTwiceMakesOneIconAndTheMenuHasOneCopyPopup) {
     EXPECT_EQ(menu.Handle()->defaultAction(), menu.Handle()->actions().at(0));
 }
 
+// A start that is to be hidden goes into the tray once the window is up and the event loop
+// runs, not while it is being made.
+TEST_F(MainWindow, AHiddenStartHidesOnceTheEventLoopRuns) {
+    settings.WriteMinimize(true);
+    Open();
+    EXPECT_TRUE(dlg->isVisible());
+    EXPECT_EQ(tray.creates, 0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(dlg->isVisible());
+    EXPECT_FALSE(dlg->isMinimized());
+    EXPECT_EQ(tray.creates, 1);
+}
+
 // Without a tray the window is minimised, never lost; a tray that turns up later is used.
 TEST_F(MainWindow, HidingWithoutATrayMinimisesAndALaterTrayIsUsed) {
     tray.available = false;
@@ -46,7 +61,7 @@ TEST_F(MainWindow, HidingWithoutATrayMinimisesAndALaterTrayIsUsed) {
     EXPECT_EQ(tray.creates, 0);
 
     tray.available = true;
-    PostMessage(dlg, WM_COMMAND, ID_SHOW_MAIN, 0);
+    dlg->PostCommand(ID_SHOW_MAIN);
     QCoreApplication::processEvents();
     EXPECT_FALSE(dlg->isMinimized());
     QTest::mouseClick(Item<QAbstractButton>(IDOK), Qt::LeftButton);
@@ -69,7 +84,7 @@ TEST_F(MainWindow, ATrayThatComesTakesInAWindowMinimisedForWantOfOne) {
     EXPECT_FALSE(dlg->isVisible());
     EXPECT_EQ(tray.creates, 1);
 
-    PostMessage(dlg, WM_COMMAND, ID_SHOW_MAIN, 0);
+    dlg->PostCommand(ID_SHOW_MAIN);
     QCoreApplication::processEvents();
     tray.handlers.onAvailabilityChanged(true);
     EXPECT_TRUE(dlg->isVisible());
@@ -96,7 +111,7 @@ TEST_F(MainWindow, TrayPickerItemAndThePickerButtonKeepTheirOwnMarks) {
     };
     for (const Step& s : steps) {
         if (s.trayItem) {
-            PostMessage(dlg, WM_COMMAND, ID_PICKER_MENU, 0);
+            dlg->PostCommand(ID_PICKER_MENU);
             QCoreApplication::processEvents();
         } else {
             QTest::mouseClick(toggle, Qt::LeftButton);
@@ -123,12 +138,15 @@ TEST_F(MainWindow, RightClickWritesEveryCopyItemFromTheSlotsAndTicksTheCurrentOn
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "#00FF00");
 }
 
-// The tray object alone: what each notice does, and an empty slot text.
+// The tray object alone: what each notice does, where its menu's choice goes, and an empty slot
+// text.
 TEST(SystemTray, NoticesAndEmptySlotTexts) {
+    struct MainWnd : QWidget, CCommandTarget {
+        void OnCommand(int id) override { commands.push_back(id); }
+        std::vector<int> commands;
+    } mainWnd;
     FakeTray icon;
-    CSystemTray tray(icon);
-    QWidget mainWnd;
-    AfxSetMainWnd(&mainWnd);
+    CSystemTray tray(icon, mainWnd, mainWnd);
     ASSERT_TRUE(tray.Create(nullptr, WM_TRAY_NOTIFY, S("tip"), QIcon(), IDI_TRAY_ICON_ID));
     CMenu menu, copy;
     menu.CreatePopupMenu();
@@ -142,21 +160,21 @@ TEST(SystemTray, NoticesAndEmptySlotTexts) {
     tray.SetCurrentPosition(5);
 
     struct Case {
-        WPARAM id;
-        LPARAM message;
-        LRESULT result;
+        unsigned id;
+        unsigned message;
+        bool handled;
         int popups;
         bool shown;
     };
     const Case cases[] = {
-        {IDI_TRAY_ICON_ID + 1, WM_RBUTTONUP, 0, 0, false},  // another icon's notice
-        {IDI_TRAY_ICON_ID, WM_LBUTTONUP, 1, 0, false},      // a single click does nothing
-        {IDI_TRAY_ICON_ID, WM_RBUTTONUP, 1, 1, false},
-        {IDI_TRAY_ICON_ID, WM_LBUTTONDBLCLK, 1, 1, true},
-        {IDI_TRAY_ICON_ID, WM_LBUTTONDBLCLK, 1, 1, true},  // shown stays shown
+        {IDI_TRAY_ICON_ID + 1, WM_RBUTTONUP, false, 0, false},  // another icon's notice
+        {IDI_TRAY_ICON_ID, WM_LBUTTONUP, true, 0, false},       // a single click does nothing
+        {IDI_TRAY_ICON_ID, WM_RBUTTONUP, true, 1, false},
+        {IDI_TRAY_ICON_ID, WM_LBUTTONDBLCLK, true, 1, true},
+        {IDI_TRAY_ICON_ID, WM_LBUTTONDBLCLK, true, 1, true},  // shown stays shown
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SendMessage(&tray, WM_TRAY_NOTIFY, c.id, c.message), c.result);
+        EXPECT_EQ(tray.OnIconNotify(c.id, c.message), c.handled);
         EXPECT_EQ(icon.popups.size(), c.popups);
         EXPECT_EQ(mainWnd.isVisible(), c.shown);
     }
@@ -165,5 +183,11 @@ TEST(SystemTray, NoticesAndEmptySlotTexts) {
     mainWnd.hide();
     icon.Activate(TrayActivation::Activate);  // a StatusNotifierItem host's left click
     EXPECT_TRUE(mainWnd.isVisible());
-    AfxSetMainWnd(nullptr);
+
+    // The menu's choice reaches the window once the event loop is back.
+    icon.choose = ColorId(2);
+    icon.Activate(TrayActivation::Context);
+    EXPECT_TRUE(mainWnd.commands.empty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mainWnd.commands, std::vector<int>{ColorId(2)});
 }

@@ -67,8 +67,11 @@ void CMainDlg::ShowCurrentSlot() {
         m_writingComponents = false;
     }
     OnComponentChanged();
-    // Read after the three writes: their handler has rewritten the slot's text by now.
-    m_editHex->SetText(ToQString(m_slots.Current().text));
+    // Read after the three writes: their handler has rewritten the slot's text by now, and
+    // written that text into the hex field, whose handler then stops at it: a second write of
+    // the same text would change nothing.
+    const QString text = ToQString(m_slots.Current().text);
+    if (m_editHex->text() != text) m_editHex->SetText(text);
 }
 
 void CMainDlg::RepaintColorButtons(bool all) {
@@ -160,9 +163,20 @@ void CMainDlg::OnHexChanged() {
     m_slots.SetCurrentColor(c);
     RepaintColorButtons(false);
 
-    m_editRed->SetText(QString::number(c.r));
-    m_editGreen->SetText(QString::number(c.g));
-    m_editBlue->SetText(QString::number(c.b));
+    // A text composed from the three fields as they stand (the fields' own handler wrote it)
+    // would come back from them unchanged: writing them again would only run that handler, to
+    // the same text, once more.
+    const std::array<QString, 3> numbers{QString::number(c.r), QString::number(c.g),
+                                         QString::number(c.b)};
+    const bool derived = m_editRed->text() == numbers[0] && m_editGreen->text() == numbers[1] &&
+                         m_editBlue->text() == numbers[2] &&
+                         colour::ComposeColorText(FieldText(m_editRed), FieldText(m_editGreen),
+                                                  FieldText(m_editBlue)) == text;
+    if (!derived) {
+        m_editRed->SetText(numbers[0]);
+        m_editGreen->SetText(numbers[1]);
+        m_editBlue->SetText(numbers[2]);
+    }
     // Someone typing in a component field keeps the caret at the end of what they typed.
     const std::array<CHexEdit*, 3> fields{m_editRed, m_editGreen, m_editBlue};
     for (std::size_t i = 0; i < fields.size(); ++i) {

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "controls/DblClkFlatButton.h"
@@ -133,6 +134,28 @@ TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
     EXPECT_EQ(dlg->Slots().At(1).r, 255);
     // The caret stays at the end of what is being typed, through the nested rewrites.
     EXPECT_EQ(Item<CHexEdit>(IDC_RED)->cursorPosition(), 3);
+}
+
+// The editor's handlers nest, and each write of a field runs them again: a value taken in must
+// end with each field written once, not rewritten from the text it was just composed into.
+TEST_F(MainWindow, AValueTakenInWritesEachFieldOnce) {
+    std::map<int, int> writes;
+    for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX})
+        QObject::connect(Item<CHexEdit>(id), &CHexEdit::EnChange, [&writes, id] { ++writes[id]; });
+    const std::map<int, int> once{{IDC_RED, 1}, {IDC_GREEN, 1}, {IDC_BLUE, 1}, {IDC_HEX, 1}};
+    for (const char* value : {"#123456", "abcdef", "#0A0B0C"}) {
+        writes.clear();
+        Copy(value);
+        EXPECT_EQ(writes, once) << value;
+    }
+    // Canonicalised, as when every field was written again.
+    EXPECT_EQ(Editor(), "10,11,12 #0A0B0C");
+    EXPECT_EQ(Slot(1), "#0A0B0C");
+    EXPECT_EQ(Slot(2), "#ABCDEF");
+
+    // A component field typed with a value out of range is still rewritten by the hex handler.
+    Type(IDC_RED, "300");
+    EXPECT_EQ(Editor(), "255,11,12 #FF0B0C");
 }
 
 TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {

@@ -41,17 +41,59 @@ void CMainDlg::SetEditLimits() {
 }
 
 void CMainDlg::RefreshSlotLabel(int n) {
-    const QString text = ToQString(m_slots.At(n).text);
+    m_slotText[static_cast<std::size_t>(n - 1)] = ToQString(m_slots.At(n).text);
+    m_frameClock.Request();
+}
+
+void CMainDlg::RefreshViews() {
+    const CAccessibleBatch batch;
+    // After quiet the first slot that changed (where a value copied elsewhere lands) is painted
+    // and put on the screen before the rest; within a flood, everything goes in one paint.
+    bool first = m_frameClock.RefreshingAfterQuiet();
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (!ShowSlot(n) || !first) continue;
+        first = false;
+        const auto i = static_cast<std::size_t>(n - 1);
+        m_lblSlot[i]->repaint();
+        m_btnColor[i]->repaint();
+    }
+    if (m_fieldPaintsHeld) {
+        m_fieldPaintsHeld = false;
+        for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
+            e->setUpdatesEnabled(true);  // and with it, the field is painted afresh
+    }
+}
+
+bool CMainDlg::ShowSlot(int n) {
     const auto i = static_cast<std::size_t>(n - 1);
-    // The fields' change handlers nest, and a clipboard change passes here a score of times for
-    // the current slot with the same text: each name given again would be told to a screen
-    // reader again.
-    if (m_shownSlot[i] == text) return;
-    m_shownSlot[i] = text;
-    m_tray.SetSlotText(n - 1, text);
-    m_lblSlot[i]->setText(text);
-    // The colour button shows its value only as a colour: a screen reader hears it in the name.
-    m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
+    bool changed = false;
+    const QString& text = m_slotText[i];
+    // The fields' change handlers nest, and one change asks for the current slot's label a
+    // score of times: each name given again would be told to a screen reader again.
+    if (m_shownSlot[i] != text) {
+        m_shownSlot[i] = text;
+        m_tray.SetSlotText(n - 1, text);
+        m_lblSlot[i]->setText(text);
+        // The colour button shows its value only as a colour: a screen reader hears it in the
+        // name.
+        m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
+        changed = true;
+    }
+    CDblClkFlatButton* b = m_btnColor[i];
+    if (const std::optional<colour::PackedColor> c = m_slotColour[i];
+        c && (b->NormalBackColor() != *c || b->HotBackColor() != *c)) {
+        b->SetNormalBackColor(*c, 1);
+        b->SetHotBackColor(*c, 1);
+        changed = true;
+    }
+    return changed;
+}
+
+void CMainDlg::HoldFieldPaints() {
+    if (m_fieldPaintsHeld) return;
+    m_fieldPaintsHeld = true;
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex}) e->setUpdatesEnabled(false);
+    m_frameClock.Request();
 }
 
 void CMainDlg::ShowCurrentSlot() {
@@ -77,10 +119,9 @@ void CMainDlg::ShowCurrentSlot() {
 void CMainDlg::RepaintColorButtons(bool all) {
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (!all && n != m_slots.CurrentSlot()) continue;
-        CDblClkFlatButton* b = m_btnColor[static_cast<std::size_t>(n - 1)];
-        b->SetNormalBackColor(m_slots.At(n).packed, 1);
-        b->SetHotBackColor(m_slots.At(n).packed, 1);
+        m_slotColour[static_cast<std::size_t>(n - 1)] = m_slots.At(n).packed;
     }
+    m_frameClock.Request();
 }
 
 void CMainDlg::MarkSelectedSlot(int n) {
@@ -187,6 +228,7 @@ void CMainDlg::OnHexChanged() {
 void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     if (!r.inserted) return;
     const CAccessibleBatch batch;
+    HoldFieldPaints();
     OnSlotsChanged();
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);

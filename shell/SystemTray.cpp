@@ -14,7 +14,10 @@ CSystemTray::CSystemTray(ITrayIcon& icon) : m_icon(icon) {
     h.onActivated = [this](TrayActivation a) {
         SendMessage(this, m_callbackMessage, m_id, MouseMessageOf(a));
     };
-    h.onMenuAboutToShow = [this] { RefreshMenu(); };
+    h.onMenuAboutToShow = [this] {
+        if (m_beforeMenu) m_beforeMenu();
+        RefreshMenu();
+    };
     h.onMenuCommand = [this](int id) { PostCommand(id); };
     h.onAvailabilityChanged = [this](bool available) {
         if (m_onAvailability) m_onAvailability(available);
@@ -121,6 +124,7 @@ LRESULT CSystemTray::OnIconNotify(WPARAM id, LPARAM mouseMessage) {
             // would run the open menu again inside its own loop, which then never ends: the
             // open menu stays as it is.
             if (CMenu::IsTracking()) return 1;
+            if (m_beforeMenu) m_beforeMenu();
             RefreshMenu();
             PostCommand(m_icon.PopupMenu(*m_menu, QCursor::pos()));
             return 1;

@@ -131,6 +131,7 @@ TEST_F(DBusMenu, SlotChangesGoOutAsTheItemsChangesAndTheLayoutStays) {
         SCOPED_TRACE(row.what);
         changes.clear();
         row.change();
+        Settled();
         QCoreApplication::processEvents();
         std::sort(changes.begin(), changes.end());
         QStringList expected = row.changes;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/TintpostApp.h"
+#include "controls/DblClkFlatButton.h"
 #include "controls/HexEdit.h"
 #include "gui/Fakes.h"
 #include "mainwnd/MainDlg.h"
@@ -63,13 +64,25 @@ protected:
         EXPECT_NE(w, nullptr) << id;
         return w;
     }
+    // Waits until the window shows its slots as they are: their labels, colour buttons, names
+    // and tray items follow the slots at the next refresh of the window's frame clock.
+    void Settled() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dlg->ViewsPending(); }));
+    }
+    // A control's text as the window shows it.
     QString Text(int id) {
+        Settled();
         auto* w = Item<QWidget>(id);
         if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
         if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
         return {};
     }
     std::string Slot(int n) const { return dlg->Slots().At(n).text; }
+    // The colour slot n's button shows.
+    colour::PackedColor Colour(int n) {
+        Settled();
+        return Item<CDblClkFlatButton>(ColorId(n))->NormalBackColor();
+    }
     QString Editor() {
         return Text(IDC_RED) + "," + Text(IDC_GREEN) + "," + Text(IDC_BLUE) + " " + Text(IDC_HEX);
     }

@@ -29,7 +29,7 @@ TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Item<CStateBitmapButton>(SelectId(1))->DrawState(),
               CStateBitmapButton::STATE_SELECTED);
     EXPECT_EQ(Item<CStateBitmapButton>(SelectId(2))->DrawState(), CStateBitmapButton::STATE_NORMAL);
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(3))->NormalBackColor(), 16711680u);
+    EXPECT_EQ(Colour(3), 16711680u);
 
     CMenu& menu = dlg->CopyMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
@@ -95,14 +95,13 @@ TEST_F(MainWindow, HexFieldTakesASevenByteTextOnlyWhenComplete) {
     EXPECT_EQ(Slot(1), "#ff80");
     EXPECT_EQ(Text(LabelId(1)), "#FF0000");
     EXPECT_EQ(Editor(), "255,0,0 #ff80");
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(), 255u);
+    EXPECT_EQ(Colour(1), 255u);
 
     QTest::keyClicks(Item<CHexEdit>(IDC_HEX), "00");
     EXPECT_EQ(Slot(1), "#FF8000");
     EXPECT_EQ(Text(LabelId(1)), "#FF8000");
     EXPECT_EQ(Editor(), "255,128,0 #FF8000");
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(),
-              colour::PackColor(255, 128, 0));
+    EXPECT_EQ(Colour(1), colour::PackColor(255, 128, 0));
 
     Type(IDC_HEX, "1234567");
     EXPECT_EQ(Slot(1), "#234567");

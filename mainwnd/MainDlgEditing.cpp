@@ -53,9 +53,11 @@ void CMainDlg::RefreshViews() {
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (!ShowSlot(n) || !first) continue;
         first = false;
-        const auto i = static_cast<std::size_t>(n - 1);
-        m_lblSlot[i]->repaint();
-        m_btnColor[i]->repaint();
+        // What changed of the slot (its label, its button or both) is all that waits to be
+        // painted yet, and one repaint paints whatever waits, in one put: a repaint of each
+        // would wait on the X server twice, for Qt makes sure it has read the shared image
+        // before painting over a part it was last sent.
+        m_btnColor[static_cast<std::size_t>(n - 1)]->repaint();
     }
     if (m_fieldPaintsHeld) {
         m_fieldPaintsHeld = false;

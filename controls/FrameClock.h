@@ -36,8 +36,11 @@ public:
     void Request();
     // Whether a refresh is due (at once or at the frame's end).
     bool Pending() const { return m_posted || m_timer.isActive(); }
-    // Whether the last refresh was one that came at once, after quiet.
+    // Whether the running refresh is one that came at once, after quiet.
     bool RefreshingAfterQuiet() const { return m_afterQuiet; }
+    // Whether the refresh that is due comes at once, after quiet (a part the change is done with
+    // may then be shown ahead of it).
+    bool DueAfterQuiet() const { return m_posted; }
     // Runs a due refresh now, for a reader that must see the newest views (a menu opening).
     void Flush();
 

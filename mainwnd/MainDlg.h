@@ -99,6 +99,9 @@ private:
     bool ShowSlot(int n);
     // The editor's fields are written at once, but painted with the refresh that follows.
     void HoldFieldPaints();
+    // After quiet, paints the first slot a value taken in changed before the editor is filled,
+    // where filling it leaves that slot as it is.
+    void PaintFirstChangedSlot();
     void ShowCurrentSlot();
     void RepaintColorButtons(bool all);
     void MarkSelectedSlot(int n);
@@ -169,6 +172,7 @@ private:
     std::array<QString, colour::kSlotCount> m_slotText{};
     std::array<std::optional<colour::PackedColor>, colour::kSlotCount> m_slotColour{};
     bool m_fieldPaintsHeld = false;
+    bool m_firstSlotPainted = false;  // the refresh due at once has had its first slot painted
     std::array<CDblClkFlatButton*, colour::kSlotCount> m_btnColor{};
     std::array<CStateBitmapButton*, colour::kSlotCount> m_btnSelect{};
     CHexEdit* m_editRed = nullptr;

@@ -2,6 +2,7 @@
 // field from the program runs that field's handler before the write returns. The chain always
 // ends, because the hex handler stops at a text it has already accepted.
 #include <QLabel>
+#include <string>
 
 #include "colour/CopyForms.h"
 #include "controls/DblClkFlatButton.h"
@@ -49,7 +50,8 @@ void CMainDlg::RefreshViews() {
     const CAccessibleBatch batch;
     // After quiet the first slot that changed (where a value copied elsewhere lands) is painted
     // and put on the screen before the rest; within a flood, everything goes in one paint.
-    bool first = m_frameClock.RefreshingAfterQuiet();
+    bool first = m_frameClock.RefreshingAfterQuiet() && !m_firstSlotPainted;
+    m_firstSlotPainted = false;
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (!ShowSlot(n) || !first) continue;
         first = false;
@@ -89,6 +91,23 @@ bool CMainDlg::ShowSlot(int n) {
         changed = true;
     }
     return changed;
+}
+
+void CMainDlg::PaintFirstChangedSlot() {
+    if (!m_frameClock.DueAfterQuiet() || m_firstSlotPainted) return;
+    // Filling the editor gives the current slot the text its components compose; any other
+    // slot, and a current one whose text is that already, shows now what it will show then.
+    const colour::Slot& current = m_slots.Current();
+    const bool currentStays = current.text == colour::ComposeColorText(std::to_string(current.r),
+                                                                       std::to_string(current.g),
+                                                                       std::to_string(current.b));
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (n == m_slots.CurrentSlot() && !currentStays) return;
+        if (!ShowSlot(n)) continue;
+        m_firstSlotPainted = true;
+        m_btnColor[static_cast<std::size_t>(n - 1)]->repaint();  // see RefreshViews
+        return;
+    }
 }
 
 void CMainDlg::HoldFieldPaints() {
@@ -236,6 +255,9 @@ void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);
     }
     RepaintColorButtons(true);
+    // The rest, the editor's fields among them, follows with the refresh once the change's
+    // handlers have returned.
+    PaintFirstChangedSlot();
     ShowCurrentSlot();
 }
 

@@ -13,6 +13,7 @@
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "controls/FrameClock.h"
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
@@ -155,6 +156,48 @@ TEST_F(MainWindow, AValueTakenInWritesEachFieldOnce) {
     // A component field typed with a value out of range is still rewritten by the hex handler.
     Type(IDC_RED, "300");
     EXPECT_EQ(Editor(), "255,11,12 #FF0B0C");
+}
+
+namespace {
+
+// Keeps the text a label has each time it is painted.
+class CPaintedTexts : public QObject {
+public:
+    explicit CPaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_label && e->type() == QEvent::Paint) texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
+
+}  // namespace
+
+// After quiet the slot a value lands in is painted before the editor is filled; a text the editor
+// then rewrites (a current slot's, in another case or without its '#') must never be painted on
+// the way, only where the editor leaves it.
+TEST_F(MainWindow, AValuePaintedAheadOfTheEditorIsTheOneItLeaves) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    Settled();
+    CPaintedTexts painted(Item<QLabel>(LabelId(1)));
+    const struct {
+        const char* copied;
+        const char* shown;
+    } cases[] = {{"#ABCDEF", "#ABCDEF"}, {"123abc", "#123ABC"}, {"#0a0b0c", "#0A0B0C"}};
+    for (const auto& c : cases) {
+        painted.texts.clear();
+        // Quiet is an absence of events, so a fixed span: the change then takes the way that
+        // shows it at once.
+        QTest::qWait(2 * CFrameClock::kFrameMs);
+        Copy(c.copied);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.texts.contains(c.shown); })) << c.copied;
+        for (const QString& t : painted.texts) EXPECT_EQ(t, c.shown) << c.copied;
+    }
 }
 
 TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {

@@ -4,14 +4,19 @@
 // between the two watchers, each started afresh, so that both see the same machine.
 //
 //   ClipboardBench [--rounds N] [--changes N] [--pace-us US] [--floods N] [--flood-changes N]
-//                  [--flood-pace-us US] [--after-changes N] [TINTPOST BAREWATCHER]
+//                  [--flood-pace-us US] [--after-changes N] [--quiet-changes N]
+//                  [--quiet-pace-us US] [TINTPOST BAREWATCHER]
 //
 // Per round: --changes changes --pace-us apart (a pace the watcher keeps up with), then
-// --floods floods of --flood-changes changes --flood-pace-us apart (faster than a watcher
-// takes them in), then --after-changes changes at the first pace again. Figures:
+// --quiet-changes changes --quiet-pace-us apart (each one alone, after quiet), then --floods floods
+// of --flood-changes changes --flood-pace-us apart (faster than a watcher takes them in), then
+// --after-changes changes at the first pace again. Figures:
 //   request   a change to the first conversion request that reaches the owner
 //   value     a change to the bare client holding its text (from its own log)
-//   painted   a change to the first damage of tintpost's window after it (XDamage)
+//   painted   a change to the first damage of tintpost's window after it (XDamage); tintpost
+//             shows at most one state a display frame, so of changes 2 ms apart only those
+//             that fall at a frame's end are painted, late by design: the figure that compares
+//             with the bare client's value is the isolated changes'
 //   CPU       all threads' CPU per change of the paced changes, with the X server's beside it
 //   switches  context switches per change, all threads
 //   flood     resident memory gained over the floods, and the CPU per change afterwards as a
@@ -122,12 +127,16 @@ struct SOptions {
     int floodChanges = 100'000;
     int floodPaceUs = 300;
     int afterChanges = 2'000;
+    int quietChanges = 150;
+    int quietPaceUs = 40'000;
 };
 
 // What one round of one watcher gives.
 struct SRound {
     double requestMs = 0, valueMs = 0, paintedMs = 0;
     double landed = 0;  // share of the paced changes whose value or paint was seen
+    // The same of the isolated changes.
+    double quietRequestMs = 0, quietValueMs = 0, quietPaintedMs = 0, quietLanded = 0;
     double cpuUs = 0, serverUs = 0, switches = 0;
     double rssGainMb = 0, afterFloods = 0;
     std::map<std::string, double> threadUs;  // CPU per change of the paced changes, by thread
@@ -389,6 +398,12 @@ std::optional<SRound> RunRound(COwner& owner, const SOptions& o, bool bare,
     const auto changeNs = owner.m_changeNs;
     const auto index = owner.m_index;
 
+    owner.Changes(o.quietChanges, o.quietPaceUs, base + 0xC0000, true);
+    r.quietRequestMs = MedianMs(owner.m_changeNs, owner.m_requestNs, nullptr);
+    if (!bare) r.quietPaintedMs = MedianMs(owner.m_changeNs, owner.m_damageNs, &r.quietLanded);
+    const auto quietChangeNs = owner.m_changeNs;
+    const auto quietIndex = owner.m_index;
+
     const double rss0 = RssMb(pid);
     for (int f = 0; f < o.floods; ++f) {
         owner.Changes(o.floodChanges, o.floodPaceUs,
@@ -408,16 +423,21 @@ std::optional<SRound> RunRound(COwner& owner, const SOptions& o, bool bare,
 
     if (bare) {
         std::vector<std::int64_t> valueNs(changeNs.size(), 0);
+        std::vector<std::int64_t> quietValueNs(quietChangeNs.size(), 0);
         std::ifstream values(log);
         std::string line;
         while (std::getline(values, line)) {
             long long ns = 0;
             char text[16] = {};
             if (std::sscanf(line.c_str(), "%lld %15s", &ns, text) != 2) continue;
-            const auto it = index.find(text);
-            if (it != index.end() && !valueNs[it->second]) valueNs[it->second] = ns;
+            if (const auto it = index.find(text); it != index.end() && !valueNs[it->second])
+                valueNs[it->second] = ns;
+            if (const auto it = quietIndex.find(text);
+                it != quietIndex.end() && !quietValueNs[it->second])
+                quietValueNs[it->second] = ns;
         }
         r.valueMs = MedianMs(changeNs, valueNs, &r.landed);
+        r.quietValueMs = MedianMs(quietChangeNs, quietValueNs, &r.quietLanded);
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
@@ -438,6 +458,8 @@ int main(int argc, char** argv) {
                      : a == "--flood-changes" ? &o.floodChanges
                      : a == "--flood-pace-us" ? &o.floodPaceUs
                      : a == "--after-changes" ? &o.afterChanges
+                     : a == "--quiet-changes" ? &o.quietChanges
+                     : a == "--quiet-pace-us" ? &o.quietPaceUs
                                               : nullptr;
         if (value && i + 1 < argc) {
             *value = std::max(a == "--floods" ? 0 : 1, std::atoi(argv[++i]));
@@ -490,6 +512,9 @@ int main(int argc, char** argv) {
                 round + 1, b ? "bare" : "tintpost", r->requestMs, b ? "value" : "painted",
                 b ? r->valueMs : r->paintedMs, r->landed * 100, r->cpuUs, r->serverUs, r->switches,
                 r->rssGainMb, r->afterFloods);
+            std::printf("        isolated changes: request %.3f ms, %s %.3f ms (%.1f %% seen)\n",
+                        r->quietRequestMs, b ? "value" : "painted",
+                        b ? r->quietValueMs : r->quietPaintedMs, r->quietLanded * 100);
             std::printf("        CPU per change by thread:");
             for (const auto& [name, us] : r->threadUs)
                 std::printf(" %s %.1f us;", name.c_str(), us);
@@ -524,6 +549,12 @@ int main(int argc, char** argv) {
     row(
         "change -> painted / bare's value", [](const SRound& r) { return r.paintedMs; },
         [](const SRound& r) { return r.valueMs; }, "ms");
+    row(
+        "isolated change -> painted / value", [](const SRound& r) { return r.quietPaintedMs; },
+        [](const SRound& r) { return r.quietValueMs; }, "ms");
+    row(
+        "isolated change -> request, both", [](const SRound& r) { return r.quietRequestMs; },
+        [](const SRound& r) { return r.quietRequestMs; }, "ms");
     row(
         "CPU per change, all threads", [](const SRound& r) { return r.cpuUs; },
         [](const SRound& r) { return r.cpuUs; }, "us");

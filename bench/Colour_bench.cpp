@@ -1,6 +1,6 @@
 // Colour intake cost: the slot table's insertion, the notice decision, and a whole clipboard
-// change through the main window (offscreen) until its slots, labels, buttons and editor are
-// refreshed.
+// change through the main window (offscreen) until its slots and editor hold the value; the
+// labels, buttons and paints follow at most once a display frame, outside what is timed here.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>

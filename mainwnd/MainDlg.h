@@ -18,6 +18,7 @@
 
 #include "colour/ClipboardExchange.h"
 #include "colour/SlotTable.h"
+#include "controls/FrameClock.h"
 #include "dialogkit/CommandTarget.h"
 #include "dialogkit/DialogEnterKey.h"
 #include "dialogkit/DialogTemplate.h"
@@ -58,6 +59,8 @@ public:
     void SetActivationToken(std::string token) { m_activationToken = std::move(token); }
     CPickerDlg* FloatWnd() const { return m_pFloatWnd.get(); }
     CSystemTray& Tray() { return m_tray; }
+    // Whether the slots' labels, colour buttons and names still wait for their next refresh.
+    bool ViewsPending() const { return m_frameClock.Pending(); }
     CMenu& TrayMenu() { return m_menuTray; }
 
     // Starts picking as the floating window's pick button does, whether or not that window is
@@ -91,6 +94,16 @@ private:
     void SetSpinRanges();
     void SetEditLimits();
     void RefreshSlotLabel(int n);
+    // Brings the slots' views up to date with what RefreshSlotLabel and RepaintColorButtons
+    // asked for; the frame clock runs it.
+    void RefreshViews();
+    // Slot n's label, tray item, colour button and name as asked; true if any of them changed.
+    bool ShowSlot(int n);
+    // The editor's fields are written at once, but painted with the refresh that follows.
+    void HoldFieldPaints();
+    // After quiet, paints the first slot a value taken in changed before the editor is filled,
+    // where filling it leaves that slot as it is.
+    void PaintFirstChangedSlot();
     void ShowCurrentSlot();
     void RepaintColorButtons(bool all);
     void MarkSelectedSlot(int n);
@@ -159,6 +172,11 @@ private:
     std::array<QLabel*, colour::kSlotCount> m_lblSlot{};
     // The text each slot's label, tray item and colour button's name show; none before the first.
     std::array<std::optional<QString>, colour::kSlotCount> m_shownSlot{};
+    // What the next refresh brings them to: each slot's text and colour as last asked for.
+    std::array<QString, colour::kSlotCount> m_slotText{};
+    std::array<std::optional<colour::PackedColor>, colour::kSlotCount> m_slotColour{};
+    bool m_fieldPaintsHeld = false;
+    bool m_firstSlotPainted = false;  // the refresh due at once has had its first slot painted
     std::array<CDblClkFlatButton*, colour::kSlotCount> m_btnColor{};
     std::array<CStateBitmapButton*, colour::kSlotCount> m_btnSelect{};
     CHexEdit* m_editRed = nullptr;
@@ -195,4 +213,6 @@ private:
     bool m_keptFileSound = false;
     bool m_slotsChanged = false;
     bool m_savePending = false;
+    // Last, so that it goes first, before the tray and the controls its refresh writes.
+    CFrameClock m_frameClock{this, [this] { RefreshViews(); }};
 };

@@ -2,6 +2,7 @@
 // field from the program runs that field's handler before the write returns. The chain always
 // ends, because the hex handler stops at a text it has already accepted.
 #include <QLabel>
+#include <string>
 
 #include "colour/CopyForms.h"
 #include "controls/DblClkFlatButton.h"
@@ -41,17 +42,79 @@ void CMainDlg::SetEditLimits() {
 }
 
 void CMainDlg::RefreshSlotLabel(int n) {
-    const QString text = ToQString(m_slots.At(n).text);
+    m_slotText[static_cast<std::size_t>(n - 1)] = ToQString(m_slots.At(n).text);
+    m_frameClock.Request();
+}
+
+void CMainDlg::RefreshViews() {
+    const CAccessibleBatch batch;
+    // After quiet the first slot that changed (where a value copied elsewhere lands) is painted
+    // and put on the screen before the rest; within a flood, everything goes in one paint.
+    bool first = m_frameClock.RefreshingAfterQuiet() && !m_firstSlotPainted;
+    m_firstSlotPainted = false;
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (!ShowSlot(n) || !first) continue;
+        first = false;
+        // What changed of the slot (its label, its button or both) is all that waits to be
+        // painted yet, and one repaint paints whatever waits, in one put: a repaint of each
+        // would wait on the X server twice, for Qt makes sure it has read the shared image
+        // before painting over a part it was last sent.
+        m_btnColor[static_cast<std::size_t>(n - 1)]->repaint();
+    }
+    if (m_fieldPaintsHeld) {
+        m_fieldPaintsHeld = false;
+        for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})
+            e->setUpdatesEnabled(true);  // and with it, the field is painted afresh
+    }
+}
+
+bool CMainDlg::ShowSlot(int n) {
     const auto i = static_cast<std::size_t>(n - 1);
-    // The fields' change handlers nest, and a clipboard change passes here a score of times for
-    // the current slot with the same text: each name given again would be told to a screen
-    // reader again.
-    if (m_shownSlot[i] == text) return;
-    m_shownSlot[i] = text;
-    m_tray.SetSlotText(n - 1, text);
-    m_lblSlot[i]->setText(text);
-    // The colour button shows its value only as a colour: a screen reader hears it in the name.
-    m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
+    bool changed = false;
+    const QString& text = m_slotText[i];
+    // The fields' change handlers nest, and one change asks for the current slot's label a
+    // score of times: each name given again would be told to a screen reader again.
+    if (m_shownSlot[i] != text) {
+        m_shownSlot[i] = text;
+        m_tray.SetSlotText(n - 1, text);
+        m_lblSlot[i]->setText(text);
+        // The colour button shows its value only as a colour: a screen reader hears it in the
+        // name.
+        m_btnColor[i]->setAccessibleName(res::LoadString(IDS_ACC_COLOR_SLOT).arg(n).arg(text));
+        changed = true;
+    }
+    CDblClkFlatButton* b = m_btnColor[i];
+    if (const std::optional<colour::PackedColor> c = m_slotColour[i];
+        c && (b->NormalBackColor() != *c || b->HotBackColor() != *c)) {
+        b->SetNormalBackColor(*c, 1);
+        b->SetHotBackColor(*c, 1);
+        changed = true;
+    }
+    return changed;
+}
+
+void CMainDlg::PaintFirstChangedSlot() {
+    if (!m_frameClock.DueAfterQuiet() || m_firstSlotPainted) return;
+    // Filling the editor gives the current slot the text its components compose; any other
+    // slot, and a current one whose text is that already, shows now what it will show then.
+    const colour::Slot& current = m_slots.Current();
+    const bool currentStays = current.text == colour::ComposeColorText(std::to_string(current.r),
+                                                                       std::to_string(current.g),
+                                                                       std::to_string(current.b));
+    for (int n = 1; n <= colour::kSlotCount; ++n) {
+        if (n == m_slots.CurrentSlot() && !currentStays) return;
+        if (!ShowSlot(n)) continue;
+        m_firstSlotPainted = true;
+        m_btnColor[static_cast<std::size_t>(n - 1)]->repaint();  // see RefreshViews
+        return;
+    }
+}
+
+void CMainDlg::HoldFieldPaints() {
+    if (m_fieldPaintsHeld) return;
+    m_fieldPaintsHeld = true;
+    for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex}) e->setUpdatesEnabled(false);
+    m_frameClock.Request();
 }
 
 void CMainDlg::ShowCurrentSlot() {
@@ -67,17 +130,19 @@ void CMainDlg::ShowCurrentSlot() {
         m_writingComponents = false;
     }
     OnComponentChanged();
-    // Read after the three writes: their handler has rewritten the slot's text by now.
-    m_editHex->SetText(ToQString(m_slots.Current().text));
+    // Read after the three writes: their handler has rewritten the slot's text by now, and
+    // written that text into the hex field, whose handler then stops at it: a second write of
+    // the same text would change nothing.
+    const QString text = ToQString(m_slots.Current().text);
+    if (m_editHex->text() != text) m_editHex->SetText(text);
 }
 
 void CMainDlg::RepaintColorButtons(bool all) {
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (!all && n != m_slots.CurrentSlot()) continue;
-        CDblClkFlatButton* b = m_btnColor[static_cast<std::size_t>(n - 1)];
-        b->SetNormalBackColor(m_slots.At(n).packed, 1);
-        b->SetHotBackColor(m_slots.At(n).packed, 1);
+        m_slotColour[static_cast<std::size_t>(n - 1)] = m_slots.At(n).packed;
     }
+    m_frameClock.Request();
 }
 
 void CMainDlg::MarkSelectedSlot(int n) {
@@ -160,9 +225,20 @@ void CMainDlg::OnHexChanged() {
     m_slots.SetCurrentColor(c);
     RepaintColorButtons(false);
 
-    m_editRed->SetText(QString::number(c.r));
-    m_editGreen->SetText(QString::number(c.g));
-    m_editBlue->SetText(QString::number(c.b));
+    // A text composed from the three fields as they stand (the fields' own handler wrote it)
+    // would come back from them unchanged: writing them again would only run that handler, to
+    // the same text, once more.
+    const std::array<QString, 3> numbers{QString::number(c.r), QString::number(c.g),
+                                         QString::number(c.b)};
+    const bool derived = m_editRed->text() == numbers[0] && m_editGreen->text() == numbers[1] &&
+                         m_editBlue->text() == numbers[2] &&
+                         colour::ComposeColorText(FieldText(m_editRed), FieldText(m_editGreen),
+                                                  FieldText(m_editBlue)) == text;
+    if (!derived) {
+        m_editRed->SetText(numbers[0]);
+        m_editGreen->SetText(numbers[1]);
+        m_editBlue->SetText(numbers[2]);
+    }
     // Someone typing in a component field keeps the caret at the end of what they typed.
     const std::array<CHexEdit*, 3> fields{m_editRed, m_editGreen, m_editBlue};
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -173,11 +249,15 @@ void CMainDlg::OnHexChanged() {
 void CMainDlg::ShowInsertion(const colour::InsertResult& r) {
     if (!r.inserted) return;
     const CAccessibleBatch batch;
+    HoldFieldPaints();
     OnSlotsChanged();
     for (int n = 1; n <= colour::kSlotCount; ++n) {
         if (r.assigned[static_cast<std::size_t>(n)]) RefreshSlotLabel(n);
     }
     RepaintColorButtons(true);
+    // The rest, the editor's fields among them, follows with the refresh once the change's
+    // handlers have returned.
+    PaintFirstChangedSlot();
     ShowCurrentSlot();
 }
 

@@ -31,6 +31,8 @@ void CMainDlg::OnInitDialog() {
     SetupTooltips();
     NameControls();
     m_btnPicker->SetIcons(IDI_PIPETTE, 0);
+    // The first paint shows the slots as they are now, not a frame later.
+    m_frameClock.Flush();
     m_services.clipboard.RegisterViewer(colour::kLongestClipboardLine,
                                         [this](std::string_view text) { OnDrawClipboard(text); });
     for (CHexEdit* e : {m_editRed, m_editGreen, m_editBlue, m_editHex})

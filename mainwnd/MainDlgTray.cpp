@@ -51,6 +51,8 @@ bool CMainDlg::MoveIntoTray() {
     m_tray.SetActivationHandler([this](const std::string& token) {
         m_services.windowHints.Activate(windowHandle(), token);
     });
+    // The copy items show the slots as they are, not as the last frame showed them.
+    m_tray.SetBeforeMenuHandler([this] { m_frameClock.Flush(); });
     // The icon and its menu are made once. Where there is no tray nothing is made, and a later
     // hide tries again: a tray that has appeared since is used.
     if (!m_tray.HasWindow()) m_tray.SetSingleClickToolTip(res::LoadString(IDS_TIP_TRAY_ITEM));

@@ -17,7 +17,10 @@ CSystemTray::CSystemTray(ITrayIcon& icon, QWidget& mainWnd, CCommandTarget& comm
     h.onActivated = [this](TrayActivation a) {
         if (m_callbackMessage != 0) OnIconNotify(m_id, MouseMessageOf(a));
     };
-    h.onMenuAboutToShow = [this] { RefreshMenu(); };
+    h.onMenuAboutToShow = [this] {
+        if (m_beforeMenu) m_beforeMenu();
+        RefreshMenu();
+    };
     h.onMenuCommand = [this](int id) { PostCommand(id); };
     h.onAvailabilityChanged = [this](bool available) {
         if (m_onAvailability) m_onAvailability(available);
@@ -119,6 +122,7 @@ bool CSystemTray::OnIconNotify(unsigned id, unsigned mouseMessage) {
             // would run the open menu again inside its own loop, which then never ends: the
             // open menu stays as it is.
             if (CMenu::IsTracking()) return true;
+            if (m_beforeMenu) m_beforeMenu();
             RefreshMenu();
             PostCommand(m_icon.PopupMenu(*m_menu, QCursor::pos()));
             return true;

@@ -59,7 +59,8 @@ public:
     virtual bool OnIconNotify(unsigned id, unsigned mouseMessage);
 
     // The copies of the slot texts and the current slot. Where the host draws the menu itself it
-    // shows the menu as offered, whenever it likes: the copy items follow each change at once.
+    // shows the menu as offered, whenever it likes: the copy items follow each call at once (the
+    // main window makes them at most once a frame).
     void SetSlotText(int position, const QString& text);
     void SetCurrentPosition(int position);
     int CurrentPosition() const { return m_current; }
@@ -70,6 +71,8 @@ public:
     }
     // The token the host gave for the activation that follows, once (a menu's 显示主屏).
     std::string TakeActivationToken() { return m_icon.TakeActivationToken(); }
+    // Called before the tray menu pops up, to bring the copies of the slot texts up to date.
+    void SetBeforeMenuHandler(std::function<void()> handler) { m_beforeMenu = std::move(handler); }
     // Told when a tray host comes or goes.
     void SetAvailabilityHandler(std::function<void(bool)> handler) {
         m_onAvailability = std::move(handler);
@@ -94,4 +97,5 @@ private:
     unsigned m_id = 0;
     std::function<void(bool)> m_onAvailability;
     std::function<void(const std::string&)> m_onActivated;
+    std::function<void()> m_beforeMenu;
 };

@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <xcb/xcb.h>
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QLoggingCategory>
@@ -512,6 +513,27 @@ TEST_F(ClipboardOwnersTest, FloodsThatOutrunTheReaderLeaveLaterChangesLanding) {
     ASSERT_TRUE(m_x.SetClipboard("#A3B4C5"));
     EXPECT_TRUE(Slot1Becomes(qRgb(0xa3, 0xb4, 0xc5))) << "a change after the floods";
     EXPECT_EQ(CopySlot1(20s), "#A3B4C5") << "the window answers";
+}
+
+// Values that come faster than a screen shows them, each read before the next comes: every one
+// lands in the slots (pushing the one before down), and the window ends showing the newest.
+TEST_F(ClipboardOwnersTest, ABurstFasterThanTheFramesLandsEveryValueAndShowsTheNewest) {
+    const std::vector<std::string> values{"#102030", "#112233", "#122436", "#132539",
+                                          "#14263C", "#15273F", "#162842", "#172945"};
+    std::vector<std::string> argv{TINTPOST_SERVING_OWNER, "--each"};
+    argv.insert(argv.end(), values.begin(), values.end());
+    ChildProcess& owner = m_x.StartClient(argv, "each-owner");
+    std::array<QRgb, kSlotCount> expected{};
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const QColor c(QString::fromStdString(values[values.size() - 1 - i]));
+        expected[i] = c.rgb();
+    }
+    std::array<QRgb, kSlotCount> shown{};
+    EXPECT_TRUE(WaitUntil([&] { return (shown = SlotColours()) == expected; }, 10s))
+        << "slot 1 shows " << QColor(shown[0]).name().toStdString() << ", slot 8 "
+        << QColor(shown[7]).name().toStdString();
+    EXPECT_TRUE(owner.Running());
+    EXPECT_EQ(CopySlot1(20s), "#172945") << "the newest, in slot 1";
 }
 
 TEST_F(ClipboardOwnersTest, HugeTextChangesNoSlot) {

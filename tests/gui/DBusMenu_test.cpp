@@ -34,6 +34,7 @@ protected:
         QObject::connect(
             exporter.get(), &CDBusMenuExporter::ItemsPropertiesUpdated,
             [this](const DBusMenuItemList& updated, const DBusMenuItemKeysList& gone) {
+                ++itemUpdates;
                 for (const DBusMenuItem& item : updated)
                     for (auto p = item.properties.begin(); p != item.properties.end(); ++p)
                         changes << Name(item.id) + " " + p.key() + "=" + p.value().toString();
@@ -81,6 +82,7 @@ protected:
     int copyId = 0;
     QList<DBusMenuLayoutItem> copyItems;
     int layoutUpdates = 0;
+    int itemUpdates = 0;  // ItemsPropertiesUpdated signals
     QStringList changes;
 };
 
@@ -131,6 +133,7 @@ TEST_F(DBusMenu, SlotChangesGoOutAsTheItemsChangesAndTheLayoutStays) {
         SCOPED_TRACE(row.what);
         changes.clear();
         row.change();
+        Settled();
         QCoreApplication::processEvents();
         std::sort(changes.begin(), changes.end());
         QStringList expected = row.changes;
@@ -157,6 +160,29 @@ TEST_F(DBusMenu, AboutToShowSendsWhatIsPendingFirst) {
     EXPECT_EQ(changes.size(), 8);
     QCoreApplication::processEvents();
     EXPECT_EQ(changes.size(), 8) << "sent once";
+    EXPECT_EQ(layoutUpdates, 0);
+}
+
+// Values that come faster than a screen shows them reach the host as the window shows them: at
+// most one update of the items a frame (a change after quiet at once, the rest at the frame's
+// end), not eight items' worth of updates for every value, and the last shows the newest.
+TEST_F(DBusMenu, AFloodOfChangesReachesTheHostAtMostOnceAFrame) {
+    Copy("#000001");
+    Settled();
+    QCoreApplication::processEvents();
+    itemUpdates = 0;
+    const char* values[] = {"#101010", "#202020", "#303030", "#404040",
+                            "#505050", "#606060", "#707070", "#808080"};
+    for (const char* v : values) {
+        Copy(v);
+        QCoreApplication::processEvents();  // each change in a turn of its own, as they come
+    }
+    Settled();
+    QCoreApplication::processEvents();
+    // Two where the machine paused for a frame between the first change and the ones after.
+    EXPECT_LE(itemUpdates, 2);
+    EXPECT_EQ(CopyMenuShown(), (QStringList{"#808080*", "#707070", "#606060", "#505050", "#404040",
+                                            "#303030", "#202020", "#101010"}));
     EXPECT_EQ(layoutUpdates, 0);
 }
 

@@ -71,7 +71,14 @@ protected:
         EXPECT_NE(w, nullptr) << id;
         return w;
     }
+    // Waits until the window shows its slots as they are: their labels, colour buttons, names
+    // and tray items follow the slots at the next refresh of the window's frame clock.
+    void Settled() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !dlg->ViewsPending(); }));
+    }
+    // A control's text as the window shows it.
     QString Text(int id) {
+        Settled();
         auto* w = Item<QWidget>(id);
         if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
         if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
@@ -82,6 +89,11 @@ protected:
     IPickerOwner& FloatWndOwner() { return *dlg; }
     // What a colour button reports of a double click, without the clicks around it.
     void ReportDoubleClick(int id) { Q_EMIT Item<CDblClkFlatButton>(id)->DoubleClicked(); }
+    // The colour slot n's button shows.
+    colour::PackedColor Colour(int n) {
+        Settled();
+        return Item<CDblClkFlatButton>(ColorId(n))->NormalBackColor();
+    }
     QString Editor() {
         return Text(IDC_RED) + "," + Text(IDC_GREEN) + "," + Text(IDC_BLUE) + " " + Text(IDC_HEX);
     }

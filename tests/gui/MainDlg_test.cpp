@@ -8,10 +8,12 @@
 #include <QLabel>
 #include <QTest>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "controls/DblClkFlatButton.h"
 #include "controls/FlatToggleButton.h"
+#include "controls/FrameClock.h"
 #include "controls/HexEdit.h"
 #include "controls/SpinButtonCtrl.h"
 #include "controls/StateBitmapButton.h"
@@ -28,7 +30,7 @@ TEST_F(MainWindow, StartsWithTheDefaultsAndSlotOneInTheEditor) {
     EXPECT_EQ(Item<CStateBitmapButton>(SelectId(1))->DrawState(),
               CStateBitmapButton::STATE_SELECTED);
     EXPECT_EQ(Item<CStateBitmapButton>(SelectId(2))->DrawState(), CStateBitmapButton::STATE_NORMAL);
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(3))->NormalBackColor(), 16711680u);
+    EXPECT_EQ(Colour(3), 16711680u);
 
     CMenu& menu = dlg->CopyMenu();
     ASSERT_EQ(menu.GetMenuItemCount(), 8);
@@ -94,14 +96,13 @@ TEST_F(MainWindow, HexFieldTakesASevenByteTextOnlyWhenComplete) {
     EXPECT_EQ(Slot(1), "#ff80");
     EXPECT_EQ(Text(LabelId(1)), "#FF0000");
     EXPECT_EQ(Editor(), "255,0,0 #ff80");
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(), 255u);
+    EXPECT_EQ(Colour(1), 255u);
 
     QTest::keyClicks(Item<CHexEdit>(IDC_HEX), "00");
     EXPECT_EQ(Slot(1), "#FF8000");
     EXPECT_EQ(Text(LabelId(1)), "#FF8000");
     EXPECT_EQ(Editor(), "255,128,0 #FF8000");
-    EXPECT_EQ(Item<CDblClkFlatButton>(ColorId(1))->NormalBackColor(),
-              colour::PackColor(255, 128, 0));
+    EXPECT_EQ(Colour(1), colour::PackColor(255, 128, 0));
 
     Type(IDC_HEX, "1234567");
     EXPECT_EQ(Slot(1), "#234567");
@@ -133,6 +134,70 @@ TEST_F(MainWindow, ComponentFieldsComposeTheSlotText) {
     EXPECT_EQ(dlg->Slots().At(1).r, 255);
     // The caret stays at the end of what is being typed, through the nested rewrites.
     EXPECT_EQ(Item<CHexEdit>(IDC_RED)->cursorPosition(), 3);
+}
+
+// The editor's handlers nest, and each write of a field runs them again: a value taken in must
+// end with each field written once, not rewritten from the text it was just composed into.
+TEST_F(MainWindow, AValueTakenInWritesEachFieldOnce) {
+    std::map<int, int> writes;
+    for (int id : {IDC_RED, IDC_GREEN, IDC_BLUE, IDC_HEX})
+        QObject::connect(Item<CHexEdit>(id), &CHexEdit::EnChange, [&writes, id] { ++writes[id]; });
+    const std::map<int, int> once{{IDC_RED, 1}, {IDC_GREEN, 1}, {IDC_BLUE, 1}, {IDC_HEX, 1}};
+    for (const char* value : {"#123456", "abcdef", "#0A0B0C"}) {
+        writes.clear();
+        Copy(value);
+        EXPECT_EQ(writes, once) << value;
+    }
+    // Canonicalised, as when every field was written again.
+    EXPECT_EQ(Editor(), "10,11,12 #0A0B0C");
+    EXPECT_EQ(Slot(1), "#0A0B0C");
+    EXPECT_EQ(Slot(2), "#ABCDEF");
+
+    // A component field typed with a value out of range is still rewritten by the hex handler.
+    Type(IDC_RED, "300");
+    EXPECT_EQ(Editor(), "255,11,12 #FF0B0C");
+}
+
+namespace {
+
+// Keeps the text a label has each time it is painted.
+class CPaintedTexts : public QObject {
+public:
+    explicit CPaintedTexts(QLabel* label) : m_label(label) { label->installEventFilter(this); }
+    QStringList texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (watched == m_label && e->type() == QEvent::Paint) texts << m_label->text();
+        return false;
+    }
+
+private:
+    QLabel* m_label;
+};
+
+}  // namespace
+
+// After quiet the slot a value lands in is painted before the editor is filled; a text the editor
+// then rewrites (a current slot's, in another case or without its '#') must never be painted on
+// the way, only where the editor leaves it.
+TEST_F(MainWindow, AValuePaintedAheadOfTheEditorIsTheOneItLeaves) {
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    Settled();
+    CPaintedTexts painted(Item<QLabel>(LabelId(1)));
+    const struct {
+        const char* copied;
+        const char* shown;
+    } cases[] = {{"#ABCDEF", "#ABCDEF"}, {"123abc", "#123ABC"}, {"#0a0b0c", "#0A0B0C"}};
+    for (const auto& c : cases) {
+        painted.texts.clear();
+        // Quiet is an absence of events, so a fixed span: the change then takes the way that
+        // shows it at once.
+        QTest::qWait(2 * CFrameClock::kFrameMs);
+        Copy(c.copied);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painted.texts.contains(c.shown); })) << c.copied;
+        for (const QString& t : painted.texts) EXPECT_EQ(t, c.shown) << c.copied;
+    }
 }
 
 TEST_F(MainWindow, SpinButtonsStayWithinTheRange) {

@@ -5,6 +5,10 @@
 //                                   the moment.
 //   ServingOwner --big BYTES TEXT   holds TEXT padded with spaces to BYTES and gives it whole in
 //                                   one property, written in appends of 1 MB (no increments).
+//   ServingOwner --each TEXT...     changes the owner once for each TEXT, the next change as soon
+//                                   as a reader has taken the text before (deleted the property
+//                                   it was given), so each is read and none waits for more; ends
+//                                   up holding the last.
 // Prints "owner" once it holds the selection for good, then "served" after each answer, and
 // exits when another client takes the selection away or when killed.
 #include <xcb/xcb.h>
@@ -16,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "ClipboardOwner.h"
 
@@ -71,11 +76,68 @@ bool Serve(xcb_connection_t* c, const Atoms& a, const std::string& text, bool wa
     }
 }
 
+// Takes the clipboard with each text in turn, between two windows of its own, each time until a
+// reader has read the text: it deletes the property the text was put into, as readers do.
+void Each(xcb_connection_t* c, const Atoms& a, const std::vector<std::string>& texts) {
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    xcb_window_t windows[2];
+    for (xcb_window_t& w : windows) {
+        w = xcb_generate_id(c);
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    }
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        xcb_set_selection_owner(c, windows[i % 2], a.clipboard, XCB_CURRENT_TIME);
+        xcb_flush(c);
+        xcb_window_t requestor = 0;
+        xcb_atom_t property = 0;
+        bool read = false;
+        while (!read) {
+            xcb_generic_event_t* event = xcb_wait_for_event(c);
+            if (!event) return;
+            const std::uint8_t type = event->response_type & 0x7f;
+            if (type == XCB_SELECTION_REQUEST) {
+                const auto& r = *reinterpret_cast<xcb_selection_request_event_t*>(event);
+                if (r.target == a.utf8 || r.target == XCB_ATOM_STRING) {
+                    // Watched before the answer is written, so that its deletion is seen.
+                    const std::uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                    xcb_change_window_attributes(c, r.requestor, XCB_CW_EVENT_MASK, &mask);
+                    requestor = r.requestor;
+                    property = r.property ? r.property : r.target;
+                }
+                Answer(c, a, r, texts[i]);
+            } else if (type == XCB_PROPERTY_NOTIFY) {
+                const auto& p = *reinterpret_cast<xcb_property_notify_event_t*>(event);
+                read =
+                    p.window == requestor && p.atom == property && p.state == XCB_PROPERTY_DELETE;
+            }
+            std::free(event);
+        }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 3 && std::string_view(argv[1]) == "--each") {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) return 1;
+        const Atoms a{InternAtom(c, "CLIPBOARD"), InternAtom(c, "TARGETS"),
+                      InternAtom(c, "UTF8_STRING")};
+        const std::vector<std::string> texts(argv + 2, argv + argc);
+        Each(c, a, texts);
+        // Held for good from a window of its own, as the burst does: the last text once more.
+        ClipboardOwnership own;
+        if (!TakeClipboard("ServingOwner", own, "CLIPBOARD", c)) return 1;
+        bool lost = false;
+        while (Serve(c, a, texts.back(), true, lost)) {
+        }
+        xcb_disconnect(c);
+        return 0;
+    }
     if (argc < 4) {
-        std::fprintf(stderr, "usage: ServingOwner --burst N FINAL | --big BYTES TEXT\n");
+        std::fprintf(stderr,
+                     "usage: ServingOwner --burst N FINAL | --big BYTES TEXT | --each TEXT...\n");
         return 2;
     }
     const std::string_view mode = argv[1];

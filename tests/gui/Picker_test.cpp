@@ -128,12 +128,29 @@ public:
         }
         return image.size() == spot.size && Put(*widget, image);
     }
+    QImage Shown(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return shown[widget].convertToFormat(QImage::Format_RGB32);
+    }
+    int Puts(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return puts[widget];
+    }
+    int PutsAt(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return putsAt[widget];
+    }
     std::mutex lock;
     std::map<const QWidget*, int> puts;
     std::map<const QWidget*, int> putsAt;  // of puts, those made with a spot
     std::map<const QWidget*, QImage> shown;
     std::vector<const QWidget*> spots;
 };
+
+// What Qt paints of the widget.
+QImage Painted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Each screen pixel a crisp block four times its size, and two short segments through the
 // middle inverted, so that the pixel where they cross shows its true colour; painted by Qt from
@@ -238,13 +255,8 @@ TEST_F(Picker, WhereTheGrabReadsOnItsThreadTheFramesAndCaptionsComeFromThere) {
     for (int y = 190; y < 210; ++y) {
         for (int x = 90; x < 110; ++x) Paint({x, y}, qRgb(x * 7 % 256, y * 11 % 256, 0x5a));
     }
-    const auto shown = [&](const QWidget* w) {
-        const std::lock_guard guard(painter.lock);
-        return painter.shown[w].convertToFormat(QImage::Format_RGB32);
-    };
-    const auto painted = [](QWidget* w) {
-        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shown = [&](const QWidget* w) { return painter.Shown(w); };
+    const auto painted = Painted;
 
     // What the glyphs can't put together is left to the GUI thread, which draws it with Qt.
     const auto moveTo = [&](QPoint p) {
@@ -302,17 +314,7 @@ TEST_F(Picker, APaintWhileTheGrabsThreadPicksIsFollowedByTheLastFrameAndCaptionA
     for (int y = 190; y < 210; ++y) {
         for (int x = 90; x < 110; ++x) Paint({x, y}, qRgb(x * 5 % 256, y * 3 % 256, 0x21));
     }
-    const auto putsAt = [&](const QWidget* w) {
-        const std::lock_guard guard(painter.lock);
-        return painter.putsAt[w];
-    };
-    const auto shown = [&](const QWidget* w) {
-        const std::lock_guard guard(painter.lock);
-        return painter.shown[w].convertToFormat(QImage::Format_RGB32);
-    };
-    const auto painted = [](QWidget* w) {
-        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto putsAt = [&](const QWidget* w) { return painter.PutsAt(w); };
     screen.pointer = {100, 200};
     StartPicking();
     grab.OnGrabThread(QPoint(103, 201));
@@ -327,8 +329,8 @@ TEST_F(Picker, APaintWhileTheGrabsThreadPicksIsFollowedByTheLastFrameAndCaptionA
     TurnEventLoop();
     EXPECT_EQ(putsAt(swatch), swatchPuts + 1);
     EXPECT_EQ(putsAt(button), buttonPuts + 1);
-    EXPECT_EQ(shown(swatch), painted(swatch)) << "the frame read last";
-    EXPECT_EQ(shown(button), painted(button));
+    EXPECT_EQ(painter.Shown(swatch), Painted(swatch)) << "the frame read last";
+    EXPECT_EQ(painter.Shown(button), Painted(button));
 
     TurnEventLoop();
     const int readoutPuts = putsAt(swatch);
@@ -351,17 +353,8 @@ TEST_F(Picker, ACaptionTheGrabsThreadCantPutTogetherIsDrawnOnTheGuiThread) {
     Paint({10, 10}, qRgb(0x10, 0x20, 0x3a));
     Paint({11, 10}, qRgb(0x2a, 0x2b, 0x2c));
     Paint({12, 10}, qRgb(0x11, 0x11, 0x11));
-    const auto count = [&](std::map<const QWidget*, int>& puts) {
-        const std::lock_guard guard(painter.lock);
-        return puts[button];
-    };
-    const auto shown = [&] {
-        const std::lock_guard guard(painter.lock);
-        return painter.shown[button].convertToFormat(QImage::Format_RGB32);
-    };
-    const auto painted = [this] {
-        return button->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shown = [&] { return painter.Shown(button); };
+    const auto painted = [this] { return Painted(button); };
     const auto moveTo = [&](QPoint p) {
         grab.OnGrabThread(p);
         QCoreApplication::processEvents();
@@ -369,22 +362,22 @@ TEST_F(Picker, ACaptionTheGrabsThreadCantPutTogetherIsDrawnOnTheGuiThread) {
     StartPicking();
     moveTo({10, 10});
     ASSERT_EQ(button->Caption(), "#10203A");
-    const int putsAt = count(painter.putsAt);
+    const int putsAt = painter.PutsAt(button);
     EXPECT_EQ(shown(), painted());
 
     button->setEnabled(false);
     QCoreApplication::processEvents();
-    const int puts = count(painter.puts);
+    const int puts = painter.Puts(button);
     moveTo({11, 10});
-    EXPECT_EQ(count(painter.putsAt), putsAt) << "nothing from the grab's thread";
-    EXPECT_EQ(count(painter.puts), puts + 1);
+    EXPECT_EQ(painter.PutsAt(button), putsAt) << "nothing from the grab's thread";
+    EXPECT_EQ(painter.Puts(button), puts + 1);
     EXPECT_EQ(button->Caption(), "#2A2B2C");
     EXPECT_EQ(shown(), painted());
 
     button->setEnabled(true);
     QCoreApplication::processEvents();
     moveTo({12, 10});
-    EXPECT_EQ(count(painter.putsAt), putsAt + 1);
+    EXPECT_EQ(painter.PutsAt(button), putsAt + 1);
     EXPECT_EQ(shown(), painted());
     screen.direct = nullptr;
 }

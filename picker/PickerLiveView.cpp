@@ -53,9 +53,14 @@ bool CPickerLiveView::Begin(const SMagnifierFrames& frames, QPoint pointer) {
 }
 
 void CPickerLiveView::ShowMagnifier() {
+    m_swatch.SetMagnified(TakeSource() ? &m_guiSource : nullptr);
+}
+
+bool CPickerLiveView::TakeSource() {
     const std::lock_guard lock(m_lock);
-    if (!m_source.isNull()) CopyPixels(m_source, m_guiSource);
-    m_swatch.SetMagnified(m_source.isNull() ? nullptr : &m_guiSource);
+    if (m_source.isNull()) return false;
+    CopyPixels(m_source, m_guiSource);
+    return true;
 }
 
 QPoint CPickerLiveView::End() {
@@ -167,13 +172,17 @@ void CPickerLiveView::FollowButton() {
 // Just before a widget paints: it paints the latest pixels or caption, as it would without the
 // grab's thread.
 void CPickerLiveView::HandToPaint(const QObject* widget) {
-    const std::lock_guard lock(m_lock);
-    if (widget == &m_swatch && !m_source.isNull() &&
-        m_swatch.GetMode() == CPickerSwatch::Mode::Magnifier) {
-        CopyPixels(m_source, m_guiSource);
-        m_swatch.SetMagnified(&m_guiSource);
+    if (widget == &m_swatch) {
+        if (m_swatch.GetMode() == CPickerSwatch::Mode::Magnifier && TakeSource())
+            m_swatch.SetMagnified(&m_guiSource);
+        return;
     }
-    if (widget == &m_button && !m_caption.isNull()) m_button.SetLiveCaption(m_caption);
+    QString caption;
+    {
+        const std::lock_guard lock(m_lock);
+        caption = m_caption;
+    }
+    if (!caption.isNull()) m_button.SetLiveCaption(caption);
 }
 
 bool CPickerLiveView::eventFilter(QObject* watched, QEvent* event) {

@@ -83,6 +83,8 @@ private:
     void FollowSwatch();
     void FollowButton();
     void HandToPaint(const QObject* widget);
+    // The last pixels read into m_guiSource; false before the first.
+    bool TakeSource();
     void ShowLeftOver(bool caption, bool frame);
     void PutAgain();
     // Either thread, with the lock held.

@@ -278,9 +278,7 @@ void CPickerDlg::BeginOffering() {
         m_overlay->SetGrabThreadMotionHandler(nullptr);
         return;
     }
-    m_overlay->SetGrabThreadMotionHandler([live = m_live.get()](std::optional<QPoint> moved) {
-        return live->OnGrabThreadMotion(moved);
-    });
+    m_overlay->SetGrabThreadMotionHandler(m_live->GrabThreadMotionHandler());
 }
 
 void CPickerDlg::EndOffering() {

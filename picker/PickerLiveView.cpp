@@ -15,6 +15,10 @@ namespace {
 // Copies the pixels into an image of the same size that `to` keeps, so that nothing is
 // allocated per frame.
 void CopyPixels(const QImage& from, QImage& to) {
+    if (from.format() != QImage::Format_RGB32) {
+        to = from.convertToFormat(QImage::Format_RGB32);
+        return;
+    }
     if (to.size() != from.size() || to.format() != QImage::Format_RGB32)
         to = QImage(from.size(), QImage::Format_RGB32);
     for (int y = 0; y < from.height(); ++y) {
@@ -77,6 +81,10 @@ QPoint CPickerLiveView::End() {
     if (m_window) m_window->removeEventFilter(this);
     m_window = nullptr;
     return m_onGrabThread.frames.last;
+}
+
+std::function<int(std::optional<QPoint>)> CPickerLiveView::GrabThreadMotionHandler() {
+    return [this](std::optional<QPoint> moved) { return OnGrabThreadMotion(moved); };
 }
 
 int CPickerLiveView::OnGrabThreadMotion(std::optional<QPoint> moved) {

@@ -6,8 +6,8 @@
 // - Everything runs on the GUI thread but what this class does on the grab's thread. The
 //   widgets (CPickerSwatch, CFlatToggleButton and every other) are GUI-thread code.
 // - While the X11 grab lasts, it reads its own connection on a thread of its own
-//   (platform/x11/X11InputGrab) and tells each pointer move to one handler there,
-//   OnGrabThreadMotion below; presses and keys it hands to the GUI thread (COverlayDlg).
+//   (platform/x11/X11InputGrab) and tells each pointer move to one handler there, this
+//   class's OnGrabThreadMotion; presses and keys it hands to the GUI thread (COverlayDlg).
 // - On that thread this class alone runs: it keeps the magnifier's pace, reads the pixels
 //   (IScreen::ReadRect), and puts the frame and the caption straight onto the screen
 //   (IDirectPainter::PutAt, Flush, whose X11 painter shares Qt's connection). It calls no widget.
@@ -56,10 +56,9 @@ public:
     // GUI thread, once the grab's thread has ended: where the last frame was read.
     QPoint End();
 
-    // The grab's thread: InputGrabHandlers::onPointerMotionOnGrabThread. A move within a
-    // period of the last frame waits for the period's end, when the last of the moves made
-    // meanwhile is shown.
-    int OnGrabThreadMotion(std::optional<QPoint> moved);
+    // The handler the grab's thread tells the moves to
+    // (InputGrabHandlers::onPointerMotionOnGrabThread).
+    std::function<int(std::optional<QPoint>)> GrabThreadMotionHandler();
 
     // Either thread: the colour under the pointer is now `colour`. The first new colour after
     // each rest starts the GUI thread's watch through the handler, once, so a moving pointer
@@ -76,7 +75,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // The grab's thread.
+    // The grab's thread. A move within a period of the last frame waits for the period's end,
+    // when the last of the moves made meanwhile is shown.
+    int OnGrabThreadMotion(std::optional<QPoint> moved);
     void ShowFrame(QPoint p);
     // GUI thread.
     void WatchWindow();

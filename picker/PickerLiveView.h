@@ -3,14 +3,17 @@
 // colour for the watch that names the button to a screen reader.
 //
 // Which code runs on which thread, for the whole program:
-// - Everything runs on the GUI thread but what this class does on the grab's thread. The
-//   widgets (CPickerSwatch, CFlatToggleButton and every other) are GUI-thread code.
-// - While the X11 grab lasts, it reads its own connection on a thread of its own
-//   (platform/x11/X11InputGrab) and tells each pointer move to one handler there, this
-//   class's OnGrabThreadMotion; presses and keys it hands to the GUI thread (COverlayDlg).
-// - On that thread this class alone runs: it keeps the magnifier's pace, reads the pixels
-//   (IScreen::ReadRect), and puts the frame and the caption straight onto the screen
-//   (IDirectPainter::PutAt, Flush, whose X11 painter shares Qt's connection). It calls no widget.
+// - Our code has one thread besides the GUI thread: the X11 grab's, while a grab lasts. It
+//   reads the grab's own connection (platform/x11/X11InputGrab) and tells each pointer move to
+//   one handler, this class's OnGrabThreadMotion; presses and keys it hands to the GUI thread
+//   (COverlayDlg). All the rest of ours runs on the GUI thread, the widgets (CPickerSwatch,
+//   CFlatToggleButton and every other) among it. Qt's own threads (its X event reader, its
+//   D-Bus thread, its pool) run none of ours, and the end signals' handler only writes a byte
+//   for the event loop (platform/posix/TermSignals).
+// - On that thread, beside the grab's own loop, this class alone runs: it keeps the
+//   magnifier's pace, reads the pixels (IScreen::ReadRect), and puts the frame and the caption
+//   straight onto the screen (IDirectPainter::PutAt, Flush; the X11 painter puts on Qt's own
+//   connection). It calls no widget.
 // - What both threads use is here, under m_lock: the last pixels and caption, the swatch's and
 //   the button's spots and the button's faces, which are taken on the GUI thread from the
 //   widgets' own events (paint, move, resize, show, hide), and the rest watch's colour. What the

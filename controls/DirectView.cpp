@@ -20,16 +20,6 @@ void CDirectView::Repaint() {
     m_widget.update();
 }
 
-void CDirectView::SetPutElsewhere(std::function<void()> putAgain) {
-    m_putAgain = std::move(putAgain);
-    if (!m_putAgain) {
-        m_widget.removeEventFilter(this);
-        return;
-    }
-    WatchExposes();
-    m_widget.installEventFilter(this);
-}
-
 void CDirectView::WatchExposes() {
     QWindow* window = m_widget.window()->windowHandle();
     if (window == m_watched) return;
@@ -41,17 +31,6 @@ void CDirectView::WatchExposes() {
 bool CDirectView::eventFilter(QObject* watched, QEvent* event) {
     // Qt answers an expose by showing what its buffer holds; marked for repainting first, the
     // widget's part holds what the screen shows by then.
-    if (watched == m_watched && event->type() == QEvent::Expose && (m_bufferBehind || m_putAgain))
-        Repaint();
-    // A picture put meanwhile from the other thread may reach the screen before what Qt paints
-    // now; a queued call runs after Qt has sent it.
-    if (watched == &m_widget && event->type() == QEvent::Paint && m_putAgain) {
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (m_putAgain) m_putAgain();
-            },
-            Qt::QueuedConnection);
-    }
+    if (watched == m_watched && event->type() == QEvent::Expose && m_bufferBehind) Repaint();
     return QObject::eventFilter(watched, event);
 }

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <functional>
 
 class IDirectPainter;
 class QWidget;
@@ -20,16 +19,11 @@ public:
     // Used, not owned; none: every change is a repaint.
     void SetPainter(IDirectPainter* painter) { m_painter = painter; }
     bool HasPainter() const { return m_painter != nullptr; }
-    IDirectPainter* Painter() const { return m_painter; }
 
     // True when picture is on the screen; false when it can't go there, and the caller repaints.
     bool Put(const QImage& picture);
     // Asks Qt to repaint the widget from its state, which brings the buffer up to date.
     void Repaint();
-    // While pictures of the widget are put from another thread, past Put: the buffer is taken
-    // to be behind at every expose, and after each paint of the widget putAgain is called, once
-    // Qt has sent what it painted, to put the last picture again over it. None ends it.
-    void SetPutElsewhere(std::function<void()> putAgain);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -40,6 +34,5 @@ private:
     QWidget& m_widget;
     IDirectPainter* m_painter = nullptr;
     bool m_bufferBehind = false;
-    std::function<void()> m_putAgain;
     QPointer<QWindow> m_watched;  // the window whose exposes bring the buffer up to date
 };

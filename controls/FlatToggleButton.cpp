@@ -72,7 +72,6 @@ void CFlatToggleButton::Flip() {
 }
 
 void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
-    const std::lock_guard lock(m_liveLock);
     if (caption.isNull() == m_live.isNull() && caption == m_live) return;
     m_live = caption;
     if (!caption.isNull() && m_direct.HasPainter() && isVisible() &&
@@ -81,44 +80,10 @@ void CFlatToggleButton::ShowLiveCaption(const QString& caption) {
     m_direct.Repaint();
 }
 
-void CFlatToggleButton::BeginOfferedCaptions() {
-    const std::lock_guard lock(m_liveLock);
-    m_offered = true;
+const CCaptionFaces& CFlatToggleButton::CaptionFaces() {
     FollowFaceState();
-    m_direct.SetPutElsewhere([this] {
-        const std::lock_guard again(m_liveLock);
-        if (PutOfferedFace()) m_direct.Painter()->Flush();
-    });
-}
-
-void CFlatToggleButton::EndOfferedCaptions() {
-    const std::lock_guard lock(m_liveLock);
-    m_offered = false;
-    m_liveSpot = {};
-    m_direct.SetPutElsewhere(nullptr);
-}
-
-bool CFlatToggleButton::OfferLiveCaption(const QString& caption) {
-    const std::lock_guard lock(m_liveLock);
-    if (!m_offered) return false;
-    m_live = caption;
-    return PutOfferedFace();
-}
-
-void CFlatToggleButton::ShowOfferedCaption() {
-    const std::lock_guard lock(m_liveLock);
-    if (!m_offered || m_live.isNull()) return;
-    FollowFaceState();
-    if (isVisible() && m_direct.Put(LiveFace(m_live))) return;
-    m_direct.Repaint();
-}
-
-// With the lock held.
-bool CFlatToggleButton::PutOfferedFace() {
-    IDirectPainter* painter = m_direct.Painter();
-    if (!painter || !m_liveSpot.window || m_live.isNull()) return false;
-    const QImage* face = ComposedFace(m_live);
-    return face && painter->PutAt(m_liveSpot, *face);
+    PrepareGlyphs();
+    return m_faces;
 }
 
 CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
@@ -131,62 +96,32 @@ CFlatToggleButton::FaceState CFlatToggleButton::CurrentFaceState() const {
             IconsKey()};
 }
 
-// On the GUI thread, with the lock held.
 void CFlatToggleButton::FollowFaceState() {
     const FaceState state = CurrentFaceState();
     if (state != m_cachedState) ForgetFaces(state);
-    if (!m_offered) return;
-    // Offered captions are composed only: the glyphs are drawn now, on this thread.
-    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(state));
-    IDirectPainter* painter = m_direct.Painter();
-    m_liveSpot = painter ? painter->SpotOf(*this) : IDirectPainter::Spot{};
 }
 
 void CFlatToggleButton::ForgetFaces(const FaceState& state) {
-    for (CachedFace& cached : m_cachedFaces) cached.caption = QString();
-    m_glyphs.Reset();
+    m_faces.Reset(state.device, state.ratio);
     m_cachedState = state;
 }
 
-CFlatToggleButton::CachedFace* CFlatToggleButton::FindCachedFace(const QString& caption) {
-    for (CachedFace& cached : m_cachedFaces) {
-        if (!cached.caption.isNull() && cached.caption == caption) return &cached;
-    }
-    return nullptr;
-}
-
-CFlatToggleButton::CachedFace& CFlatToggleButton::TakeCacheSlot(const QString& caption) {
-    CachedFace& slot = m_cachedFaces[m_nextCachedFace];
-    m_nextCachedFace = (m_nextCachedFace + 1) % m_cachedFaces.size();
-    if (slot.face.size() != m_cachedState.device)
-        slot.face = QImage(m_cachedState.device, QImage::Format_RGB32);
-    slot.face.setDevicePixelRatio(m_cachedState.ratio);
-    slot.caption = caption;
-    return slot;
+// The glyphs are drawn at the first caption of a state, never before one is needed.
+void CFlatToggleButton::PrepareGlyphs() {
+    if (!m_faces.IsPrepared()) m_faces.Prepare(GlyphFace(m_cachedState));
 }
 
 const QImage& CFlatToggleButton::LiveFace(const QString& caption) {
     FollowFaceState();
-    if (const CachedFace* cached = FindCachedFace(caption)) return cached->face;
-    // The glyphs are drawn at the first caption of a state, never before one is needed.
-    if (!m_glyphs.IsPrepared()) m_glyphs.Prepare(GlyphFace(m_cachedState));
-    CachedFace& slot = TakeCacheSlot(caption);
-    m_lastFaceComposed = m_glyphs.Compose(caption, slot.face);
+    if (const QImage* kept = m_faces.Find(caption)) return *kept;
+    PrepareGlyphs();
+    QImage& face = m_faces.Take(caption);
+    m_lastFaceComposed = m_faces.Compose(caption, face);
     if (!m_lastFaceComposed) {
-        QPainter p(&slot.face);
+        QPainter p(&face);
         PaintFace(p);
     }
-    return slot.face;
-}
-
-const QImage* CFlatToggleButton::ComposedFace(const QString& caption) {
-    if (const CachedFace* cached = FindCachedFace(caption)) return &cached->face;
-    if (!m_glyphs.Composes()) return nullptr;
-    CachedFace& slot = TakeCacheSlot(caption);
-    m_lastFaceComposed = m_glyphs.Compose(caption, slot.face);
-    if (m_lastFaceComposed) return &slot.face;
-    slot.caption = QString();
-    return nullptr;
+    return face;
 }
 
 CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
@@ -212,20 +147,14 @@ CCaptionGlyphs::Face CFlatToggleButton::GlyphFace(const FaceState& state) {
 void CFlatToggleButton::changeEvent(QEvent* e) {
     // A new font, colour scheme or style changes every face: none that was put is kept.
     if (e->type() == QEvent::FontChange || e->type() == QEvent::PaletteChange ||
-        e->type() == QEvent::StyleChange) {
-        const std::lock_guard lock(m_liveLock);
+        e->type() == QEvent::StyleChange)
         ForgetFaces(FaceState{});
-    }
     CFlatButtonBase::changeEvent(e);
 }
 
 void CFlatToggleButton::paintEvent(QPaintEvent*) {
-    const std::lock_guard lock(m_liveLock);
     QPainter p(this);
     PaintFace(p);
-    // The captions offered from here on take the face painted now; the last one is put again
-    // once Qt has sent it (see BeginOfferedCaptions).
-    if (m_offered) FollowFaceState();
 }
 
 void CFlatToggleButton::PaintFace(QPainter& p) {

@@ -4,10 +4,8 @@
 #pragma once
 
 #include <QImage>
-#include <array>
-#include <mutex>
 
-#include "controls/CaptionGlyphs.h"
+#include "controls/CaptionFaces.h"
 #include "controls/DirectView.h"
 #include "controls/FlatButtonBase.h"
 #include "platform/DirectPainter.h"
@@ -37,19 +35,13 @@ public:
     // a flush of the whole window, a layout request and a shortcut update each time.
     void SetDirectPainter(IDirectPainter* painter) { m_direct.SetPainter(painter); }
     void ShowLiveCaption(const QString& caption);
-    // Live captions offered from another thread (the picker's, while it picks), with the
-    // button's face and place as they are on the GUI thread when each caption comes; each
-    // repaint meanwhile is followed by a put of the last caption's face.
-    void BeginOfferedCaptions();
-    void EndOfferedCaptions();
-    // From any thread, between the two: shows caption as ShowLiveCaption would, where its face
-    // can be put together from glyphs and put straight onto the screen. Not sent before the
-    // painter's Flush. False where it can't be; then ShowOfferedCaption, on the GUI thread,
-    // draws it.
-    bool OfferLiveCaption(const QString& caption);
-    void ShowOfferedCaption();
-    // The live caption, or text(); called as the face is painted, with the lock held.
+    // The caption the next paint shows, for a caller that puts its face onto the screen by other
+    // means; nothing is put or repainted.
+    void SetLiveCaption(const QString& caption) { m_live = caption; }
+    // The live caption, or text().
     QString Caption() const override { return m_live.isNull() ? text() : m_live; }
+    // The kept faces of the face the button shows now, with their glyphs drawn.
+    const CCaptionFaces& CaptionFaces();
     // Whether the last live caption that was not in the cache was put together from cached
     // glyphs rather than laid out by Qt.
     bool LastLiveFaceComposed() const { return m_lastFaceComposed; }
@@ -78,44 +70,25 @@ private:
         qint64 icons = 0;
         bool operator==(const FaceState&) const = default;
     };
-    struct CachedFace {
-        QString caption;
-        QImage face;
-    };
 
     void PaintFace(QPainter& p);
     QColor FaceFill() const;
     CCaptionGlyphs::Face GlyphFace(const FaceState& state);
     FaceState CurrentFaceState() const;
-    // The cached faces and glyphs follow the face the button shows now.
+    // The kept faces and glyphs follow the face the button shows now.
     void FollowFaceState();
     void ForgetFaces(const FaceState& state);
-    CachedFace* FindCachedFace(const QString& caption);
-    // The oldest face makes way; its image is sized for m_cachedState.
-    CachedFace& TakeCacheSlot(const QString& caption);
+    void PrepareGlyphs();
     const QImage& LiveFace(const QString& caption);
-    // The face of caption from the cache or composed from glyphs; none where Qt must draw it.
-    const QImage* ComposedFace(const QString& caption);
-    bool PutOfferedFace();
 
     int m_latched = 0;
     bool m_pushLikeCheckBox = false;
     bool m_spaceDown = false;  // a press of the space bar that its release completes
-    // Guards what an offered caption uses on the other thread: the live caption, the cached
-    // faces with their state and glyphs, and the spot.
-    mutable std::mutex m_liveLock;
     QString m_live;
-    bool m_offered = false;
-    IDirectPainter::Spot m_liveSpot;
     CDirectView m_direct{*this};
-    // The faces last put onto the screen, for the state in m_cachedState. Laying a caption out
-    // costs several times what putting its face does, and a pointer passing over flat colours
-    // meets the same few captions again and again.
-    std::array<CachedFace, 16> m_cachedFaces;
-    std::size_t m_nextCachedFace = 0;
+    // The faces of the captions last put onto the screen, for the state in m_cachedState.
+    CCaptionFaces m_faces;
     FaceState m_cachedState;
-    // New captions are put together from glyphs, for the state in m_cachedState as well.
-    CCaptionGlyphs m_glyphs;
     bool m_lastFaceComposed = false;
     QColor m_hotBackColor{221, 221, 221};
 };

@@ -39,9 +39,8 @@ public:
     QPoint ReportedPointer() const { return m_pointer; }
     bool ReportsPointerMotion() const { return m_grab->ReportsPointerMotion(); }
     void SetPointerMotionHandler(std::function<void()> handler) { m_onMotion = std::move(handler); }
-    // Told of the moves on the grab's own thread where it has one (see
-    // InputGrabHandlers::onPointerMotionOnGrabThread), from the next Show; none: on the GUI
-    // thread, through the handler above.
+    // Told of the moves on the grab's own thread where it has one, from the next Show (see
+    // picker/PickerLiveView.h); none: through the handler above.
     void SetGrabThreadMotionHandler(std::function<int(std::optional<QPoint>)> handler) {
         m_onGrabThreadMotion = std::move(handler);
     }

@@ -18,8 +18,8 @@
 #include "dialogkit/Menu.h"
 #include "picker/OverlayDlg.h"
 #include "picker/PickerGeometry.h"
+#include "picker/PickerLiveView.h"
 #include "picker/PickerSwatch.h"
-#include "platform/DirectPainter.h"
 #include "platform/PackedColor.h"
 #include "platform/Settings.h"
 #include "res/DialogTemplates.h"
@@ -34,7 +34,6 @@ QList<SScreenScale> ScreenScales() {
     return scales;
 }
 
-constexpr int kMagnifierPeriodMs = 10;
 // How long the pointer rests on a colour before the pick button is named after it: a reader
 // hears where it is a few times a second at most.
 constexpr int kRestPeriodMs = 250;
@@ -118,6 +117,12 @@ void CPickerDlg::OnInitDialog() {
     for (const QScreen* screen : QGuiApplication::screens()) areas << screen->availableGeometry();
     move(PlaceOnScreen(QRect(saved, size()), areas));
     m_swatchSize = m_swatch->size();
+    m_live = std::make_unique<CPickerLiveView>(m_screen, *m_swatch, *m_btnPick, m_swatchSize);
+    m_live->SetRestWatchHandler([this] {
+        if (!m_picking) return;
+        m_restColour = m_live->PointerColour();
+        m_tmRest.start();
+    });
     m_swatch->SetDirectPainter(m_screen.DirectPainter());
     m_btnPick->SetDirectPainter(m_screen.DirectPainter());
     m_overlay->SetTargetWindow(this);
@@ -166,7 +171,7 @@ void CPickerDlg::OnPickSwitch() {
     }
     // The grab's thread shows the first frame as it starts, and one per move from then on.
     if (m_offering && m_overlay->ReadsOnItsThread()) {
-        m_swatch->ShowOfferedFrame();
+        m_live->ShowMagnifier();
         return;
     }
     EndOffering();
@@ -227,7 +232,7 @@ void CPickerDlg::EndPicking() {
     m_picking = false;
     m_timer.stop();
     m_tmRest.stop();
-    m_watchingRest = false;
+    m_live->StopRestWatch();
     m_btnPick->setAccessibleName(QString());
     m_btnPick->ShowLiveCaption(QString());
     m_btnPick->setText(res::LoadString(IDS_PICK));
@@ -235,23 +240,14 @@ void CPickerDlg::EndPicking() {
 }
 
 void CPickerDlg::OnPointerColour(colour::PackedColor color) {
-    m_pointerColour = color;
-    if (m_watchingRest.exchange(true)) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (!m_picking) return;
-            m_restColour = m_pointerColour;
-            m_tmRest.start();
-        },
-        Qt::QueuedConnection);
+    m_live->TellPointerColour(color);
 }
 
 // A period after the last look: a pointer still on the same colour names the button after it;
 // one that moved on is looked at again a period later.
 void CPickerDlg::OnPointerRest() {
     if (!m_picking) return;
-    const colour::PackedColor now = m_pointerColour;
+    const colour::PackedColor now = m_live->PointerColour();
     if (now != m_restColour) {
         m_restColour = now;
         m_tmRest.start();
@@ -260,74 +256,26 @@ void CPickerDlg::OnPointerRest() {
     const QString name =
         res::LoadString(IDS_ACC_PICKING).arg(ToQString(colour::ColorTextFromPacked(now)));
     if (m_btnPick->accessibleName() != name) m_btnPick->setAccessibleName(name);
-    m_watchingRest = false;
-    // A colour that came between the look and the end of the watch starts the next one.
-    if (m_pointerColour != now && !m_watchingRest.exchange(true)) {
-        m_restColour = m_pointerColour;
+    // A colour that came between the look and the end of the watch keeps it going.
+    if (!m_live->EndRestWatch(now)) {
+        m_restColour = m_live->PointerColour();
         m_tmRest.start();
     }
 }
 
-// A pointer move then costs one wake-up of the grab's thread and none of this one: the thread
-// reads the pixels and offers the frame and the caption to the swatch and the button, which put
-// them straight onto the screen. What they can't show from there comes back here.
+// A pointer move then costs one wake-up of the grab's thread and none of this one.
 void CPickerDlg::BeginOffering() {
-    IDirectPainter* painter = m_screen.DirectPainter();
-    m_offering = painter != nullptr;
+    m_offering = m_live->Begin(m_frames, m_screen.CursorPos());
     if (!m_offering) {
         m_overlay->SetGrabThreadMotionHandler(nullptr);
         return;
     }
-    m_onGrabThread.pending = m_screen.CursorPos();
-    m_onGrabThread.frames = m_frames;
-    m_onGrabThread.frames.sinceFrame.invalidate();
-    m_swatch->BeginOfferedFrames();
-    m_btnPick->BeginOfferedCaptions();
-    m_overlay->SetGrabThreadMotionHandler(
-        [this](std::optional<QPoint> moved) { return OnGrabThreadMotion(moved); });
+    m_overlay->SetGrabThreadMotionHandler(m_live->GrabThreadMotionHandler());
 }
 
 void CPickerDlg::EndOffering() {
-    if (!m_offering) return;
-    m_offering = false;
-    m_swatch->EndOfferedFrames();
-    m_btnPick->EndOfferedCaptions();
-    m_frames.last = m_onGrabThread.frames.last;
-}
-
-// On the grab's thread. A move within a period of the last frame waits for the period's end,
-// when the last of the moves made meanwhile is shown.
-int CPickerDlg::OnGrabThreadMotion(std::optional<QPoint> moved) {
-    OnGrabThread& t = m_onGrabThread;
-    if (moved) t.pending = moved;
-    if (!t.pending) return -1;
-    if (t.frames.sinceFrame.isValid()) {
-        const qint64 rest = kMagnifierPeriodMs - t.frames.sinceFrame.elapsed();
-        if (rest > 0) return static_cast<int>(rest);
-    }
-    ShowFrameOnGrabThread(*std::exchange(t.pending, std::nullopt));
-    return -1;
-}
-
-// On the grab's thread: what OnMagnifierTick and TakeColor do, through the swatch's and the
-// button's offers.
-void CPickerDlg::ShowFrameOnGrabThread(QPoint p) {
-    Frames& f = m_onGrabThread.frames;
-    const std::optional<colour::PackedColor> color = f.Read(m_screen, p, m_swatchSize);
-    if (!color) return;
-    const bool newColour = f.Take(*color);
-    if (newColour) OnPointerColour(*color);
-    const bool captionShown = !newColour || m_btnPick->OfferLiveCaption(ToQString(f.text));
-    const bool frameShown = m_swatch->OfferMagnified(f.image);
-    m_screen.DirectPainter()->Flush();
-    if (captionShown && frameShown) return;
-    QMetaObject::invokeMethod(
-        this,
-        [this, captionShown, frameShown] {
-            if (!captionShown) m_btnPick->ShowOfferedCaption();
-            if (!frameShown) m_swatch->ShowOfferedFrame();
-        },
-        Qt::QueuedConnection);
+    if (!std::exchange(m_offering, false)) return;
+    m_frames.last = m_live->End();
 }
 
 void CPickerDlg::OnMagnifierTick() {
@@ -343,25 +291,6 @@ void CPickerDlg::OnMagnifierTick() {
     if (!color) return;
     TakeColor(*color);
     m_swatch->ShowMagnified(&m_frames.image);
-}
-
-std::optional<colour::PackedColor> CPickerDlg::Frames::Read(IScreen& screen, QPoint p,
-                                                            QSize swatch) {
-    if (p == last) return std::nullopt;
-    last = p;
-    const QRect source = MagnifierSource(p, swatch);
-    if (!screen.ReadRect(source, image)) return std::nullopt;
-    sinceFrame.start();
-    return ToPacked(QColor(image.pixel(p - source.topLeft())));
-}
-
-// The text and the caption change only with the colour: until a colour other than black has
-// been read, the text stays empty.
-bool CPickerDlg::Frames::Take(colour::PackedColor c) {
-    if (c == color) return false;
-    color = c;
-    text = colour::ColorTextFromPacked(c);
-    return true;
 }
 
 void CPickerDlg::TakeColor(colour::PackedColor color) {

@@ -8,15 +8,14 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "colour/ColorText.h"
+#include "picker/MagnifierFrames.h"
 #include "picker/PickerOwner.h"
 #include "picker/PickerSwatch.h"
 #include "platform/InputGrab.h"
@@ -26,6 +25,7 @@
 
 class CFlatToggleButton;
 class COverlayDlg;
+class CPickerLiveView;
 class ISettings;
 
 class CPickerDlg : public QDialog {
@@ -79,12 +79,9 @@ private:
     void ReportFailure(PickFailure why);
     void TakeColor(colour::PackedColor color);
     void SavePosition();
-    // Frames shown from the grab's own thread.
+    // Frames shown from the grab's own thread (see picker/PickerLiveView.h).
     void BeginOffering();
     void EndOffering();
-    int OnGrabThreadMotion(std::optional<QPoint> moved);
-    void ShowFrameOnGrabThread(QPoint p);
-    // From either thread: the colour under the pointer is now color.
     void OnPointerColour(colour::PackedColor color);
     void OnPointerRest();
 
@@ -102,28 +99,8 @@ private:
     // runs once, only for a move made too soon after the last frame, so a still pointer costs
     // nothing.
     QTimer m_timer;
-    // What the magnifier last read and the colour it last showed, kept by the thread that shows
-    // the frames.
-    struct Frames {
-        QPoint last{0, 0};
-        QImage image;              // the pixels around the pointer, reused at every frame
-        QElapsedTimer sinceFrame;  // since the last frame was shown
-        colour::PackedColor color = 0;
-        std::string text;  // empty until a colour other than black has been read
-        // Reads the square around p, unless the last frame was read there: a still pointer
-        // costs nothing, even if the screen changed. The colour under p; none when nothing
-        // was read.
-        std::optional<colour::PackedColor> Read(IScreen& screen, QPoint p, QSize swatch);
-        // Whether color is not the last one; the text follows it.
-        bool Take(colour::PackedColor color);
-    };
-    Frames m_frames;  // the GUI thread's
-    // Where the grab reads on a thread of its own, the frames are shown from there: the pixels,
-    // the colour and the pace are then that thread's alone, from the start of a pick to its end.
-    struct OnGrabThread {
-        std::optional<QPoint> pending;  // the last move not shown yet
-        Frames frames;
-    } m_onGrabThread;
+    SMagnifierFrames m_frames;  // those shown on this thread
+    std::unique_ptr<CPickerLiveView> m_live;
     // What the swatch showed and the colour taken last, as a pick started: an abandoned pick
     // leaves them so.
     struct BeforePick {
@@ -132,13 +109,10 @@ private:
         std::string text;
     } m_beforePick;
     // What a screen reader reads of the pick button while picking: the colour under the
-    // pointer, named once the pointer has rested a period on it. The colour comes from the
-    // thread that shows the frames; the watch runs on the GUI thread, woken once by the first
-    // new colour after each rest, so a moving pointer costs no wake-up per move and a still
-    // one none at all.
-    std::atomic<colour::PackedColor> m_pointerColour{0};
-    std::atomic<bool> m_watchingRest{false};
-    colour::PackedColor m_restColour = 0;  // the GUI thread's: the colour at the last look
+    // pointer, named once the pointer has rested a period on it. The watch is woken once by the
+    // first new colour after each rest (CPickerLiveView::TellPointerColour), so a moving pointer
+    // costs no wake-up per move and a still one none at all.
+    colour::PackedColor m_restColour = 0;  // the colour at the last look
     QTimer m_tmRest;
     bool m_offering = false;
     bool m_picking = false;

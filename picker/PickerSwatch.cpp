@@ -97,89 +97,27 @@ void CPickerSwatch::SetText(const QString& text) {
 
 void CPickerSwatch::ShowText() {
     m_mode = Mode::Text;
-    const std::lock_guard lock(m_liveLock);
     m_source = nullptr;
     Repaint();
     TellNameChanged();
 }
 
 void CPickerSwatch::ShowMagnified(const QImage* source) {
-    // Every frame comes here; only the first of a run changes what the swatch shows in words.
-    if (m_mode != Mode::Magnifier) {
-        m_mode = Mode::Magnifier;
-        TellNameChanged();
-    }
-    const std::lock_guard lock(m_liveLock);
-    m_source = source;
-    ComposeFrame();
+    SetMagnified(source);
     // Through Qt a frame costs a repaint and a flush of the window, several times what the
     // frame itself takes.
     if (m_direct.Put(m_frame)) return;
     Repaint();
 }
 
-void CPickerSwatch::BeginOfferedFrames() {
-    const std::lock_guard lock(m_liveLock);
-    m_offered = true;
-    FollowPlace();
-    m_direct.SetPutElsewhere([this] {
-        const std::lock_guard again(m_liveLock);
-        if (PutOfferedFrame()) m_direct.Painter()->Flush();
-    });
-}
-
-void CPickerSwatch::EndOfferedFrames() {
-    const std::lock_guard lock(m_liveLock);
-    m_offered = false;
-    m_spot = {};
-    m_direct.SetPutElsewhere(nullptr);
-}
-
-void CPickerSwatch::FollowPlace() {
-    IDirectPainter* painter = m_direct.Painter();
-    m_spot = painter ? painter->SpotOf(*this) : IDirectPainter::Spot{};
-    m_offeredSize = size();
-    m_offeredRatio = devicePixelRatioF();
-}
-
-bool CPickerSwatch::OfferMagnified(const QImage& source) {
-    const std::lock_guard lock(m_liveLock);
-    if (!m_offered || source.format() != QImage::Format_RGB32) return false;
-    // Copied into an image of our own, which no other holds, so nothing is allocated per frame.
-    if (m_offeredSource.size() != source.size() || m_offeredSource.format() != QImage::Format_RGB32)
-        m_offeredSource = QImage(source.size(), QImage::Format_RGB32);
-    for (int y = 0; y < source.height(); ++y) {
-        std::memcpy(m_offeredSource.scanLine(y), source.constScanLine(y),
-                    static_cast<std::size_t>(source.width()) * 4);
-    }
-    m_source = &m_offeredSource;
-    return PutOfferedFrame();
-}
-
-// With the lock held, from any thread.
-bool CPickerSwatch::PutOfferedFrame() {
-    IDirectPainter* painter = m_direct.Painter();
-    if (!painter || !m_spot.window || !m_source) return false;
-    if (m_frame.size() != m_spot.size || m_frame.format() != QImage::Format_RGB32) {
-        m_frame = QImage(m_spot.size, QImage::Format_RGB32);
-        m_frame.setDevicePixelRatio(m_offeredRatio);
-    }
-    return ComposeWholeBlocks(*m_source, m_offeredSize, m_offeredRatio, m_frame) &&
-           painter->PutAt(m_spot, m_frame);
-}
-
-void CPickerSwatch::ShowOfferedFrame() {
+void CPickerSwatch::SetMagnified(const QImage* source) {
+    // Every frame comes here; only the first of a run changes what the swatch shows in words.
     if (m_mode != Mode::Magnifier) {
         m_mode = Mode::Magnifier;
         TellNameChanged();
     }
-    const std::lock_guard lock(m_liveLock);
-    // Before the first frame there is nothing to show: the other thread puts it.
-    if (!m_offered || !m_source) return;
-    FollowPlace();
+    m_source = source;
     ComposeFrame();
-    if (m_direct.Put(m_frame)) return;
-    Repaint();
 }
 
 void CPickerSwatch::Repaint() {
@@ -239,10 +177,7 @@ bool CPickerSwatch::ComposeWholeBlocks(const QImage& source, QSize swatch, qreal
 
 void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorText) {
     m_mode = Mode::Readout;
-    {
-        const std::lock_guard lock(m_liveLock);
-        m_source = nullptr;
-    }
+    m_source = nullptr;
     m_readoutColor = color;
     const colour::Components c = colour::UnpackColor(color);
     m_readoutLines = {colorText, QString::asprintf("R:%03d", c.r), QString::asprintf("G:%03d", c.g),
@@ -252,10 +187,6 @@ void CPickerSwatch::ShowReadout(colour::PackedColor color, const QString& colorT
 }
 
 void CPickerSwatch::paintEvent(QPaintEvent*) {
-    const std::lock_guard lock(m_liveLock);
-    // The frames offered from here on take the place painted now; the last one is put again
-    // once Qt has sent it (see BeginOfferedFrames).
-    if (m_offered) FollowPlace();
     QPainter p(this);
     switch (m_mode) {
         case Mode::Text:

@@ -10,7 +10,6 @@
 #include <QImage>
 #include <QStringList>
 #include <QWidget>
-#include <mutex>
 
 #include "colour/ColorText.h"
 #include "controls/DirectView.h"
@@ -33,23 +32,20 @@ public:
     void ShowMagnified(const QImage* source);
     void ShowReadout(colour::PackedColor color, const QString& colorText);
 
-    // Frames offered from another thread (the picker's, while it picks), placed and scaled as
-    // the swatch is on the GUI thread when each frame comes; each repaint meanwhile is followed
-    // by a put of the last frame.
-    void BeginOfferedFrames();
-    void EndOfferedFrames();
-    // From any thread, between the two: shows a frame of source (copied) as ShowMagnified
-    // would, where it can be put straight onto the screen. Not sent before the painter's Flush.
-    // False where it can't be; then ShowOfferedFrame, on the GUI thread, shows it, and the
-    // magnifier from then on.
-    bool OfferMagnified(const QImage& source);
-    void ShowOfferedFrame();
+    // Takes a frame of source as ShowMagnified does, for a caller that puts it onto the screen
+    // by other means: the next paint shows it; nothing is put or repainted now.
+    void SetMagnified(const QImage* source);
 
     Mode GetMode() const { return m_mode; }
     // What it shows, in words.
     QString ShownText() const;
     static const QFont& ReadoutFont();
     const QStringList& ReadoutLines() const { return m_readoutLines; }
+
+    // The magnifier of source in frame, for a swatch of that size at a whole scale, where every
+    // screen pixel is a square block; false for any other case. It uses nothing but its
+    // arguments.
+    static bool ComposeWholeBlocks(const QImage& source, QSize swatch, qreal ratio, QImage& frame);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,27 +57,13 @@ private:
     void TellNameChanged();
     // The magnified frame, in device pixels, as the swatch shows it.
     void ComposeFrame();
-    // The magnifier of source in frame, for a swatch of that size at a whole scale, where every
-    // screen pixel is a square block; false for any other case.
-    static bool ComposeWholeBlocks(const QImage& source, QSize swatch, qreal ratio, QImage& frame);
-    // With the lock held, on the GUI thread.
-    void FollowPlace();
-    bool PutOfferedFrame();
     void PaintMagnifier(QPainter& p) const;
     void PaintReadout(QPainter& p) const;
 
     Mode m_mode = Mode::Text;
     QString m_text;
-    // Guards what an offered frame uses on the other thread: the source, the frame, the
-    // offered copy, the place and the scale.
-    mutable std::mutex m_liveLock;
     const QImage* m_source = nullptr;
     QImage m_frame;
-    bool m_offered = false;
-    QImage m_offeredSource;
-    IDirectPainter::Spot m_spot;
-    QSize m_offeredSize;
-    qreal m_offeredRatio = 1;
     CDirectView m_direct{*this};
     colour::PackedColor m_readoutColor = 0;
     QStringList m_readoutLines;

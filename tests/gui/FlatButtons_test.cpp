@@ -7,8 +7,6 @@
 #include <QKeyEvent>
 #include <QTest>
 #include <functional>
-#include <mutex>
-#include <thread>
 #include <vector>
 
 #include "controls/DblClkFlatButton.h"
@@ -161,80 +159,6 @@ TEST(FlatToggleButton, ALiveCaptionSeenBeforeShowsTheButtonAsItIsNow) {
         EXPECT_EQ(again, painted()) << name;
         EXPECT_NE(again, first) << name;
     }
-}
-
-// Records what is put, from whichever thread.
-struct SpotPainter : IDirectPainter {
-    std::mutex lock;
-    QImage shown;
-    int puts = 0;
-    bool Put(const QWidget&, const QImage& image) override { return Record(image); }
-    bool Record(const QImage& image) {
-        const std::lock_guard guard(lock);
-        shown = image.copy();
-        ++puts;
-        return true;
-    }
-    Spot SpotOf(const QWidget& widget) override {
-        return {1, QPoint(0, 0), widget.size() * widget.devicePixelRatio()};
-    }
-    bool PutAt(const Spot& spot, const QImage& image) override {
-        return image.size() == spot.size && Record(image);
-    }
-    QImage Shown() {
-        const std::lock_guard guard(lock);
-        return shown.convertToFormat(QImage::Format_RGB32);
-    }
-};
-
-TEST(FlatToggleButton, CaptionsOfferedFromAnotherThreadShowWhatTheGuiThreadWould) {
-    SpotPainter painter;
-    CFlatToggleButton button;
-    button.resize(64, 20);
-    button.SetLatched(1);
-    button.SetDirectPainter(&painter);
-    button.show();
-    // Whatever the platform tells of the pointer has changed the face before the first caption.
-    QCoreApplication::processEvents();
-    const auto painted = [&] {
-        return button.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
-    const auto offer = [&](const char* caption) {
-        bool shown = false;
-        std::thread([&] { shown = button.OfferLiveCaption(QString::fromLatin1(caption)); }).join();
-        return shown;
-    };
-    button.BeginOfferedCaptions();
-
-    // Put together from glyphs on the other thread.
-    ASSERT_TRUE(offer("#111111"));
-    EXPECT_TRUE(button.LastLiveFaceComposed());
-    EXPECT_EQ(painter.Shown(), painted());
-    ASSERT_TRUE(offer("#2A2B2C"));
-    EXPECT_EQ(painter.Shown(), painted());
-
-    // A character outside the glyphs' set is left to the GUI thread, which draws it with Qt.
-    EXPECT_FALSE(offer("#12345G"));
-    button.ShowOfferedCaption();
-    EXPECT_EQ(painter.Shown(), painted());
-
-    // A repaint may reach the screen after what was offered: the last face is put again after.
-    ASSERT_TRUE(offer("#2A2B2C"));
-    QCoreApplication::processEvents();  // what the repaints of painted() asked for
-    const int before = painter.puts;
-    button.repaint();
-    QCoreApplication::processEvents();
-    EXPECT_GT(painter.puts, before);
-    EXPECT_EQ(painter.Shown(), painted());
-
-    // A change of face on the GUI thread is followed by the captions offered after it.
-    button.SetLatched(0);
-    button.repaint();
-    ASSERT_TRUE(offer("#111111"));
-    EXPECT_EQ(painter.Shown(), painted());
-
-    button.EndOfferedCaptions();
-    EXPECT_FALSE(offer("#333333"));
 }
 
 TEST(DblClkFlatButton, DoubleClickIsReportedBetweenTheTwoClicks) {

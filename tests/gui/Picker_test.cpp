@@ -3,11 +3,13 @@
 // arrow key is handled.
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 #include <QToolTip>
 #include <map>
 #include <mutex>
@@ -129,12 +131,29 @@ public:
         }
         return image.size() == spot.size && Put(*widget, image);
     }
+    QImage Shown(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return shown[widget].convertToFormat(QImage::Format_RGB32);
+    }
+    int Puts(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return puts[widget];
+    }
+    int PutsAt(const QWidget* widget) {
+        const std::lock_guard guard(lock);
+        return putsAt[widget];
+    }
     std::mutex lock;
     std::map<const QWidget*, int> puts;
     std::map<const QWidget*, int> putsAt;  // of puts, those made with a spot
     std::map<const QWidget*, QImage> shown;
     std::vector<const QWidget*> spots;
 };
+
+// What Qt paints of the widget.
+QImage Painted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
 
 // Each screen pixel a crisp block four times its size, and two short segments through the
 // middle inverted, so that the pixel where they cross shows its true colour; painted by Qt from
@@ -239,13 +258,8 @@ TEST_F(Picker, WhereTheGrabReadsOnItsThreadTheFramesAndCaptionsComeFromThere) {
     for (int y = 190; y < 210; ++y) {
         for (int x = 90; x < 110; ++x) Paint({x, y}, qRgb(x * 7 % 256, y * 11 % 256, 0x5a));
     }
-    const auto shown = [&](const QWidget* w) {
-        const std::lock_guard guard(painter.lock);
-        return painter.shown[w].convertToFormat(QImage::Format_RGB32);
-    };
-    const auto painted = [](QWidget* w) {
-        return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
+    const auto shown = [&](const QWidget* w) { return painter.Shown(w); };
+    const auto painted = Painted;
 
     // What the glyphs can't put together is left to the GUI thread, which draws it with Qt.
     const auto moveTo = [&](QPoint p) {
@@ -281,6 +295,93 @@ TEST_F(Picker, WhereTheGrabReadsOnItsThreadTheFramesAndCaptionsComeFromThere) {
     EXPECT_EQ(dlg->LastColor(), ToPacked(QColor(screen.At({101, 200}))));
     EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
     EXPECT_EQ(button->Caption(), QString::fromUtf8("取色"));
+    screen.direct = nullptr;
+}
+
+// One turn of the event loop as the program's own makes it: the events come, then the loop is
+// about to wait for more.
+void TurnEventLoop() {
+    QEventLoop loop;
+    QTimer::singleShot(0, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+// A paint of the swatch or the button may reach the screen after what the grab's thread put
+// meanwhile, so the last frame and caption go onto the screen again after it, once the event
+// loop is about to wait; never during the paint itself, and never once the pick has ended.
+TEST_F(Picker, APaintWhileTheGrabsThreadPicksIsFollowedByTheLastFrameAndCaptionAgain) {
+    RecordingPainter painter;
+    screen.direct = &painter;
+    grab.readsOnItsThread = true;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    for (int y = 190; y < 210; ++y) {
+        for (int x = 90; x < 110; ++x) Paint({x, y}, qRgb(x * 5 % 256, y * 3 % 256, 0x21));
+    }
+    const auto putsAt = [&](const QWidget* w) { return painter.PutsAt(w); };
+    screen.pointer = {100, 200};
+    StartPicking();
+    grab.OnGrabThread(QPoint(103, 201));
+    TurnEventLoop();
+
+    const int swatchPuts = putsAt(swatch);
+    const int buttonPuts = putsAt(button);
+    swatch->repaint();
+    button->repaint();
+    EXPECT_EQ(putsAt(swatch), swatchPuts) << "nothing is put while Qt paints";
+    EXPECT_EQ(putsAt(button), buttonPuts);
+    TurnEventLoop();
+    EXPECT_EQ(putsAt(swatch), swatchPuts + 1);
+    EXPECT_EQ(putsAt(button), buttonPuts + 1);
+    EXPECT_EQ(painter.Shown(swatch), Painted(swatch)) << "the frame read last";
+    EXPECT_EQ(painter.Shown(button), Painted(button));
+
+    TurnEventLoop();
+    const int readoutPuts = putsAt(swatch);
+    swatch->repaint();
+    grab.LeftPress();
+    TurnEventLoop();
+    EXPECT_EQ(swatch->GetMode(), CPickerSwatch::Mode::Readout);
+    EXPECT_EQ(putsAt(swatch), readoutPuts) << "no live frame over the readout";
+    screen.direct = nullptr;
+}
+
+// Where the glyphs can't put the caption together (a disabled button's text is embossed), the
+// grab's thread leaves it to the GUI thread, which draws it with Qt; the faces the button
+// shows after a change are the ones the captions are put together for from then on.
+TEST_F(Picker, ACaptionTheGrabsThreadCantPutTogetherIsDrawnOnTheGuiThread) {
+    RecordingPainter painter;
+    screen.direct = &painter;
+    grab.readsOnItsThread = true;
+    ASSERT_NO_FATAL_FAILURE(Open());
+    Paint({10, 10}, qRgb(0x10, 0x20, 0x3a));
+    Paint({11, 10}, qRgb(0x2a, 0x2b, 0x2c));
+    Paint({12, 10}, qRgb(0x11, 0x11, 0x11));
+    const auto shown = [&] { return painter.Shown(button); };
+    const auto painted = [this] { return Painted(button); };
+    const auto moveTo = [&](QPoint p) {
+        grab.OnGrabThread(p);
+        QCoreApplication::processEvents();
+    };
+    StartPicking();
+    moveTo({10, 10});
+    ASSERT_EQ(button->Caption(), "#10203A");
+    const int putsAt = painter.PutsAt(button);
+    EXPECT_EQ(shown(), painted());
+
+    button->setEnabled(false);
+    QCoreApplication::processEvents();
+    const int puts = painter.Puts(button);
+    moveTo({11, 10});
+    EXPECT_EQ(painter.PutsAt(button), putsAt) << "nothing from the grab's thread";
+    EXPECT_EQ(painter.Puts(button), puts + 1);
+    EXPECT_EQ(button->Caption(), "#2A2B2C");
+    EXPECT_EQ(shown(), painted());
+
+    button->setEnabled(true);
+    QCoreApplication::processEvents();
+    moveTo({12, 10});
+    EXPECT_EQ(painter.PutsAt(button), putsAt + 1);
+    EXPECT_EQ(shown(), painted());
     screen.direct = nullptr;
 }
 

@@ -14,6 +14,7 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -76,16 +77,23 @@ bool Serve(xcb_connection_t* c, const Atoms& a, const std::string& text, bool wa
     }
 }
 
-// Takes the clipboard with each text in turn, between two windows of its own, each time until a
-// reader has read the text: it deletes the property the text was put into, as readers do.
-void Each(xcb_connection_t* c, const Atoms& a, const std::vector<std::string>& texts) {
+// Two windows to own the clipboard from in turn: each change of owner is a change a reader sees,
+// even when the text is the same.
+std::array<xcb_window_t, 2> OwnerWindows(xcb_connection_t* c) {
     const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_window_t windows[2];
+    std::array<xcb_window_t, 2> windows{};
     for (xcb_window_t& w : windows) {
         w = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0,
                           XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     }
+    return windows;
+}
+
+// Takes the clipboard with each text in turn, between two windows of its own, each time until a
+// reader has read the text: it deletes the property the text was put into, as readers do.
+void Each(xcb_connection_t* c, const Atoms& a, const std::vector<std::string>& texts) {
+    const std::array<xcb_window_t, 2> windows = OwnerWindows(c);
     for (std::size_t i = 0; i < texts.size(); ++i) {
         xcb_set_selection_owner(c, windows[i % 2], a.clipboard, XCB_CURRENT_TIME);
         xcb_flush(c);
@@ -149,13 +157,7 @@ int main(int argc, char** argv) {
                   InternAtom(c, "UTF8_STRING")};
 
     if (mode == "--burst") {
-        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-        xcb_window_t windows[2];
-        for (xcb_window_t& w : windows) {
-            w = xcb_generate_id(c);
-            xcb_create_window(c, XCB_COPY_FROM_PARENT, w, screen->root, 0, 0, 1, 1, 0,
-                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
-        }
+        const std::array<xcb_window_t, 2> windows = OwnerWindows(c);
         bool lost = false;
         for (long i = 1; i <= count; ++i) {
             char colour[16];

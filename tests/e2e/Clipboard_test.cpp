@@ -108,6 +108,25 @@ TEST_F(ClipboardTest, ClickingAColourButtonCopiesItsSlot) {
     ExpectSlots(held);
 }
 
+// A copy back and the next outside value, in turn and without a pause: each value is shown, and
+// each copy reaches the clipboard.
+TEST_F(ClipboardTest, CopiesBackAndOutsideChangesInTurnAllLand) {
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Slots held = DefaultSlots();
+    for (const char* value : {"#112233", "#445566", "#778899"}) {
+        ASSERT_TRUE(x.SetClipboard(value));
+        held = Pushed(held, Rgb(value));
+        ExpectSlots(held);
+        // From another place each time: two clicks at one place this quickly are a double click,
+        // which opens the colour dialog.
+        const QRect button = program->ControlRect(ColorId(1));
+        ASSERT_TRUE(x.MoveTo(program->Window(), button.topLeft() + QPoint(1, 1)));
+        ASSERT_TRUE(program->ClickControl(ColorId(1)));
+        EXPECT_TRUE(WaitUntil([&] { return x.ReadClipboard() == value; }))
+            << "clipboard: " << x.ReadClipboard().value_or("(none)");
+    }
+}
+
 TEST_F(ClipboardTest, LowerCaseValueKeepsItsCaseWhenCopiedFromASlotNotCurrent) {
     ASSERT_NO_FATAL_FAILURE(StartProgram());
     const QImage selectBefore = Area(SelectId(3));

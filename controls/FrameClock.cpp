@@ -1,8 +1,12 @@
 #include "controls/FrameClock.h"
 
+#include <QBackingStore>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QRegion>
 #include <QWidget>
+#include <QWindow>
 
 CFrameClock::CFrameClock(QWidget* window, std::function<void()> refresh, int frameMs)
     : m_window(window), m_refresh(std::move(refresh)), m_frameMs(frameMs) {
@@ -11,6 +15,9 @@ CFrameClock::CFrameClock(QWidget* window, std::function<void()> refresh, int fra
     // to be late for.
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { Refresh(false); });
+    m_settle.setSingleShot(true);
+    m_settle.setInterval(0);
+    connect(&m_settle, &QTimer::timeout, this, &CFrameClock::Settle);
     m_window->installEventFilter(this);
 }
 
@@ -56,9 +63,29 @@ void CFrameClock::Refresh(bool afterQuiet) {
 }
 
 bool CFrameClock::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::UpdateRequest && m_timer.isActive()) {
-        m_paintHeld = true;
-        return true;
+    if (watched == m_window && event->type() == QEvent::UpdateRequest) {
+        if (m_timer.isActive()) {
+            m_paintHeld = true;
+            return true;
+        }
+        // Fires after this request's paint and flush, once the events queued behind it are done.
+        m_settle.start();
     }
     return QObject::eventFilter(watched, event);
+}
+
+void CFrameClock::Settle() {
+    // Only xcb's backing store waits so; the others may do more on a paint begun.
+    if (QGuiApplication::platformName() != u"xcb" || !m_window->isVisible()) return;
+    QWindow* handle = m_window->windowHandle();
+    QBackingStore* store = m_window->backingStore();
+    // A translucent window's backing store clears the region a paint begins on. Before the
+    // window's first paint (a window manager may map it late) the store has no image yet, and
+    // ending a paint on it would crash.
+    if (!handle || !store || !handle->isExposed() || handle->format().hasAlpha() ||
+        m_window->testAttribute(Qt::WA_TranslucentBackground) || store->size().isEmpty() ||
+        !store->paintDevice())
+        return;
+    store->beginPaint(QRegion(QRect(QPoint(), store->size())));
+    store->endPaint();
 }

@@ -10,6 +10,8 @@
 // While a refresh waits for its frame, the window's painting waits with it: Qt's update requests
 // for the window are held back and sent once the refresh has run. So what the handlers write at
 // once (the editor's fields) is painted once a frame as well, together with the rest.
+// After each paint, once the loop is idle, the clock settles the window's backing store (see
+// Settle), so that the next change's first paint does not wait on the X server.
 #pragma once
 
 #include <QElapsedTimer>
@@ -49,11 +51,17 @@ protected:
 
 private:
     void Refresh(bool afterQuiet);
+    // Qt's xcb backing store puts what it painted from shared memory, and before it paints over
+    // any of that again it waits for the X server to have read it: a round trip, otherwise paid
+    // by the first paint of the next change. Beginning a paint of the whole window and ending it
+    // without drawing pays that wait while nothing else is waiting, and changes no pixel.
+    void Settle();
 
     QWidget* m_window;
     std::function<void()> m_refresh;
     int m_frameMs;
     QTimer m_timer;
+    QTimer m_settle;  // runs Settle once the loop is idle after a paint
     QElapsedTimer m_lastRefresh;
     bool m_posted = false;      // a refresh at once is on its way through the event loop
     bool m_paintHeld = false;   // an update request of the window waits for the refresh

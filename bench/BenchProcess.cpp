@@ -15,6 +15,17 @@
 
 namespace bench {
 
+std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string_view> prefixes) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string_view s = *e;
+        if (std::none_of(prefixes.begin(), prefixes.end(),
+                         [s](std::string_view p) { return s.starts_with(p); }))
+            env.emplace_back(s);
+    }
+    return env;
+}
+
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int closeFd) {
     std::vector<char*> a, e;

@@ -4,8 +4,10 @@
 
 #include <sys/types.h>
 
+#include <initializer_list>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace bench {
@@ -14,6 +16,10 @@ namespace bench {
 // given, is closed in the child. -1 when it can't be started.
 pid_t Spawn(const std::vector<std::string>& argv, const std::vector<std::string>& env,
             int closeFd = -1);
+
+// This process's environment without the variables whose "NAME=value" starts with one of
+// prefixes: what a benchmark hands the programs it starts, less what it sets itself.
+std::vector<std::string> EnvironmentWithout(std::initializer_list<std::string_view> prefixes);
 
 struct SXvfb {
     pid_t pid = -1;

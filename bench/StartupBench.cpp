@@ -142,14 +142,8 @@ int main(int argc, char** argv) {
     }
     if (programs.empty()) programs = {TINTPOST_BIN, BAREDIALOG_BIN};
 
-    std::vector<std::string> baseEnv;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        if (s.rfind("DISPLAY=", 0) && s.rfind("WAYLAND_DISPLAY=", 0) && s.rfind("QT_", 0) &&
-            s.rfind("XDG_CONFIG_HOME=", 0) && s.rfind("DBUS_SESSION_BUS_ADDRESS=", 0)) {
-            baseEnv.push_back(s);
-        }
-    }
+    const std::vector<std::string> baseEnv = bench::EnvironmentWithout(
+        {"DISPLAY=", "WAYLAND_DISPLAY=", "QT_", "XDG_CONFIG_HOME=", "DBUS_SESSION_BUS_ADDRESS="});
     // A private X server.
     const std::optional<bench::SXvfb> server = bench::StartXvfb(baseEnv);
     if (!server) {

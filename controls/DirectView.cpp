@@ -6,26 +6,26 @@
 
 #include "platform/DirectPainter.h"
 
+void FollowWindowOf(const QWidget& widget, QPointer<QWindow>& watched, QObject& filter) {
+    QWindow* window = widget.window()->windowHandle();
+    if (window == watched) return;
+    if (watched) watched->removeEventFilter(&filter);
+    watched = window;
+    if (window) window->installEventFilter(&filter);
+}
+
 CDirectView::CDirectView(QWidget& widget) : m_widget(widget) {}
 
 bool CDirectView::Put(const QImage& picture) {
     if (!m_painter || !m_painter->Put(m_widget, picture)) return false;
     m_bufferBehind = true;
-    WatchExposes();
+    FollowWindowOf(m_widget, m_watched, *this);
     return true;
 }
 
 void CDirectView::Repaint() {
     m_bufferBehind = false;
     m_widget.update();
-}
-
-void CDirectView::WatchExposes() {
-    QWindow* window = m_widget.window()->windowHandle();
-    if (window == m_watched) return;
-    if (m_watched) m_watched->removeEventFilter(this);
-    m_watched = window;
-    if (window) window->installEventFilter(this);
 }
 
 bool CDirectView::eventFilter(QObject* watched, QEvent* event) {

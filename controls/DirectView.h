@@ -11,6 +11,11 @@ class IDirectPainter;
 class QWidget;
 class QWindow;
 
+// Keeps filter installed on the window that widget is in now: on a window change it leaves the
+// old one (held in watched) and goes on the new one. Pictures put straight onto the screen are
+// lost to that window's exposes, which the filter then answers.
+void FollowWindowOf(const QWidget& widget, QPointer<QWindow>& watched, QObject& filter);
+
 class CDirectView : public QObject {
 public:
     // The widget must outlive this; a member of it does.
@@ -29,8 +34,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void WatchExposes();
-
     QWidget& m_widget;
     IDirectPainter* m_painter = nullptr;
     bool m_bufferBehind = false;

@@ -5,6 +5,7 @@
 #include <QWindow>
 #include <cstring>
 
+#include "controls/DirectView.h"
 #include "controls/FlatToggleButton.h"
 #include "picker/PickerSwatch.h"
 #include "platform/QtString.h"
@@ -49,7 +50,7 @@ bool CPickerLiveView::Begin(const SMagnifierFrames& frames, QPoint pointer) {
     FollowButton();
     m_swatch.installEventFilter(this);
     m_button.installEventFilter(this);
-    WatchWindow();
+    FollowWindowOf(m_swatch, m_window, *this);
     m_onAboutToBlock =
         connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
                 &CPickerLiveView::PutAgain);
@@ -152,14 +153,6 @@ void CPickerLiveView::ShowLeftOver(bool caption, bool frame) {
     }
 }
 
-void CPickerLiveView::WatchWindow() {
-    QWindow* window = m_swatch.window()->windowHandle();
-    if (window == m_window) return;
-    if (m_window) m_window->removeEventFilter(this);
-    m_window = window;
-    if (window) window->installEventFilter(this);
-}
-
 void CPickerLiveView::FollowSwatch() {
     const IDirectPainter::Spot spot = m_painter->SpotOf(m_swatch);
     const std::lock_guard lock(m_lock);
@@ -208,7 +201,7 @@ bool CPickerLiveView::eventFilter(QObject* watched, QEvent* event) {
         case QEvent::Show:
         case QEvent::Hide:
             if (!swatch && !button) break;
-            WatchWindow();
+            FollowWindowOf(m_swatch, m_window, *this);
             swatch ? FollowSwatch() : FollowButton();
             break;
         case QEvent::Expose:

@@ -83,7 +83,6 @@ private:
     int OnGrabThreadMotion(std::optional<QPoint> moved);
     void ShowFrame(QPoint p);
     // GUI thread.
-    void WatchWindow();
     void FollowSwatch();
     void FollowButton();
     void HandToPaint(const QObject* widget);
